@@ -1,0 +1,34 @@
+#pragma once
+
+#include "Clip.h"
+#include "Preferences.h"
+
+#include <QByteArray>
+
+#include <optional>
+#include <vector>
+
+namespace tz {
+
+// The JSON forms of clips, payloads and preferences: compact, members in
+// declaration order, UUIDs upper case, dates as seconds since 2001, bytes as Base64.
+namespace ClipCoding {
+
+QByteArray encodeClips(const std::vector<Clip>& clips);
+// None when the bytes are not a JSON array of valid clip records. Payloads pass
+// through preservingComposition(); a later record that repeats an id is dropped.
+std::optional<std::vector<Clip>> decodeClips(const QByteArray& json);
+
+QByteArray encodeClip(const Clip& clip);
+std::optional<Clip> decodeClip(const QByteArray& json);
+
+QByteArray encodePayloads(const std::vector<Payload>& payloads);
+// None unless the bytes are a JSON array of valid payload records.
+std::optional<std::vector<Payload>> decodePayloads(const QByteArray& json);
+
+QByteArray encodePreferences(const Preferences& preferences);
+// None unless all nine members are present with their JSON types.
+std::optional<Preferences> decodePreferences(const QByteArray& json);
+
+}  // namespace ClipCoding
+}  // namespace tz

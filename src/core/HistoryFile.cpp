@@ -1,0 +1,91 @@
+#include "HistoryFile.h"
+
+#include "ClipCoding.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace tz::HistoryFile {
+namespace {
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+// mkdir -p with 0700 for every folder it creates; existing folders are left alone.
+QString makeFolders(const QString& folder)
+{
+    const QString clean = QDir::cleanPath(folder);
+    if (QFileInfo(clean).isDir())
+        return {};
+    const QString parent = QFileInfo(clean).path();
+    if (parent != clean)
+        if (QString error = makeFolders(parent); !error.isEmpty())
+            return error;
+    if (::mkdir(QFile::encodeName(clean).constData(), 0700) != 0 && errno != EEXIST)
+        return QStringLiteral("The folder “%1” could not be created: %2").arg(clean, systemError(errno));
+    if (!QFileInfo(clean).isDir())
+        return QStringLiteral("“%1” is not a folder.").arg(clean);
+    return {};
+}
+
+QString moveAside(const QString& path)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
+    QString target = path + QStringLiteral(".unreadable-") + stamp;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
+        return {};
+    return target;
+}
+
+}  // namespace
+
+LoadResult load(const QString& path)
+{
+    LoadResult result;
+    QFile file(path);
+    if (!file.exists())
+        return result;
+    result.status = LoadStatus::Unreadable;
+    if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray bytes = file.readAll();
+        file.close();
+        if (std::optional<std::vector<Clip>> clips = ClipCoding::decodeClips(bytes)) {
+            result.status = LoadStatus::Loaded;
+            result.clips = std::move(*clips);
+            return result;
+        }
+    }
+    result.movedAsidePath = moveAside(path);
+    return result;
+}
+
+QString save(const QString& path, const QByteArray& json)
+{
+    if (QString error = makeFolders(QFileInfo(path).path()); !error.isEmpty())
+        return error;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return file.errorString();
+    // Owner-only from the start, so the history is never readable by others.
+    ::fchmod(file.handle(), 0600);
+    if (file.write(json) != json.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return error;
+    }
+    if (!file.commit())
+        return file.errorString();
+    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return QStringLiteral("The permissions of “%1” could not be set.").arg(path);
+    return {};
+}
+
+}  // namespace tz::HistoryFile

@@ -1,0 +1,140 @@
+#include "Payload.h"
+
+#include "ClipCoding.h"
+#include "platform/TypeIdentifier.h"
+#include "platform/Utf8.h"
+
+namespace tz {
+
+struct Payload::Data {
+    Representations representations;
+    std::optional<std::vector<Payload>> parts;
+};
+
+namespace {
+
+// A URL the way a strict parser reads it; none when the text is no URL.
+std::optional<QUrl> parseUrl(const QByteArray& bytes)
+{
+    const std::optional<QString> text = decodeUtf8(bytes);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    QUrl url(*text, QUrl::StrictMode);
+    if (!url.isValid())
+        return std::nullopt;
+    return url;
+}
+
+std::optional<QString> webAddressText(const QByteArray& bytes)
+{
+    const std::optional<QUrl> url = parseUrl(bytes);
+    if (!url)
+        return std::nullopt;
+    const QString scheme = url->scheme().toLower();
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        return std::nullopt;
+    return decodeUtf8(bytes);  // the text as stored, not the parsed form
+}
+
+// Plain text of rich text; none until the rich-text layer reads the format.
+std::optional<QString> richPlainText(const QString& type, const QByteArray& bytes)
+{
+    // RICHTEXT-READ: rule 3 of the text (RTF, HTML, flat RTFD).
+    (void)type;
+    (void)bytes;
+    return std::nullopt;
+}
+
+}  // namespace
+
+Payload::Payload()
+{
+    static const auto empty = std::make_shared<const Data>();
+    d = empty;
+}
+
+Payload::Payload(Representations representations)
+{
+    auto data = std::make_shared<Data>();
+    const auto composition = representations.constFind(CompositionType);
+    if (composition != representations.constEnd())
+        data->parts = ClipCoding::decodePayloads(composition.value());
+    data->representations = std::move(representations);
+    d = std::move(data);
+}
+
+const Payload::Representations& Payload::representations() const { return d->representations; }
+
+const std::optional<std::vector<Payload>>& Payload::decodedParts() const { return d->parts; }
+
+std::optional<QByteArray> Payload::data(const QString& type) const
+{
+    const auto found = d->representations.constFind(type);
+    if (found == d->representations.constEnd())
+        return std::nullopt;
+    return found.value();
+}
+
+std::optional<QString> Payload::text() const
+{
+    if (const auto plain = data(Type::string))
+        if (auto text = decodeUtf8(*plain))
+            return text;
+    std::optional<QByteArray> address = data(Type::url);
+    if (!address)
+        address = data(Type::fileURL);
+    if (address)
+        if (auto text = webAddressText(*address))
+            return text;
+    for (const QString& type : {Type::rtf, Type::html, Type::rtfd})
+        if (const auto bytes = data(type))
+            if (auto text = richPlainText(type, *bytes))
+                return text;
+    return std::nullopt;
+}
+
+std::optional<QByteArray> Payload::imageData() const
+{
+    if (auto png = data(Type::png))
+        return png;
+    if (auto tiff = data(Type::tiff))
+        return tiff;
+    // QMap iterates in ascending identifier order.
+    for (auto it = d->representations.constBegin(); it != d->representations.constEnd(); ++it)
+        if (TypeIdentifier::conformsTo(it.key(), Type::image))
+            return it.value();
+    return std::nullopt;
+}
+
+std::optional<QUrl> Payload::fileURL() const
+{
+    const auto bytes = data(Type::fileURL);
+    if (!bytes)
+        return std::nullopt;
+    std::optional<QUrl> url = parseUrl(*bytes);
+    if (!url || !url->isLocalFile())
+        return std::nullopt;
+    return url;
+}
+
+bool Payload::composable() const
+{
+    if (fileURL())
+        return false;
+    return data(Type::rtfd) || imageData() || text();
+}
+
+Payload Payload::preservingComposition() const
+{
+    if (isComposition() || !data(Type::rtfd))
+        return *this;
+    // RICHTEXT-SPLIT: the split of rich text with pictures into parts.
+    return *this;
+}
+
+bool operator==(const Payload& a, const Payload& b)
+{
+    return a.d == b.d || a.d->representations == b.d->representations;
+}
+
+}  // namespace tz

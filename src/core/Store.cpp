@@ -1,0 +1,362 @@
+#include "Store.h"
+
+#include "ClipCoding.h"
+#include "HistoryFile.h"
+#include "platform/Defaults.h"
+#include "platform/FrontmostApplication.h"
+#include "platform/MainThread.h"
+#include "platform/Pasteboard.h"
+#include "platform/Paths.h"
+#include "platform/SerialQueue.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <charconv>
+
+namespace tz {
+namespace {
+
+const QString historyLimitKey = QStringLiteral("historyLimit");
+const QString preferencesKey = QStringLiteral("preferences");
+const QString unknownApp = QStringLiteral("Unknown app");
+
+int resolvedLimit(const Defaults& defaults)
+{
+    const std::optional<qint64> stored = defaults.integer(historyLimitKey);
+    if (stored && *stored >= 1 && *stored <= Store::maximumHistoryLimit)
+        return int(*stored);
+    return Store::defaultHistoryLimit;
+}
+
+}  // namespace
+
+Store::Store(bool transient, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<Defaults> defaults,
+             std::optional<QString> storagePath, QObject* parent)
+    : QObject(parent),
+      m_defaults(std::move(defaults)),
+      m_transient(transient),
+      m_pasteboard(std::move(pasteboard)),
+      m_pasteboardName(m_pasteboard->name()),
+      m_io(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.persistence"))),
+      m_work(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.composition")))
+{
+    if (!m_transient) {
+        const int limit = resolvedLimit(*m_defaults);
+        m_historyLimit = limit;
+        m_defaults->setInteger(historyLimitKey, limit);
+        if (const std::optional<QByteArray> data = m_defaults->data(preferencesKey))
+            if (std::optional<Preferences> prefs = ClipCoding::decodePreferences(*data))
+                m_prefs = *prefs;
+    }
+    m_storage = storagePath ? *storagePath : Paths::historyFile();
+    m_changeCount = m_pasteboard->changeCount();
+    if (!m_transient)
+        startLaunchLoad();
+}
+
+Store::~Store()
+{
+    // Join the workers first: their jobs may still post results to this object.
+    m_work.reset();
+    m_io.reset();
+}
+
+void Store::setClips(std::vector<Clip> clips)
+{
+    m_clips = std::move(clips);
+    rebuildIndex();
+    emit clipsChanged();
+}
+
+void Store::rebuildIndex()
+{
+    m_clipIndex.clear();
+    m_clipIndex.reserve(qsizetype(m_clips.size()));
+    for (qsizetype i = 0; i < qsizetype(m_clips.size()); ++i)
+        m_clipIndex.insert(m_clips[size_t(i)].id, i);
+}
+
+const Clip* Store::clip(const QUuid& id) const
+{
+    const auto found = m_clipIndex.constFind(id);
+    return found == m_clipIndex.constEnd() ? nullptr : &m_clips[size_t(found.value())];
+}
+
+void Store::setSelection(OrderedSelection selection)
+{
+    m_selection = std::move(selection);
+    emit selectionChanged();
+}
+
+void Store::setFocus(std::optional<QUuid> focus)
+{
+    m_focus = focus;
+    emit focusChanged();
+}
+
+const Clip* Store::focused() const { return m_focus ? clip(*m_focus) : nullptr; }
+
+void Store::setQuery(const QString& query)
+{
+    m_query = query;
+    emit queryChanged();
+}
+
+void Store::setMessage(const QString& message)
+{
+    m_message = message;
+    emit messageChanged();
+}
+
+void Store::setThumbnail(const QUuid& id, const QImage& image)
+{
+    m_thumbnails.insert(id, image);
+    emit thumbnailsChanged();
+}
+
+void Store::setHistoryLimit(std::optional<int> limit)
+{
+    m_historyLimit = limit;
+    emit historyLimitChanged();
+    if (!limit)
+        return;
+    if (!m_transient)
+        m_defaults->setInteger(historyLimitKey, *limit);
+    enforceLimit();
+    persist();
+}
+
+void Store::setPrefs(const Preferences& prefs)
+{
+    m_prefs = prefs;
+    emit prefsChanged();
+    savePrefs();
+    if (onPreferences)
+        onPreferences();
+}
+
+void Store::savePrefs()
+{
+    if (!m_transient)
+        m_defaults->setData(preferencesKey, ClipCoding::encodePreferences(m_prefs));
+}
+
+void Store::append(Clip clip)
+{
+    m_clips.push_back(std::move(clip));
+    m_clipIndex.insert(m_clips.back().id, qsizetype(m_clips.size()) - 1);
+    emit clipsChanged();
+    enforceLimit();
+    persist();
+}
+
+void Store::enforceLimit()
+{
+    if (!m_historyLimit || *m_historyLimit <= 0 || qsizetype(m_clips.size()) <= *m_historyLimit)
+        return;
+    std::vector<const Clip*> byDate;
+    byDate.reserve(m_clips.size());
+    for (const Clip& clip : m_clips)
+        byDate.push_back(&clip);
+    std::stable_sort(byDate.begin(), byDate.end(), [](const Clip* a, const Clip* b) { return a->date < b->date; });
+    QSet<QUuid> oldest;
+    const size_t excess = m_clips.size() - size_t(*m_historyLimit);
+    for (size_t i = 0; i < excess; ++i)
+        oldest.insert(byDate[i]->id);
+    remove(oldest);
+}
+
+void Store::remove(const QSet<QUuid>& ids)
+{
+    m_removedIDs.unite(ids);
+    std::vector<Clip> kept;
+    kept.reserve(m_clips.size());
+    for (Clip& clip : m_clips)
+        if (!ids.contains(clip.id))
+            kept.push_back(std::move(clip));
+    setClips(std::move(kept));
+
+    OrderedSelection selection = m_selection;
+    std::erase_if(selection.ids, [&](const QUuid& id) { return ids.contains(id); });
+    if (selection.anchor && ids.contains(*selection.anchor))
+        selection.anchor.reset();
+    setSelection(std::move(selection));
+    if (m_focus && ids.contains(*m_focus))
+        setFocus(std::nullopt);
+    bool thumbnailsChanged = false;
+    for (const QUuid& id : ids) {
+        thumbnailsChanged |= m_thumbnails.remove(id) > 0;
+        m_thumbnailRequests.remove(id);
+    }
+    if (thumbnailsChanged)
+        emit this->thumbnailsChanged();
+    if (onRemove)
+        onRemove(ids);
+    if (onShelves)
+        onShelves();
+}
+
+void Store::purge(const QUuid& id)
+{
+    ++m_privacyGeneration;
+    remove({id});
+    persist();
+}
+
+void Store::erase()
+{
+    ++m_privacyGeneration;
+    m_historyErased = true;
+    QSet<QUuid> all;
+    for (const Clip& clip : m_clips)
+        all.insert(clip.id);
+    remove(all);
+    setSelection({});
+    setFocus(std::nullopt);
+    m_thumbnails.clear();
+    m_thumbnailRequests.clear();
+    emit thumbnailsChanged();
+    if (onShelves)
+        onShelves();
+    persist();
+}
+
+void Store::persist()
+{
+    if (m_transient)
+        return;
+    const quint64 ticket = ++*m_latestSave;
+    m_io->async([this, snapshot = m_clips, path = m_storage, latest = m_latestSave, ticket] {
+        if (latest->load() != ticket)
+            return;  // a newer snapshot is queued behind this one
+        const QString error = HistoryFile::save(path, ClipCoding::encodeClips(snapshot));
+        if (!error.isEmpty())
+            onMainThread(this, [this, error] { setMessage(QStringLiteral("History could not be saved: ") + error); });
+    });
+}
+
+void Store::startLaunchLoad()
+{
+    m_io->async([this, path = m_storage] {
+        HistoryFile::LoadResult result = HistoryFile::load(path);
+        if (result.status != HistoryFile::LoadStatus::Loaded)
+            return;
+        onMainThread(this, [this, clips = std::move(result.clips)]() mutable { mergeLaunchLoad(std::move(clips)); });
+    });
+}
+
+void Store::mergeLaunchLoad(std::vector<Clip> decoded)
+{
+    const size_t decodedCount = decoded.size();
+    const bool capturedMeanwhile = !m_clips.empty();
+    std::vector<Clip> merged;
+    merged.reserve(decoded.size() + m_clips.size());
+    if (!m_historyErased) {
+        for (Clip& clip : decoded)
+            if (!m_removedIDs.contains(clip.id) && !m_clipIndex.contains(clip.id))
+                merged.push_back(std::move(clip));
+    }
+    for (Clip& clip : m_clips)
+        merged.push_back(std::move(clip));
+    setClips(std::move(merged));
+    enforceLimit();
+    if (capturedMeanwhile || m_clips.size() != decodedCount)
+        persist();
+}
+
+std::optional<int> Store::validLimit(const QString& text)
+{
+    if (text.isEmpty())
+        return std::nullopt;
+    for (QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return std::nullopt;
+    const QByteArray digits = text.toLatin1();
+    qint64 value = 0;
+    const auto [end, error] = std::from_chars(digits.constData(), digits.constData() + digits.size(), value);
+    if (error != std::errc() || end != digits.constData() + digits.size())
+        return std::nullopt;
+    if (value < 1 || value > maximumHistoryLimit)
+        return std::nullopt;
+    return int(value);
+}
+
+void Store::start()
+{
+    if (m_transient || m_timer)
+        return;
+    m_timer = new QTimer(this);
+    m_timer->setInterval(capturePollMs);
+    connect(m_timer, &QTimer::timeout, this, &Store::capture);
+    m_timer->start();
+}
+
+void Store::capture()
+{
+    const qint64 current = m_pasteboard->changeCount();
+    if (current == m_changeCount)
+        return;
+    m_changeCount = current;
+    if (m_prefs.paused)
+        return;
+    const QString source = FrontmostApplication::name().value_or(QString());
+    readPasteboard(m_changeCount, m_privacyGeneration, source.isEmpty() ? unknownApp : source);
+}
+
+void Store::readPasteboard(qint64 seenChangeCount, int generation, const QString& source)
+{
+    m_work->async([this, pasteboard = m_pasteboard, seenChangeCount, generation, source] {
+        const std::optional<std::vector<PasteboardItem>> items = pasteboard->items();
+        if (!items)
+            return;  // the owner did not answer: this change is dropped
+        std::vector<Payload> payloads;
+        for (const PasteboardItem& item : *items) {
+            Payload::Representations representations;
+            for (const auto& [type, bytes] : item.representations)
+                if (!representations.contains(type))  // a type listed twice keeps its first data
+                    representations.insert(type, bytes);
+            if (!representations.isEmpty())
+                payloads.emplace_back(std::move(representations));
+        }
+        if (pasteboard->changeCount() != seenChangeCount || payloads.empty())
+            return;
+        Clip clip = Clip::make(std::move(payloads), source);
+        onMainThread(this, [this, generation, clip = std::move(clip)]() mutable {
+            if (m_privacyGeneration == generation)
+                append(std::move(clip));
+        });
+    });
+}
+
+bool Store::write(const std::vector<Payload>& payloads, const std::shared_ptr<Pasteboard>& target)
+{
+    const std::shared_ptr<Pasteboard>& pasteboard = target ? target : m_pasteboard;
+    if (payloads.empty())
+        return false;
+    std::vector<PasteboardItem> items;
+    items.reserve(payloads.size());
+    for (const Payload& payload : payloads) {
+        PasteboardItem item;
+        const Payload::Representations& representations = payload.representations();
+        for (auto it = representations.constBegin(); it != representations.constEnd(); ++it)
+            item.representations.emplace_back(it.key(), it.value());
+        items.push_back(std::move(item));
+    }
+    const bool written = pasteboard->write(items);
+    if (pasteboard->name() == m_pasteboardName)
+        m_changeCount = pasteboard->changeCount();
+    return written;
+}
+
+void Store::waitForBackgroundWork()
+{
+    // Results hop back as queued calls, which may queue more work (a merge saves).
+    for (int round = 0; round < 3; ++round) {
+        m_work->waitUntilIdle();
+        m_io->waitUntilIdle();
+        QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+    }
+}
+
+}  // namespace tz

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "Clip.h"
+#include "OrderedSelection.h"
+#include "Preferences.h"
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+#include <QUuid>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tz {
+
+class Defaults;
+class Pasteboard;
+class SerialQueue;
+
+// The one owner of the clipboard history and of the state the interface shares.
+// Lives on the GUI thread; background work runs on its two serial queues and
+// comes back through queued calls, which are dropped once the store is gone.
+class Store : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int defaultHistoryLimit = 50;
+    static constexpr int maximumHistoryLimit = 1000000;
+    static constexpr int capturePollMs = 450;
+
+    // `storagePath` none: the default history file. A transient store reads and
+    // writes no file and no setting and never polls.
+    Store(bool transient, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<Defaults> defaults,
+          std::optional<QString> storagePath = std::nullopt, QObject* parent = nullptr);
+    ~Store() override;
+
+    // Published state.
+    const std::vector<Clip>& clips() const { return m_clips; }
+    void setClips(std::vector<Clip> clips);
+    const OrderedSelection& selection() const { return m_selection; }
+    void setSelection(OrderedSelection selection);
+    std::optional<QUuid> focus() const { return m_focus; }
+    void setFocus(std::optional<QUuid> focus);
+    const Clip* focused() const;
+    QString query() const { return m_query; }
+    void setQuery(const QString& query);
+    QString message() const { return m_message; }
+    void setMessage(const QString& message);
+    bool copying() const { return m_copying; }
+    const QHash<QUuid, QImage>& thumbnails() const { return m_thumbnails; }
+    void setThumbnail(const QUuid& id, const QImage& image);
+    std::optional<int> historyLimit() const { return m_historyLimit; }
+    void setHistoryLimit(std::optional<int> limit);
+    const Preferences& prefs() const { return m_prefs; }
+    void setPrefs(const Preferences& prefs);
+
+    // Callbacks to the application shell; unset ones are skipped.
+    std::function<void(const QSet<QUuid>&)> onRemove;
+    std::function<void(const Clip&)> onExport;
+    std::function<void()> onPurgeAll;
+    std::function<void()> onPreferences;
+    std::function<void()> onShelves;
+    std::function<void()> onHistoryFocus;
+    std::function<void(const Clip&, const std::optional<Payload>&, bool)> onQuickLook;
+
+    // The clip with this id; null when it is not in the history.
+    const Clip* clip(const QUuid& id) const;
+    bool historyErased() const { return m_historyErased; }
+    int privacyGeneration() const { return m_privacyGeneration; }
+    const QSet<QUuid>& removedIDs() const { return m_removedIDs; }
+    bool isTransient() const { return m_transient; }
+    QString pasteboardName() const { return m_pasteboardName; }
+    std::shared_ptr<Pasteboard> pasteboard() const { return m_pasteboard; }
+    qint64 changeCount() const { return m_changeCount; }
+    QString storagePath() const { return m_storage; }
+
+    void append(Clip clip);
+    void purge(const QUuid& id);
+    void erase();
+    void persist();
+    void enforceLimit();
+    void savePrefs();
+    static std::optional<int> validLimit(const QString& text);
+
+    // Capture.
+    void start();
+    void capture();
+
+    // Writes one pasteboard item per payload; `target` none means the store's own
+    // pasteboard. False for no payloads (the target is then left alone).
+    bool write(const std::vector<Payload>& payloads, const std::shared_ptr<Pasteboard>& target = nullptr);
+
+    // Waits until both queues are idle and their results have been delivered.
+    // For the validation modes, tests and benchmarks only: it blocks the caller.
+    void waitForBackgroundWork();
+
+signals:
+    void clipsChanged();
+    void selectionChanged();
+    void focusChanged();
+    void queryChanged();
+    void messageChanged();
+    void copyingChanged();
+    void thumbnailsChanged();
+    void historyLimitChanged();
+    void prefsChanged();
+
+private:
+    void remove(const QSet<QUuid>& ids);
+    void rebuildIndex();
+    void startLaunchLoad();
+    void mergeLaunchLoad(std::vector<Clip> decoded);
+    void readPasteboard(qint64 seenChangeCount, int generation, const QString& source);
+
+    std::vector<Clip> m_clips;
+    QHash<QUuid, qsizetype> m_clipIndex;
+    OrderedSelection m_selection;
+    std::optional<QUuid> m_focus;
+    QString m_query;
+    QString m_message;
+    bool m_copying = false;
+    QHash<QUuid, QImage> m_thumbnails;
+    QSet<QUuid> m_thumbnailRequests;
+    std::optional<int> m_historyLimit;
+    Preferences m_prefs;
+
+    bool m_historyErased = false;
+    int m_privacyGeneration = 0;
+    QSet<QUuid> m_removedIDs;
+
+    const std::shared_ptr<Defaults> m_defaults;
+    const bool m_transient;
+    const std::shared_ptr<Pasteboard> m_pasteboard;
+    const QString m_pasteboardName;
+    QTimer* m_timer = nullptr;
+    qint64 m_changeCount = 0;
+    QString m_storage;
+    // Saves still queued when a newer one is asked for are skipped.
+    std::shared_ptr<std::atomic<quint64>> m_latestSave = std::make_shared<std::atomic<quint64>>(0);
+    std::unique_ptr<SerialQueue> m_io;
+    std::unique_ptr<SerialQueue> m_work;
+};
+
+}  // namespace tz

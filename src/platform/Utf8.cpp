@@ -1,0 +1,17 @@
+#include "Utf8.h"
+
+#include <QStringDecoder>
+
+namespace tz {
+
+std::optional<QString> decodeUtf8(const QByteArray& bytes)
+{
+    // Keep a leading byte-order mark as text, like a strict UTF-8 reader does.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+}  // namespace tz

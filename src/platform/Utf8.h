@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace tz {
+
+// `bytes` as UTF-8; none when they are not valid UTF-8.
+std::optional<QString> decodeUtf8(const QByteArray& bytes);
+
+}  // namespace tz

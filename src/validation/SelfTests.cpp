@@ -1,0 +1,121 @@
+#include "SelfTests.h"
+
+#include "SelfTestFixtures.h"
+#include "ValidationLine.h"
+#include "core/ClipCoding.h"
+#include "core/Store.h"
+#include "platform/Defaults.h"
+#include "platform/Pasteboard.h"
+#include "platform/TypeIdentifier.h"
+
+#include <QImage>
+#include <QLocale>
+
+namespace tz::SelfTests {
+namespace {
+
+using namespace SelfTestFixtures;
+
+// The catalogue's fixtures, made in a fixed order: retention compares dates.
+struct Catalogue {
+    Clip textA = clip({{Type::string, "## Literal markdown"}}, QStringLiteral("Test"));
+    Clip textB = clip({{Type::string, "B"}}, QStringLiteral("Test"));
+    QImage red = redImage();
+    Clip image = clip({{Type::tiff, encode(red, "tiff")}}, QStringLiteral("Test"));
+    Clip file = clip({{Type::fileURL, "file:///tmp/example"}}, QStringLiteral("Test"));
+    Store store{true, Pasteboard::general(), Defaults::standard()};
+    std::shared_ptr<Pasteboard> pasteboard = Pasteboard::withName(
+        QStringLiteral("Tezmorin.SelfTest.") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    Clip urlClip = clip({{Type::string, fixtureURL.toUtf8()},
+                         {Type::url, fixtureURL.toUtf8()},
+                         {privateDomain + QStringLiteral(".metadata"), QByteArray(1, '\x01')}},
+                        QStringLiteral("Fixture"));
+    Clip webURL = clip({{Type::url, fixtureURL.toUtf8()}}, QStringLiteral("Fixture"));
+    Clip object = clip({{privateDomain + QStringLiteral(".object"), QByteArray(1, '\x01')}}, QStringLiteral("Fixture"));
+};
+
+void compatibility(Catalogue& c)
+{
+    ValidationLine::check(!c.file.composable(), QStringLiteral("file compatibility gating"));
+}
+
+void codingAndMetadata(Catalogue& c)
+{
+    const std::optional<Preferences> prefs = ClipCoding::decodePreferences(ClipCoding::encodePreferences(Preferences()));
+    ValidationLine::check(prefs && prefs->theme == QLatin1String("orchid"), QStringLiteral("preferences coding"));
+
+    const std::optional<QByteArray> bytes = c.image.payloads.front().imageData();
+    const QImage decoded = bytes ? QImage::fromData(*bytes) : QImage();
+    if (decoded.isNull())
+        ValidationLine::fatal(QStringLiteral("FAIL: the image clip has no image data"));
+    const QLocale locale;
+    const QString dimensions = locale.toString(decoded.width()) + QStringLiteral(" \u00D7 ") + locale.toString(decoded.height());
+    ValidationLine::check(c.image.metadata.contains(dimensions), QStringLiteral("image rows use real dimensions"));
+}
+
+void typeFidelity(Catalogue& c)
+{
+    ValidationLine::check(c.webURL.composable() && c.webURL.searchableText == fixtureURL,
+                          QStringLiteral("web URL representation has usable text"));
+    ValidationLine::check(!c.object.composable() && !c.file.composable(),
+                          QStringLiteral("native object and file safeguards"));
+}
+
+void purgeAndRetention(Catalogue& c)
+{
+    Store& s = c.store;
+    s.setClips({c.textA, c.textB, c.image});
+    s.setSelection({{c.textA.id, c.textB.id, c.image.id}, std::nullopt});
+
+    const QUuid b = c.textB.id;
+    s.setFocus(b);
+    OrderedSelection selection = s.selection();
+    selection.anchor = b;
+    s.setSelection(selection);
+    s.setThumbnail(b, c.red);
+    const qint64 isolatedCount = c.pasteboard->changeCount();
+    const qint64 ownCount = s.pasteboard()->changeCount();
+    s.purge(b);
+    const auto& ids = s.selection().ids;
+    ValidationLine::check(!s.focus() && !s.selection().anchor && !s.thumbnails().contains(b)
+                              && std::find(ids.begin(), ids.end(), b) == ids.end(),
+                          QStringLiteral("purge cleans focus anchor stack cache"));
+    ValidationLine::check(c.pasteboard->changeCount() == isolatedCount && s.pasteboard()->changeCount() == ownCount
+                              && !s.clip(b),
+                          QStringLiteral("purge preserves clipboard and removes only target"));
+
+    Preferences prefs = s.prefs();
+    prefs.newest = false;
+    s.setPrefs(prefs);
+    s.setHistoryLimit(1);
+    ValidationLine::check(s.clips().size() == 1 && s.clips().front().id == c.image.id,
+                          QStringLiteral("retention evicts oldest independent of sort"));
+
+    for (const char* text : {"", "0", "-1", "abc", "1000001", "999999999999999999999999"})
+        ValidationLine::check(!Store::validLimit(QString::fromLatin1(text)), QStringLiteral("invalid retention value rejected"));
+    ValidationLine::check(Store::validLimit(QStringLiteral("1000")) == 1000, QStringLiteral("valid retention value accepted"));
+}
+
+void relaunchCoding(Catalogue& c)
+{
+    const std::optional<Clip> decoded = ClipCoding::decodeClip(ClipCoding::encodeClip(c.urlClip));
+    if (!decoded)
+        ValidationLine::fatal(QStringLiteral("FAIL: the URL clip did not decode"));
+    ValidationLine::check(decoded->payloads == c.urlClip.payloads, QStringLiteral("URL representations survive relaunch coding"));
+}
+
+}  // namespace
+
+void run()
+{
+    ValidationLine::resetCount();
+    Catalogue catalogue;
+    compatibility(catalogue);
+    codingAndMetadata(catalogue);
+    typeFidelity(catalogue);
+    purgeAndRetention(catalogue);
+    relaunchCoding(catalogue);
+    ValidationLine::plain(QString::number(ValidationLine::count()) + QStringLiteral(" checks passed"));
+}
+
+}  // namespace tz::SelfTests

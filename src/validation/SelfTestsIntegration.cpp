@@ -1,0 +1,171 @@
+#include "SelfTests.h"
+
+#include "SelfTestFixtures.h"
+#include "ValidationClock.h"
+#include "ValidationLine.h"
+#include "core/ClipCoding.h"
+#include "core/Store.h"
+#include "platform/Application.h"
+#include "platform/Defaults.h"
+#include "platform/Pasteboard.h"
+#include "platform/Paths.h"
+#include "platform/TypeIdentifier.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+namespace tz::SelfTests {
+namespace {
+
+using namespace SelfTestFixtures;
+using ValidationClock::settle;
+
+QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+bool holdsOne(const Store& store, const QString& text)
+{
+    return store.clips().size() == 1 && store.clips().front().searchableText == text;
+}
+
+struct Integration {
+    std::shared_ptr<Pasteboard> pasteboard = Pasteboard::withName(QStringLiteral("Tezmorin.IsolatedCapture.") + newUuid());
+    Store capture{true, pasteboard, Defaults::standard()};
+    Store writer{true, pasteboard, Defaults::standard()};
+    Clip captureFixture = clip({{Type::string, (QStringLiteral("Tezmorin capture test ") + newUuid()).toUtf8()}},
+                               QStringLiteral("Test"));
+    Clip second = clip({{Type::string, "second"}}, QStringLiteral("Test"));
+    Clip fileFixture = clip({{Type::fileURL, "file:///tmp/tezmorin-test"}}, QStringLiteral("Test"));
+    Clip retention = clip({{Type::string, "retention capture"}}, QStringLiteral("Fixture"));
+
+    QString folder = QDir(Paths::temporaryFolder()).filePath(QStringLiteral("Tezmorin-Validation-") + newUuid());
+    QString historyPath = folder + QStringLiteral("/history.json");
+    QString suiteName = QStringLiteral("Tezmorin.Persistence.") + newUuid();
+    std::shared_ptr<Defaults> suite = Defaults::suite(suiteName);
+
+    std::unique_ptr<Store> persistent() { return std::make_unique<Store>(false, pasteboard, suite, historyPath); }
+};
+
+void isolatedCapture(Integration& t)
+{
+    ValidationLine::check(t.writer.write(t.captureFixture.payloads), QStringLiteral("isolated pasteboard test write"));
+    t.capture.capture();
+    settle(200, {&t.capture});
+    ValidationLine::check(holdsOne(t.capture, t.captureFixture.searchableText), QStringLiteral("isolated pasteboard capture"));
+    t.capture.capture();
+    settle(80, {&t.capture});
+    ValidationLine::check(t.capture.clips().size() == 1, QStringLiteral("unchanged pasteboard not duplicated"));
+}
+
+std::unique_ptr<Store> persistence(Integration& t)
+{
+    if (!t.suite)
+        ValidationLine::fatal(QStringLiteral("FAIL: the persistence settings suite could not be created"));
+    auto store1 = t.persistent();
+    Preferences prefs = store1->prefs();
+    prefs.theme = QStringLiteral("glass");
+    store1->setPrefs(prefs);
+    prefs.previewRight = false;
+    store1->setPrefs(prefs);
+    store1->append(t.second);
+    settle(150, {store1.get()});
+
+    auto store2 = t.persistent();
+    settle(150, {store2.get()});
+    ValidationLine::check(store2->prefs().theme == QLatin1String("glass") && !store2->prefs().previewRight,
+                          QStringLiteral("isolated settings persist across store instances"));
+    ValidationLine::check(store2->clips() == std::vector<Clip>{t.second}, QStringLiteral("history persists and reloads payloads"));
+    struct stat info {};
+    if (::stat(QFile::encodeName(t.historyPath).constData(), &info) != 0)
+        ValidationLine::fatal(QStringLiteral("FAIL: the history file's attributes could not be read"));
+    ValidationLine::check((info.st_mode & 07777) == 0600, QStringLiteral("history file owner-only permissions"));
+    ValidationLine::check(store2->historyLimit() == 50, QStringLiteral("new settings default is user-approved 50"));
+
+    store2->setClips({t.captureFixture, t.second});
+    store2->setSelection({{t.captureFixture.id, t.second.id}, std::nullopt});
+    store2->setFocus(t.captureFixture.id);
+    store2->purge(t.captureFixture.id);
+    settle(150, {store2.get()});
+    auto store3 = t.persistent();
+    settle(150, {store3.get()});
+    ValidationLine::check(store3->clips() == std::vector<Clip>{t.second},
+                          QStringLiteral("manual purge removes payload from persisted history"));
+
+    const qint64 count = t.pasteboard->changeCount();
+    store1->capture();
+    settle(100, {store1.get()});
+    ValidationLine::check(store1->clips() == std::vector<Clip>{t.second} && t.pasteboard->changeCount() == count,
+                          QStringLiteral("unchanged clipboard is not re-ingested after purge"));
+    return store1;
+}
+
+void retentionAndErase(Integration& t, Store& store1)
+{
+    store1.setHistoryLimit(1);
+    store1.append(t.captureFixture);
+    settle(150, {&store1});
+    auto store4 = t.persistent();
+    settle(150, {store4.get()});
+    ValidationLine::check(store4->historyLimit() == 1 && store4->clips().size() == 1,
+                          QStringLiteral("retention reduction and maximum persist across reload"));
+
+    t.writer.write(t.retention.payloads);
+    store1.capture();
+    settle(150, {&store1});
+    ValidationLine::check(holdsOne(store1, t.retention.searchableText), QStringLiteral("capture enforces retention"));
+
+    const QUuid id = store1.clips().front().id;
+    store1.setSelection({{id}, id});
+    store1.setFocus(id);
+    store1.setThumbnail(id, QImage(1, 1, QImage::Format_ARGB32));
+    const qint64 count = t.pasteboard->changeCount();
+    store1.erase();
+    ValidationLine::check(store1.clips().empty() && store1.selection().ids.empty() && !store1.selection().anchor
+                              && !store1.focus() && store1.thumbnails().isEmpty(),
+                          QStringLiteral("purge all clears records stack anchor focus and cache"));
+    ValidationLine::check(t.pasteboard->changeCount() == count && !store1.prefs().paused,
+                          QStringLiteral("purge all preserves clipboard and capture preference"));
+    store1.capture();
+    settle(100, {&store1});
+    ValidationLine::check(store1.clips().empty(), QStringLiteral("purge all does not re-ingest unchanged clipboard"));
+    settle(150, {&store1});
+    QFile file(t.historyPath);
+    if (!file.open(QIODevice::ReadOnly))
+        ValidationLine::fatal(QStringLiteral("FAIL: the history file could not be read: ") + file.errorString());
+    const std::optional<std::vector<Clip>> saved = ClipCoding::decodeClips(file.readAll());
+    if (!saved)
+        ValidationLine::fatal(QStringLiteral("FAIL: the history file did not decode"));
+    ValidationLine::check(saved->empty(), QStringLiteral("erase persists empty history"));
+    auto store5 = t.persistent();
+    settle(150, {store5.get()});
+    ValidationLine::check(store5->clips().empty(), QStringLiteral("purge all survives history reload"));
+    t.writer.write(t.second.payloads);
+    store1.capture();
+    settle(150, {&store1});
+    ValidationLine::check(holdsOne(store1, t.second.searchableText),
+                          QStringLiteral("new clipboard changes capture normally after purge all"));
+}
+
+}  // namespace
+
+void integration()
+{
+    ValidationLine::resetCount();
+    Integration t;
+    isolatedCapture(t);
+    {
+        std::unique_ptr<Store> store1 = persistence(t);
+        retentionAndErase(t, *store1);
+    }
+    QDir(t.folder).removeRecursively();
+    Defaults::removeSuite(t.suiteName);
+
+    ValidationLine::check(Application::activationPolicy() == ActivationPolicy::Prohibited && !Application::isActive(),
+                          QStringLiteral("background checks never activate application"));
+    ValidationLine::plain(QString::number(ValidationLine::count()) + QStringLiteral(" integration checks passed"));
+    Pasteboard::releaseGlobally(t.pasteboard->name());
+}
+
+}  // namespace tz::SelfTests
