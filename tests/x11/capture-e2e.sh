@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# End to end on a real X server: other programs copy with xclip, tezmorin records
+# the clips and saves them; a restart merges the saved history without duplicates.
+#   capture-e2e.sh <tezmorin>      (run under xvfb-run -a)
+set -u
+binary=$1
+here=$(cd "$(dirname "$0")" && pwd)
+scratch=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$scratch"; }
+trap cleanup EXIT
+mkdir -p "$scratch"/{home,data,config,cache,tmp,run}
+chmod 700 "$scratch/run"
+export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
+       XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/run" TMPDIR="$scratch/tmp" \
+       LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
+history="$scratch/data/Tezmorin/history.json"
+
+openbox >/dev/null 2>&1 & pids+=($!)
+start_app() { "$binary" >"$scratch/app.log" 2>&1 & app=$!; pids+=($app); sleep 1.5; }
+stop_app() { kill "$app"; wait "$app" 2>/dev/null; }
+records() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$history" 2>/dev/null || echo 0; }
+wait_for_records() {
+  for _ in $(seq 100); do [ "$(records)" = "$1" ] && return 0; sleep 0.1; done
+  echo "FAIL: expected $1 records in the history, found $(records)"; cat "$scratch/app.log"; exit 1
+}
+
+python3 "$here/make-png.py" "$scratch/red.png" 7 5
+
+start_app
+printf 'Hello from xclip\nsecond line' | xclip -selection clipboard -i
+wait_for_records 1
+printf '<p>Some <b>bold</b> words</p>' | xclip -selection clipboard -t text/html -i
+wait_for_records 2
+xclip -selection clipboard -t image/png -i "$scratch/red.png"
+wait_for_records 3
+stop_app
+
+python3 "$here/check-history.py" "$history" first || exit 1
+
+start_app
+printf 'After restart' | xclip -selection clipboard -i
+wait_for_records 4
+stop_app
+python3 "$here/check-history.py" "$history" merged || exit 1
+echo "PASS: capture end to end"

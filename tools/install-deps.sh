@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Tezmorin need on Debian 12 (as root).
+#   install-deps.sh          build and run
+#   install-deps.sh --test   also what the tests need
+set -euo pipefail
+packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev qt6-base-private-dev libgl-dev qt6-image-formats-plugins
+  libxcb1-dev libxcb-xfixes0-dev libx11-dev
+  libsimdjson-dev libgumbo-dev
+  libgtest-dev libbenchmark-dev
+  fonts-inter
+)
+if [ "${1:-}" = "--test" ]; then
+  packages+=(xvfb xauth xclip xdotool openbox python3 clang libclang-rt-14-dev)
+fi
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Tezmorin and runs every test: the unit tests,
+# the validation modes and the X11 tests (ctest), the unit tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzzer for a bounded time.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc)
+"$root/tools/install-deps.sh" --test
+
+export LC_ALL=C.UTF-8
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build "$root/build" -j "$jobs"
+ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+
+cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEZMORIN_SANITIZE=ON -DTEZMORIN_BENCHMARKS=OFF
+cmake --build "$root/build-sanitize" -j "$jobs"
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs" -L unit
+
+cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEZMORIN_FUZZ=ON \
+  -DTEZMORIN_BENCHMARKS=OFF -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER=clang++
+cmake --build "$root/build-fuzz" -j "$jobs"
+"$root/tests/fuzz/run-fuzzers.sh" "$root/build-fuzz/tests/fuzz" "${FUZZ_SECONDS:-60}"
