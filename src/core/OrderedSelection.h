@@ -2,6 +2,7 @@
 
 #include <QUuid>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -11,6 +12,11 @@ namespace tz {
 struct OrderedSelection {
     std::vector<QUuid> ids;
     std::optional<QUuid> anchor;
+
+    bool contains(const QUuid& id) const;
+    // Checks or unchecks `id`; with Shift, checks the visible range from the anchor.
+    void toggle(const QUuid& id, bool shift, const std::vector<QUuid>& visible,
+                const std::function<bool(const QUuid&)>& compatible);
 };
 
 }  // namespace tz

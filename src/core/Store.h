@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clip.h"
+#include "Composer.h"
 #include "OrderedSelection.h"
 #include "Preferences.h"
 
@@ -88,6 +89,22 @@ public:
     void savePrefs();
     static std::optional<int> validLimit(const QString& text);
 
+    // Search, stack and thumbnails. Pointers stay valid until the history changes.
+    static constexpr int thumbnailCacheLimit = 120;
+    static constexpr int thumbnailMaxPixels = 480;
+    std::vector<const Clip*> visible() const;
+    std::vector<const Clip*> selected() const;
+    bool compatible(const Clip& clip) const;
+    void toggle(const Clip& clip, bool shift);
+    void clearSelection();
+    void moveSelection(const QUuid& id, int index);
+    void preview(const Clip& clip);
+    void thumbnail(const Clip& clip);
+
+    // Copy again, and copy the stack as one composition.
+    void recopy(const Clip& clip);
+    void copyStack();
+
     // Capture.
     void start();
     void capture();
@@ -117,6 +134,9 @@ private:
     void startLaunchLoad();
     void mergeLaunchLoad(std::vector<Clip> decoded);
     void readPasteboard(qint64 seenChangeCount, int generation, const QString& source);
+    void setCopying(bool copying);
+    void finishStackCopy(const std::vector<QUuid>& stackedIds, const std::vector<QUuid>& selectionIds, int generation,
+                         Composer::Outcome outcome);
 
     std::vector<Clip> m_clips;
     QHash<QUuid, qsizetype> m_clipIndex;

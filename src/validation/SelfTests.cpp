@@ -18,6 +18,9 @@ using namespace SelfTestFixtures;
 
 // The catalogue's fixtures, made in a fixed order: retention compares dates.
 struct Catalogue {
+    std::vector<QUuid> u{QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid(),
+                         QUuid::createUuid()};
+    OrderedSelection selection;
     Clip textA = clip({{Type::string, "## Literal markdown"}}, QStringLiteral("Test"));
     Clip textB = clip({{Type::string, "B"}}, QStringLiteral("Test"));
     QImage red = redImage();
@@ -34,9 +37,50 @@ struct Catalogue {
     Clip object = clip({{privateDomain + QStringLiteral(".object"), QByteArray(1, '\x01')}}, QStringLiteral("Fixture"));
 };
 
+void stackSelection(Catalogue& c)
+{
+    const std::vector<QUuid>& u = c.u;
+    OrderedSelection& s = c.selection;
+    const auto all = [](const QUuid&) { return true; };
+    const auto is = [&](std::vector<QUuid> expected) { return s.ids == expected; };
+
+    s.toggle(u[4], false, u, all);
+    s.toggle(u[2], true, u, all);
+    ValidationLine::check(is({u[4], u[3], u[2]}), QStringLiteral("ABC → Shift-GHI"));
+    s = {};
+    s.toggle(u[2], false, u, all);
+    s.toggle(u[4], true, u, all);
+    ValidationLine::check(is({u[2], u[3], u[4]}), QStringLiteral("GHI → Shift-ABC"));
+    s.toggle(u[1], false, u, all);
+    ValidationLine::check(!s.ids.empty() && s.ids.back() == u[1], QStringLiteral("ordinary check appends"));
+    s.toggle(u[3], false, u, all);
+    ValidationLine::check(is({u[2], u[4], u[1]}), QStringLiteral("uncheck removes only item"));
+    s = {};
+    ValidationLine::check(!s.anchor, QStringLiteral("clear resets anchor"));
+    const auto allButU1 = [&](const QUuid& id) { return id != u[1]; };
+    s.toggle(u[0], false, u, allButU1);
+    s.toggle(u[4], true, u, allButU1);
+    ValidationLine::check(is({u[0], u[2], u[3], u[4]}), QStringLiteral("range skips incompatible"));
+    const std::vector<QUuid> reversed(u.rbegin(), u.rend());
+    s = {};
+    s.toggle(u[4], false, reversed, all);
+    s.toggle(u[2], true, reversed, all);
+    ValidationLine::check(is({u[4], u[3], u[2]}), QStringLiteral("oldest-first range follows travel"));
+}
+
 void compatibility(Catalogue& c)
 {
     ValidationLine::check(!c.file.composable(), QStringLiteral("file compatibility gating"));
+}
+
+void pasteboardOutput(Catalogue& c)
+{
+    Store& s = c.store;
+    ValidationLine::check(s.write(c.textA.payloads, c.pasteboard), QStringLiteral("real pasteboard write"));
+    ValidationLine::check(c.pasteboard->string(Type::string) == c.textA.searchableText, QStringLiteral("pasteboard round trip"));
+    ValidationLine::check(!s.write({}, c.pasteboard), QStringLiteral("empty write fails without clearing"));
+    ValidationLine::check(c.pasteboard->string(Type::string) == c.textA.searchableText,
+                          QStringLiteral("failed write preserves previous pasteboard"));
 }
 
 void codingAndMetadata(Catalogue& c)
@@ -53,6 +97,15 @@ void codingAndMetadata(Catalogue& c)
     ValidationLine::check(c.image.metadata.contains(dimensions), QStringLiteral("image rows use real dimensions"));
 }
 
+void nativeObject(Catalogue& c)
+{
+    const QString nativeType = privateDomain + QStringLiteral(".native-object");
+    const Payload native = payload({{nativeType, QByteArray("\x00\x01\xff", 3)}, {Type::string, "fallback"}});
+    const bool written = c.store.write({native}, c.pasteboard);
+    ValidationLine::check(written && c.pasteboard->data(nativeType) == QByteArray("\x00\x01\xff", 3),
+                          QStringLiteral("individual copy preserves app-specific bytes"));
+}
+
 void typeFidelity(Catalogue& c)
 {
     ValidationLine::check(c.webURL.composable() && c.webURL.searchableText == fixtureURL,
@@ -61,11 +114,22 @@ void typeFidelity(Catalogue& c)
                           QStringLiteral("native object and file safeguards"));
 }
 
-void purgeAndRetention(Catalogue& c)
+void reorder(Catalogue& c)
 {
     Store& s = c.store;
     s.setClips({c.textA, c.textB, c.image});
     s.setSelection({{c.textA.id, c.textB.id, c.image.id}, std::nullopt});
+    s.moveSelection(c.image.id, 0);
+    ValidationLine::check(s.selection().ids == std::vector<QUuid>{c.image.id, c.textA.id, c.textB.id},
+                          QStringLiteral("reorder to beginning"));
+    s.moveSelection(c.image.id, 3);
+    ValidationLine::check(s.selection().ids == std::vector<QUuid>{c.textA.id, c.textB.id, c.image.id},
+                          QStringLiteral("reorder to end"));
+}
+
+void purgeAndRetention(Catalogue& c)
+{
+    Store& s = c.store;
 
     const QUuid b = c.textB.id;
     s.setFocus(b);
@@ -110,9 +174,13 @@ void run()
 {
     ValidationLine::resetCount();
     Catalogue catalogue;
+    stackSelection(catalogue);
     compatibility(catalogue);
+    pasteboardOutput(catalogue);
     codingAndMetadata(catalogue);
+    nativeObject(catalogue);
     typeFidelity(catalogue);
+    reorder(catalogue);
     purgeAndRetention(catalogue);
     relaunchCoding(catalogue);
     ValidationLine::plain(QString::number(ValidationLine::count()) + QStringLiteral(" checks passed"));

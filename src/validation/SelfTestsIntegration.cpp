@@ -12,6 +12,7 @@
 #include "platform/TypeIdentifier.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -24,6 +25,9 @@ using namespace SelfTestFixtures;
 using ValidationClock::settle;
 
 QString newUuid() { return QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper(); }
+
+// A duration as a decimal number of seconds followed by " seconds".
+QString seconds(qint64 nanoseconds) { return QString::number(double(nanoseconds) / 1e9, 'f', 6) + QStringLiteral(" seconds"); }
 
 bool holdsOne(const Store& store, const QString& text)
 {
@@ -57,6 +61,29 @@ void isolatedCapture(Integration& t)
     t.capture.capture();
     settle(80, {&t.capture});
     ValidationLine::check(t.capture.clips().size() == 1, QStringLiteral("unchanged pasteboard not duplicated"));
+
+    t.capture.recopy(t.capture.clips().front());
+    t.capture.capture();
+    settle(80, {&t.capture});
+    ValidationLine::check(t.capture.clips().size() == 2, QStringLiteral("self re-copy adds exactly one entry"));
+}
+
+void failedComposition(Integration& t)
+{
+    Store& store = t.capture;
+    store.append(t.second);
+    store.append(t.fileFixture);
+    store.setSelection({{t.second.id, t.fileFixture.id}, std::nullopt});
+    const std::vector<QUuid> kept = store.selection().ids;
+    store.copyStack();
+    settle(200, {&store});
+    ValidationLine::check(store.selection().ids == kept && !store.message().isEmpty(),
+                          QStringLiteral("composition failure preserves selected items"));
+    store.clearSelection();
+    const Clip* file = store.clip(t.fileFixture.id);
+    const Clip* second = store.clip(t.second.id);
+    ValidationLine::check(file && second && store.compatible(*file) && store.compatible(*second),
+                          QStringLiteral("clearing restores compatibility"));
 }
 
 std::unique_ptr<Store> persistence(Integration& t)
@@ -111,6 +138,15 @@ void retentionAndErase(Integration& t, Store& store1)
     ValidationLine::check(store4->historyLimit() == 1 && store4->clips().size() == 1,
                           QStringLiteral("retention reduction and maximum persist across reload"));
 
+    store1.recopy(t.second);
+    ValidationLine::check(store1.clips().size() == 1 && store1.clips().front().source == QLatin1String("Tezmorin"),
+                          QStringLiteral("recopy enforces retention"));
+    store1.setSelection({{store1.clips().front().id}, std::nullopt});
+    store1.copyStack();
+    settle(150, {&store1});
+    ValidationLine::check(store1.clips().size() == 1 && store1.clips().front().kind == QLatin1String("Stack"),
+                          QStringLiteral("stack copy enforces retention"));
+
     t.writer.write(t.retention.payloads);
     store1.capture();
     settle(150, {&store1});
@@ -148,6 +184,44 @@ void retentionAndErase(Integration& t, Store& store1)
                           QStringLiteral("new clipboard changes capture normally after purge all"));
 }
 
+void searchBenchmark(Integration& t)
+{
+    Store& store = t.capture;
+    QElapsedTimer construction;
+    construction.start();
+    std::vector<Clip> clips;
+    clips.reserve(10000);
+    for (int i = 0; i < 10000; ++i)
+        clips.push_back(clip({{Type::string, "clip " + QByteArray::number(i)}}, QStringLiteral("Benchmark")));
+    store.setClips(std::move(clips));
+    store.setQuery(QStringLiteral("clip 9999"));
+    ValidationLine::check(store.visible().size() == 1, QStringLiteral("search 10,000 clips"));
+    store.setQuery(QString());
+    store.clearSelection();
+    QElapsedTimer selection;
+    selection.start();
+    const Clip first = store.clips().front();
+    store.toggle(first, false);
+    const qint64 toggleNs = selection.nsecsElapsed();
+    ValidationLine::check(store.selection().ids == std::vector<QUuid>{first.id}, QStringLiteral("selection with 10,000 clips"));
+    ValidationLine::info(QStringLiteral("MEASURE: 10k history construction/search ") + seconds(construction.nsecsElapsed())
+                         + QStringLiteral("; one selection ") + seconds(toggleNs));
+}
+
+void rapidCapture(Integration& t)
+{
+    Store& store = t.capture;
+    store.setClips({});
+    store.clearSelection();
+    for (int n = 0; n < 10; ++n) {
+        t.writer.write({payload({{Type::string, "rapid " + QByteArray::number(n)}})});
+        store.capture();
+        settle(25, {&store});
+    }
+    ValidationLine::check(store.clips().size() == 10 && store.clips().back().searchableText == QLatin1String("rapid 9"),
+                          QStringLiteral("serial rapid capture retains sampled order without duplicates"));
+}
+
 }  // namespace
 
 void integration()
@@ -155,12 +229,15 @@ void integration()
     ValidationLine::resetCount();
     Integration t;
     isolatedCapture(t);
+    failedComposition(t);
     {
         std::unique_ptr<Store> store1 = persistence(t);
         retentionAndErase(t, *store1);
     }
     QDir(t.folder).removeRecursively();
     Defaults::removeSuite(t.suiteName);
+    searchBenchmark(t);
+    rapidCapture(t);
 
     ValidationLine::check(Application::activationPolicy() == ActivationPolicy::Prohibited && !Application::isActive(),
                           QStringLiteral("background checks never activate application"));

@@ -1,0 +1,88 @@
+// Store: writing clips to a pasteboard, copy again and stack copy.
+#include "Store.h"
+
+#include "platform/MainThread.h"
+#include "platform/SerialQueue.h"
+
+namespace tz {
+
+void Store::setCopying(bool copying)
+{
+    m_copying = copying;
+    emit copyingChanged();
+}
+
+void Store::recopy(const Clip& original)
+{
+    if (!write(original.payloads)) {
+        setMessage(QStringLiteral("Could not write to the clipboard."));
+        return;
+    }
+    Clip copy = original;
+    copy.id = QUuid::createUuid();
+    copy.date = referenceNow();
+    copy.source = QStringLiteral("Tezmorin");
+    const QUuid id = copy.id;
+    append(std::move(copy));
+    setFocus(id);
+    setMessage(QStringLiteral("Copied again \u00B7 added to history"));
+    if (onShelves)
+        onShelves();
+}
+
+void Store::copyStack()
+{
+    if (m_copying)
+        return;
+    std::vector<Clip> clips;
+    std::vector<QUuid> stackedIds;
+    for (const Clip* stacked : selected()) {
+        clips.push_back(*stacked);
+        stackedIds.push_back(stacked->id);
+    }
+    if (clips.empty())
+        return;
+    const QString separator = m_prefs.separator;
+    const std::vector<QUuid> selectionIds = m_selection.ids;
+    const int generation = m_privacyGeneration;
+    setCopying(true);
+    m_work->async([this, clips = std::move(clips), separator, stackedIds, selectionIds, generation] {
+        Composer::Outcome outcome = Composer::compose(clips, separator);
+        onMainThread(this, [this, stackedIds, selectionIds, generation, outcome = std::move(outcome)]() mutable {
+            finishStackCopy(stackedIds, selectionIds, generation, std::move(outcome));
+        });
+    });
+}
+
+void Store::finishStackCopy(const std::vector<QUuid>& stackedIds, const std::vector<QUuid>& selectionIds, int generation,
+                            Composer::Outcome outcome)
+{
+    setCopying(false);
+    if (m_privacyGeneration != generation)
+        return;
+    for (const QUuid& id : stackedIds)
+        if (!clip(id))
+            return;
+    if (outcome.failure) {
+        setMessage(Composer::text(*outcome.failure));
+        return;
+    }
+    if (!write(outcome.payloads)) {
+        setMessage(QStringLiteral("Could not copy stack. Your selection is preserved."));
+        return;
+    }
+    const bool unchanged = m_selection.ids == selectionIds;
+    Clip stack = Clip::make(outcome.payloads, QStringLiteral("Tezmorin"));
+    stack.kind = QStringLiteral("Stack");
+    stack.metadata = QStringLiteral("Stack \u00B7 %1 items").arg(stackedIds.size());
+    const QUuid id = stack.id;
+    append(std::move(stack));
+    setFocus(id);
+    if (unchanged)
+        setSelection({});
+    setMessage(QStringLiteral("Stack copied"));
+    if (onShelves)
+        onShelves();
+}
+
+}  // namespace tz
