@@ -155,15 +155,24 @@ void Store::enforceLimit()
 {
     if (!m_historyLimit || *m_historyLimit <= 0 || qsizetype(m_clips.size()) <= *m_historyLimit)
         return;
-    std::vector<const Clip*> byDate;
-    byDate.reserve(m_clips.size());
-    for (const Clip& clip : m_clips)
-        byDate.push_back(&clip);
-    std::stable_sort(byDate.begin(), byDate.end(), [](const Clip* a, const Clip* b) { return a->date < b->date; });
-    QSet<QUuid> oldest;
+    const auto earlier = [](const Clip& a, const Clip& b) { return a.date < b.date; };
     const size_t excess = m_clips.size() - size_t(*m_historyLimit);
-    for (size_t i = 0; i < excess; ++i)
-        oldest.insert(byDate[i]->id);
+    QSet<QUuid> oldest;
+    oldest.reserve(qsizetype(excess));
+    // The history is nearly always in date order already; then a stable sort
+    // would change nothing and the oldest are simply the first.
+    if (std::is_sorted(m_clips.begin(), m_clips.end(), earlier)) {
+        for (size_t i = 0; i < excess; ++i)
+            oldest.insert(m_clips[i].id);
+    } else {
+        std::vector<const Clip*> byDate;
+        byDate.reserve(m_clips.size());
+        for (const Clip& clip : m_clips)
+            byDate.push_back(&clip);
+        std::stable_sort(byDate.begin(), byDate.end(), [&](const Clip* a, const Clip* b) { return earlier(*a, *b); });
+        for (size_t i = 0; i < excess; ++i)
+            oldest.insert(byDate[i]->id);
+    }
     remove(oldest);
 }
 
