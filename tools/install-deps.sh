@@ -6,13 +6,13 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-private-dev libgl-dev qt6-image-formats-plugins
-  libxcb1-dev libxcb-xfixes0-dev libx11-dev
-  libsimdjson-dev libgumbo-dev
+  libxcb1-dev libxcb-xfixes0-dev libxcb-randr0-dev libx11-dev
+  libsimdjson-dev libgumbo-dev libexpected-dev
   libgtest-dev libbenchmark-dev
-  fonts-inter
+  fonts-inter fonts-noto-color-emoji
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(xvfb xauth xclip xdotool openbox python3 clang libclang-rt-14-dev)
+  packages+=(xvfb xauth xclip xdotool x11-utils openbox trayer python3 clang libclang-rt-14-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -15,9 +15,9 @@ ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEZMORIN_SANITIZE=ON -DTEZMORIN_BENCHMARKS=OFF
 cmake --build "$root/build-sanitize" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs" -L unit
+  ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs" -LE "x11|validation"
 
 cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEZMORIN_FUZZ=ON \
   -DTEZMORIN_BENCHMARKS=OFF -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER=clang++
-cmake --build "$root/build-fuzz" -j "$jobs"
+cmake --build "$root/build-fuzz" -j "$jobs" --target fuzzers
 "$root/tests/fuzz/run-fuzzers.sh" "$root/build-fuzz/tests/fuzz" "${FUZZ_SECONDS:-60}"

@@ -15,22 +15,26 @@ namespace {
 constexpr qint64 referenceEpochMs = 978307200000;  // 2001-01-01T00:00:00Z in Unix milliseconds
 constexpr qsizetype titleLength = 180;             // user-perceived characters
 
-// The first `count` grapheme clusters of `text`.
+// The first `count` grapheme clusters of `text`. The boundary finder analyses all
+// it is given, so it sees a prefix that grows until the clusters end inside it:
+// a text of many megabytes costs no more than its title.
 QString leadingCharacters(const QString& text, qsizetype count)
 {
     if (text.size() <= count)
         return text;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype taken = 0;
-    qsizetype end = 0;
-    while (taken < count) {
-        const qsizetype next = finder.toNextBoundary();
-        if (next < 0)
-            return text;
-        end = next;
-        ++taken;
+    for (qsizetype window = count * 4;; window *= 4) {
+        const bool whole = window >= text.size();
+        const QStringView prefix = whole ? QStringView(text) : QStringView(text).first(window);
+        QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, prefix);
+        qsizetype end = 0;
+        for (qsizetype taken = 0; taken < count && end >= 0; ++taken)
+            end = finder.toNextBoundary();
+        if (whole)
+            return end < 0 ? text : text.left(end);
+        // A boundary at the very end of a prefix may be the prefix's, not the text's.
+        if (end >= 0 && end < prefix.size())
+            return text.left(end);
     }
-    return text.left(end);
 }
 
 QString titleFromText(const QString& text)
@@ -94,7 +98,7 @@ Clip Clip::make(std::vector<Payload> payloads, const QString& source)
     QStringList fileNames;
     for (const Payload& payload : payloads)
         if (auto url = payload.fileURL())
-            fileNames.append(url->fileName());
+            fileNames.append(url->adjusted(QUrl::StripTrailingSlash).fileName());  // a folder's URL ends in "/"
     const bool hasImage = std::any_of(payloads.begin(), payloads.end(), [](const Payload& p) { return p.imageData().has_value(); });
 
     if (!fileNames.isEmpty()) {

@@ -4,8 +4,10 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
+#include <cmath>
 
 namespace tz::ClipCoding {
 namespace {
@@ -14,7 +16,19 @@ using simdjson::dom::array;
 using simdjson::dom::element;
 using simdjson::dom::object;
 
-// Appends compact JSON to a byte array.
+constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The six-bit value of each Base64 character; 0xff for every other byte.
+constexpr std::array<uchar, 256> base64Values = [] {
+    std::array<uchar, 256> values{};
+    values.fill(0xff);
+    for (int i = 0; i < 64; ++i)
+        values[uchar(base64Alphabet[i])] = uchar(i);
+    return values;
+}();
+
+// Appends compact JSON to a byte array. Strings and Base64 are written straight
+// into the output: on large histories the temporary copies cost more than the coding.
 class JsonWriter {
 public:
     explicit JsonWriter(qsizetype reserve = 0) { m_out.reserve(reserve); }
@@ -27,47 +41,135 @@ public:
             m_out.append(',');
         m_out.append('"').append(name).append("\":");
     }
-    void string(const QString& text) { string(text.toUtf8()); }
+    // The same bytes as string(text.toUtf8()), an unpaired surrogate included ('?').
+    void string(const QString& text)
+    {
+        char* out = tail(text.size() * 6 + 2);  // worst case: every unit a \u00XX escape
+        *out++ = '"';
+        const auto* in = reinterpret_cast<const char16_t*>(text.constData());
+        const char16_t* const end = in + text.size();
+        while (in != end) {
+            const char16_t unit = *in++;
+            if (unit < 0x80)
+                out = ascii(out, char(unit));
+            else if (!QChar::isSurrogate(unit))
+                out = utf8(out, unit);
+            else if (QChar::isHighSurrogate(unit) && in != end && QChar::isLowSurrogate(*in))
+                out = utf8(out, QChar::surrogateToUcs4(unit, *in++));
+            else
+                *out++ = '?';
+        }
+        *out++ = '"';
+        commit(out);
+    }
     void string(const QByteArray& utf8)
     {
-        m_out.append('"');
-        qsizetype runStart = 0;
-        for (qsizetype i = 0; i < utf8.size(); ++i) {
-            const auto c = static_cast<unsigned char>(utf8[i]);
-            if (c >= 0x20 && c != '"' && c != '\\')
-                continue;
-            m_out.append(utf8.constData() + runStart, i - runStart);
-            escape(c);
-            runStart = i + 1;
-        }
-        m_out.append(utf8.constData() + runStart, utf8.size() - runStart);
-        m_out.append('"');
+        char* out = tail(utf8.size() * 6 + 2);
+        *out++ = '"';
+        for (const char c : utf8)
+            out = ascii(out, c);
+        *out++ = '"';
+        commit(out);
     }
-    void base64(const QByteArray& bytes) { m_out.append('"').append(bytes.toBase64()).append('"'); }
+    void base64(const QByteArray& bytes)
+    {
+        char* out = tail((bytes.size() + 2) / 3 * 4 + 2);
+        *out++ = '"';
+        const auto* in = reinterpret_cast<const uchar*>(bytes.constData());
+        const qsizetype whole = bytes.size() / 3 * 3;
+        for (qsizetype i = 0; i < whole; i += 3) {
+            const uint bits = uint(in[i]) << 16 | uint(in[i + 1]) << 8 | in[i + 2];
+            out[0] = base64Alphabet[bits >> 18];
+            out[1] = base64Alphabet[bits >> 12 & 63];
+            out[2] = base64Alphabet[bits >> 6 & 63];
+            out[3] = base64Alphabet[bits & 63];
+            out += 4;
+        }
+        if (const qsizetype rest = bytes.size() - whole) {
+            const uint bits = uint(in[whole]) << 16 | (rest == 2 ? uint(in[whole + 1]) << 8 : 0);
+            out[0] = base64Alphabet[bits >> 18];
+            out[1] = base64Alphabet[bits >> 12 & 63];
+            out[2] = rest == 2 ? base64Alphabet[bits >> 6 & 63] : '=';
+            out[3] = '=';
+            out += 4;
+        }
+        *out++ = '"';
+        commit(out);
+    }
     void number(double value)
     {
         std::array<char, 32> buffer{};
-        const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+        // The shortest form spells values up to 1e21 as integer literals, and the
+        // reader refuses integers beyond 64 bits: large values go out with an exponent.
+        const auto result = std::abs(value) < 1e18
+            ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value)
+            : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
         m_out.append(buffer.data(), result.ptr - buffer.data());
     }
     void boolean(bool value) { m_out.append(value ? "true" : "false"); }
     QByteArray take() { return std::move(m_out); }
 
 private:
-    void escape(unsigned char c)
+    // Room for `length` more bytes at the end; commit() trims to what was written.
+    // Grows at least twofold, so a low size estimate never copies the output often.
+    char* tail(qsizetype length)
     {
+        const qsizetype size = m_out.size();
+        if (size + length > m_out.capacity())
+            m_out.reserve(std::max(size + length, m_out.capacity() * 2));
+        m_out.resize(size + length);
+        return m_out.data() + size;
+    }
+    void commit(const char* end) { m_out.truncate(end - m_out.constData()); }
+
+    static char* ascii(char* out, char c)
+    {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && c != '"' && c != '\\') {
+            *out = c;
+            return out + 1;
+        }
+        return escape(out, byte);
+    }
+    static char* utf8(char* out, char32_t code)
+    {
+        if (code < 0x800) {
+            out[0] = char(0xc0 | code >> 6);
+            out[1] = char(0x80 | (code & 0x3f));
+            return out + 2;
+        }
+        if (code < 0x10000) {
+            out[0] = char(0xe0 | code >> 12);
+            out[1] = char(0x80 | (code >> 6 & 0x3f));
+            out[2] = char(0x80 | (code & 0x3f));
+            return out + 3;
+        }
+        out[0] = char(0xf0 | code >> 18);
+        out[1] = char(0x80 | (code >> 12 & 0x3f));
+        out[2] = char(0x80 | (code >> 6 & 0x3f));
+        out[3] = char(0x80 | (code & 0x3f));
+        return out + 4;
+    }
+    static char* escape(char* out, unsigned char c)
+    {
+        const auto pair = [&](char second) {
+            out[0] = '\\';
+            out[1] = second;
+            return out + 2;
+        };
         switch (c) {
-        case '"': m_out.append("\\\""); break;
-        case '\\': m_out.append("\\\\"); break;
-        case '\n': m_out.append("\\n"); break;
-        case '\r': m_out.append("\\r"); break;
-        case '\t': m_out.append("\\t"); break;
-        case '\b': m_out.append("\\b"); break;
-        case '\f': m_out.append("\\f"); break;
+        case '"': return pair('"');
+        case '\\': return pair('\\');
+        case '\n': return pair('n');
+        case '\r': return pair('r');
+        case '\t': return pair('t');
+        case '\b': return pair('b');
+        case '\f': return pair('f');
         default: {
             static const char hex[] = "0123456789abcdef";
             const char sequence[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15]};
-            m_out.append(sequence, 6);
+            std::copy_n(sequence, 6, out);
+            return out + 6;
         }
         }
     }
@@ -94,7 +196,7 @@ void writePayload(JsonWriter& out, const Payload& payload)
 void writeClip(JsonWriter& out, const Clip& clip)
 {
     out.key("id", true);
-    out.string(clip.id.toString(QUuid::WithoutBraces).toUpper().toLatin1());
+    out.string(clip.id.toByteArray(QUuid::WithoutBraces).toUpper());
     out.key("date");
     out.number(clip.date);
     out.key("source");
@@ -152,7 +254,8 @@ Optional optionalString(object record, const char* name, QString& out)
     return Optional::Present;
 }
 
-std::optional<QByteArray> strictBase64(std::string_view text)
+// Qt's strict decoder: the reference for what a payload may hold.
+std::optional<QByteArray> qtStrictBase64(std::string_view text)
 {
     auto result = QByteArray::fromBase64Encoding(QByteArray::fromRawData(text.data(), qsizetype(text.size())),
                                                  QByteArray::AbortOnBase64DecodingErrors);
@@ -162,6 +265,47 @@ std::optional<QByteArray> strictBase64(std::string_view text)
     QByteArray bytes = std::move(result.decoded);
     bytes.detach();
     return bytes;
+}
+
+// The common form only: alphabet characters, then up to two '=' that pad the text
+// to a multiple of four. Qt's decoder accepts all of these with the same bytes;
+// none means "not the common form", not "invalid".
+std::optional<QByteArray> plainBase64(std::string_view text)
+{
+    size_t length = text.size();
+    if (length % 4 == 0)
+        for (int pad = 0; pad < 2 && length > 0 && text[length - 1] == '='; ++pad)
+            --length;
+    QByteArray bytes(qsizetype(length / 4 * 3 + length % 4 * 3 / 4), Qt::Uninitialized);
+    const auto* in = reinterpret_cast<const uchar*>(text.data());
+    auto* out = reinterpret_cast<uchar*>(bytes.data());
+    size_t i = 0;
+    for (; i + 4 <= length; i += 4, out += 3) {
+        const uint a = base64Values[in[i]], b = base64Values[in[i + 1]];
+        const uint c = base64Values[in[i + 2]], d = base64Values[in[i + 3]];
+        if ((a | b | c | d) & 0x80)
+            return std::nullopt;
+        const uint bits = a << 18 | b << 12 | c << 6 | d;
+        out[0] = uchar(bits >> 16);
+        out[1] = uchar(bits >> 8);
+        out[2] = uchar(bits);
+    }
+    uint bits = 0;
+    for (int count = 0; i < length; ++i, ++count) {
+        if (base64Values[in[i]] & 0x80)
+            return std::nullopt;
+        bits = bits << 6 | base64Values[in[i]];
+        if (count > 0)  // the second and third character each complete a byte
+            *out++ = uchar(bits >> (6 - 2 * count));
+    }
+    return bytes;
+}
+
+std::optional<QByteArray> strictBase64(std::string_view text)
+{
+    if (std::optional<QByteArray> bytes = plainBase64(text))
+        return bytes;
+    return qtStrictBase64(text);
 }
 
 std::optional<Payload> readPayload(element node)
@@ -247,6 +391,20 @@ std::optional<Clip> readClip(element node)
     return clip;
 }
 
+// simdjson reads up to SIMDJSON_PADDING bytes past the document. A buffer that
+// ends in that many spaces (HistoryFile::load reads files so) is parsed in place
+// with the spaces as that margin; any other is first copied into a padded buffer.
+size_t trailingPadding(const QByteArray& json)
+{
+    constexpr qsizetype padding = qsizetype(simdjson::SIMDJSON_PADDING);
+    if (json.size() < padding)
+        return 0;
+    for (qsizetype i = json.size() - padding; i < json.size(); ++i)
+        if (json[i] != ' ')
+            return 0;
+    return size_t(padding);
+}
+
 // Parses with a parser of its own: a payload decoded inside a larger document
 // parses its composition while the outer document is still in use.
 template<typename Read>
@@ -254,7 +412,8 @@ auto parse(const QByteArray& json, Read read) -> decltype(read(element()))
 {
     simdjson::dom::parser parser;
     element root;
-    if (parser.parse(json.constData(), size_t(json.size()), true).get(root))
+    const size_t padding = trailingPadding(json);
+    if (parser.parse(json.constData(), size_t(json.size()) - padding, padding == 0).get(root))
         return std::nullopt;
     return read(root);
 }

@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <simdjson.h>
+
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -45,6 +47,31 @@ QString moveAside(const QString& path)
     return target;
 }
 
+// The whole file followed by spaces that the JSON parser takes as its read-ahead
+// margin, so a large history is parsed where it was read instead of copied again.
+QByteArray readPadded(QFile& file)
+{
+    constexpr qsizetype padding = qsizetype(simdjson::SIMDJSON_PADDING);
+    const qsizetype expected = qsizetype(file.size());
+    QByteArray bytes;
+    bytes.reserve(expected + padding);
+    bytes.resize(expected);
+    qsizetype filled = 0;
+    while (filled < expected) {
+        const qint64 count = file.read(bytes.data() + filled, expected - filled);
+        if (count < 0)
+            return {};  // decodes as nothing: the file is moved aside
+        if (count == 0)
+            break;
+        filled += qsizetype(count);
+    }
+    bytes.truncate(filled);
+    if (!file.atEnd())  // it grew since its size was taken
+        bytes += file.readAll();
+    bytes.append(padding, ' ');
+    return bytes;
+}
+
 }  // namespace
 
 LoadResult load(const QString& path)
@@ -55,7 +82,7 @@ LoadResult load(const QString& path)
         return result;
     result.status = LoadStatus::Unreadable;
     if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray bytes = file.readAll();
+        const QByteArray bytes = readPadded(file);
         file.close();
         if (std::optional<std::vector<Clip>> clips = ClipCoding::decodeClips(bytes)) {
             result.status = LoadStatus::Loaded;

@@ -1,6 +1,8 @@
 #include "Payload.h"
 
 #include "ClipCoding.h"
+#include "platform/ImageInfo.h"
+#include "platform/RichTextFormat.h"
 #include "platform/TypeIdentifier.h"
 #include "platform/Utf8.h"
 
@@ -36,13 +38,17 @@ std::optional<QString> webAddressText(const QByteArray& bytes)
     return decodeUtf8(bytes);  // the text as stored, not the parsed form
 }
 
-// Plain text of rich text; none until the rich-text layer reads the format.
+// Plain text of rich text: the document's string, attachments as U+FFFC;
+// none when the bytes do not parse as that type.
 std::optional<QString> richPlainText(const QString& type, const QByteArray& bytes)
 {
-    // RICHTEXT-READ: rule 3 of the text (RTF, HTML, flat RTFD).
-    (void)type;
-    (void)bytes;
-    return std::nullopt;
+    const std::optional<RichTextFormat::Kind> kind = RichTextFormat::kindOf(type);
+    if (!kind)
+        return std::nullopt;
+    const std::optional<RichText> rich = RichTextFormat::read(*kind, bytes);
+    if (!rich)
+        return std::nullopt;
+    return rich->plainString();
 }
 
 }  // namespace
@@ -128,8 +134,34 @@ Payload Payload::preservingComposition() const
 {
     if (isComposition() || !data(Type::rtfd))
         return *this;
-    // RICHTEXT-SPLIT: the split of rich text with pictures into parts.
-    return *this;
+    const std::optional<RichText> rich = RichTextFormat::read(RichTextFormat::Kind::FlatRtfd, *data(Type::rtfd));
+    if (!rich)
+        return *this;
+    std::vector<Payload> parts;
+    bool attachmentSeen = false, attachmentFailed = false;
+    for (const AttachmentRun& run : rich->attachmentRuns()) {
+        if (run.attachment) {
+            attachmentSeen = true;
+            // Our attachments hold only their file's bytes; there is no image to fall back on.
+            const std::optional<QByteArray>& bytes = run.attachment->bytes;
+            const std::optional<QString> type = bytes ? ImageInfo::detectType(*bytes) : std::nullopt;
+            if (!type) {
+                attachmentFailed = true;
+                continue;
+            }
+            parts.emplace_back(Representations{{*type, *bytes}});
+            continue;
+        }
+        Representations text{{Type::string, run.text.plainString().toUtf8()}};
+        if (const std::optional<QByteArray> rtf = RichTextFormat::writeRtf(run.text))
+            text.insert(Type::rtf, *rtf);
+        parts.emplace_back(std::move(text));
+    }
+    if (!attachmentSeen || attachmentFailed || parts.empty())
+        return *this;
+    Representations withParts = d->representations;
+    withParts.insert(CompositionType, ClipCoding::encodePayloads(parts));
+    return Payload(std::move(withParts));
 }
 
 bool operator==(const Payload& a, const Payload& b)

@@ -260,14 +260,20 @@ void Store::mergeLaunchLoad(std::vector<Clip> decoded)
     const size_t decodedCount = decoded.size();
     const bool capturedMeanwhile = !m_clips.empty();
     std::vector<Clip> merged;
-    merged.reserve(decoded.size() + m_clips.size());
-    if (!m_historyErased) {
-        for (Clip& clip : decoded)
-            if (!m_removedIDs.contains(clip.id) && !m_clipIndex.contains(clip.id))
-                merged.push_back(std::move(clip));
+    if (!capturedMeanwhile && !m_historyErased && m_removedIDs.isEmpty()) {
+        // The usual launch: nothing to filter or append. Taking the decoded vector
+        // as it is spares the GUI thread a copy of every clip into fresh memory.
+        merged = std::move(decoded);
+    } else {
+        merged.reserve(decoded.size() + m_clips.size());
+        if (!m_historyErased) {
+            for (Clip& clip : decoded)
+                if (!m_removedIDs.contains(clip.id) && !m_clipIndex.contains(clip.id))
+                    merged.push_back(std::move(clip));
+        }
+        for (Clip& clip : m_clips)
+            merged.push_back(std::move(clip));
     }
-    for (Clip& clip : m_clips)
-        merged.push_back(std::move(clip));
     setClips(std::move(merged));
     enforceLimit();
     if (capturedMeanwhile || m_clips.size() != decodedCount)

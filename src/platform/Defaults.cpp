@@ -16,7 +16,8 @@ QString suitePath(const QString& name)
 
 bool isUsableSuiteName(const QString& name)
 {
-    static const QRegularExpression allowed(QStringLiteral("^[A-Za-z0-9_-][A-Za-z0-9._-]*$"));
+    // \A and \z: "$" would also match before a final line break.
+    static const QRegularExpression allowed(QStringLiteral("\\A[A-Za-z0-9_-][A-Za-z0-9._-]*\\z"));
     return allowed.match(name).hasMatch();
 }
 

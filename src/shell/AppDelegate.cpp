@@ -1,23 +1,302 @@
 #include "AppDelegate.h"
 
+#include "ClipExportDialog.h"
+#include "ContentPlaceholder.h"
+#include "ShelfAnimator.h"
 #include "core/Store.h"
+#include "interface/MainView.h"
 #include "platform/Application.h"
 #include "platform/Defaults.h"
+#include "platform/DisplayIdentity.h"
+#include "platform/LoginSetting.h"
 #include "platform/Pasteboard.h"
+#include "platform/ReduceMotion.h"
+#include "platform/ScreenWatcher.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QSystemTrayIcon>
 
 namespace tz {
+namespace {
 
-AppDelegate::AppDelegate()
-    : m_store(std::make_unique<Store>(false, Pasteboard::general(), Defaults::standard(), std::nullopt))
+AppDelegate::Services systemServices()
+{
+    auto defaults = Defaults::standard();
+    return {std::make_unique<Store>(false, Pasteboard::general(), defaults, std::nullopt), defaults,
+            LoginItem::system(), DisplayIdentity::system()};
+}
+
+}  // namespace
+
+AppDelegate::AppDelegate() : AppDelegate(systemServices()) {}
+
+AppDelegate::AppDelegate(Services services)
+    : m_store(std::move(services.store)), m_defaults(std::move(services.defaults)),
+      m_login(std::make_unique<LoginSetting>(std::move(services.loginItem))),
+      m_displays(std::move(services.displays)), m_placement(m_defaults)
 {
 }
 
+// The windows go before the store their views show.
 AppDelegate::~AppDelegate() = default;
 
 void AppDelegate::applicationDidFinishLaunching()
 {
     Application::setActivationPolicy(ActivationPolicy::Accessory);
+    buildMenu();
+    createWindows();
+    connectCallbacks();
+    installQuickLookInput();
+    observeScreens();
+    createStatusItem();
+    connectLateCallbacks();
+    updateStatus();
+    applyAppearance();
     m_store->start();
+    restorePosition(false);
+    activate();
+    m_main->makeKeyAndOrderFront();
+    updateShelves(false);
+    // A shortcut that failed to register reaches the banner here once the global shortcut exists.
+}
+
+void AppDelegate::observeScreens()
+{
+    // Handled after the current event: the watcher merges a burst of changes and defers it.
+    m_screenWatcher = new ScreenWatcher(this);
+    connect(m_screenWatcher, &ScreenWatcher::changed, this, [this] {
+        restorePosition(true);
+        // The viewer's frame is recovered here once the viewer exists.
+        updateShelves(false);
+    });
+}
+
+void AppDelegate::connectLateCallbacks()
+{
+    // The shortcut's `open` and `changed` callbacks are set here once the global shortcut exists.
+    QPointer<AppDelegate> self(this);
+    m_store->onPreferences = [self] {
+        if (!self)
+            return;
+        self->updateStatus();
+        self->applyAppearance();
+        self->updateShelves(true);
+    };
+    m_store->onShelves = [self] {
+        if (self)
+            self->updateShelves(true);
+    };
+    // The login item may have changed in the desktop's settings meanwhile.
+    connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (state == Qt::ApplicationActive)
+            m_login->refresh();
+    }, Qt::QueuedConnection);
+}
+
+QWidget* AppDelegate::makeMainContent()
+{
+    QPointer<AppDelegate> self(this);
+    const auto hideWindows = [self] {
+        if (self)
+            self->hide();
+    };
+    return new MainView(
+        m_store.get(),
+        [self] {
+            if (self)
+                self->showSettings();
+        },
+        hideWindows, hideWindows);
+}
+
+QWidget* AppDelegate::makeStackContent() { return new ContentPlaceholder; }
+
+QWidget* AppDelegate::makePreviewContent() { return new ContentPlaceholder; }
+
+void AppDelegate::createWindows()
+{
+    m_main = ClipWindow::make(ClipWindow::Kind::Main);
+    m_stack = ClipWindow::make(ClipWindow::Kind::Shelf);
+    m_preview = ClipWindow::make(ClipWindow::Kind::Shelf);
+    m_main->setWindowTitle(QStringLiteral("Tezmorin"));
+    m_main->setContent(makeMainContent());
+    m_stack->setContent(makeStackContent());
+    m_preview->setContent(makePreviewContent());
+    for (QAction* action : m_menuActions)
+        m_main->addAction(action);
+    m_main->shouldClose = [self = QPointer<AppDelegate>(this)] {
+        return self ? self->windowShouldClose(self->m_main.get()) : true;
+    };
+    connect(m_main.get(), &ClipWindow::moved, this, [this] { windowDidMove(m_main.get()); });
+    m_shelves = new ShelfAnimator(*m_main, *m_stack, *m_preview, this);
+    connect(m_main.get(), &ClipWindow::activationChanged, m_shelves, &ShelfAnimator::restack);
+}
+
+void AppDelegate::connectCallbacks()
+{
+    QPointer<AppDelegate> self(this);
+    m_main->escape = [self] {
+        if (!self || self->shortcutRecording() || self->hasAttachedSheet() || self->viewerVisible())
+            return;
+        self->hide();
+    };
+    m_store->onRemove = [](const QSet<QUuid>& ids) {
+        // Even without the delegate: nothing may be written for a removed clip.
+        ClipExport::cancel(ids);
+        // The viewer is dismissed here when it shows one of these clips, once the viewer exists.
+    };
+    m_store->onExport = [self](const Clip& clip) {
+        if (self)
+            ClipExport::present(clip, self->m_main.get(), *self->m_store);
+    };
+    m_store->onPurgeAll = [self] {
+        if (self)
+            self->confirmPurgeAll();
+    };
+    m_main->userDidDrag = [self] {
+        if (!self)
+            return;
+        self->saveMainPosition();
+        self->updateShelves(false);
+    };
+    m_store->onHistoryFocus = [self] {
+        // Keyboard focus leaves the search field (or any control) for the window itself.
+        if (self && self->m_main && self->m_main->focusWidget())
+            self->m_main->focusWidget()->clearFocus();
+    };
+    m_store->onQuickLook = [](const Clip&, const std::optional<Payload>&, bool) {
+        // The viewer shows the clip here once the viewer exists.
+    };
+}
+
+void AppDelegate::activate()
+{
+    // The window system activates the window itself when it is made key.
+    Application::setActivationPolicy(ActivationPolicy::Regular);
+}
+
+void AppDelegate::show()
+{
+    restorePosition(false);
+    activate();
+    m_main->makeKeyAndOrderFront();
+    updateShelves(false);
+}
+
+void AppDelegate::hide()
+{
+    dismissViewer();
+    m_main->orderOut();
+    m_stack->orderOut();
+    m_preview->orderOut();
+    // The settings window keeps the policy regular here once it exists.
+    Application::setActivationPolicy(ActivationPolicy::Accessory);
+}
+
+void AppDelegate::showSettings()
+{
+    // Opens the settings window once it exists.
+}
+
+void AppDelegate::applyAppearance()
+{
+    const QString& name = m_store->prefs().appearance;
+    const ClipWindow::Appearance appearance = name == QLatin1String("system") ? ClipWindow::Appearance::System
+                                              : name == QLatin1String("dark") ? ClipWindow::Appearance::Dark
+                                                                              : ClipWindow::Appearance::Light;
+    for (ClipWindow* window : {m_main.get(), m_stack.get(), m_preview.get()})
+        if (window)
+            window->setAppearance(appearance);
+}
+
+std::vector<DisplayConfiguration> AppDelegate::currentScreens() const
+{
+    return DisplayConfiguration::current(*m_displays);
+}
+
+void AppDelegate::restorePosition(bool force)
+{
+    const std::vector<DisplayConfiguration> screens = currentScreens();
+    const QString key = DisplayConfiguration::key(screens);
+    if (!force && m_installedConfiguration == key)
+        return;
+    const bool firstUse = !m_installedConfiguration && !m_placement.hasPosition(screens);
+    const QPointF pointer = ScreenRect::pointFromQt(QCursor::pos(), ScreenRect::primaryGeometry());
+    std::optional<QString> preferred;
+    for (const DisplayConfiguration& screen : screens)
+        if (!preferred && screen.frame.contains(pointer))
+            preferred = screen.id;
+    const std::optional<ScreenRect> previous =
+        m_installedConfiguration ? std::optional(m_main->frame()) : std::nullopt;
+    const auto frame = m_placement.resolve(QSizeF(m_main->size()), screens, preferred, previous);
+    if (!frame)
+        return;
+    m_moving = true;
+    m_main->setFrame(*frame);
+    m_installedConfiguration = key;
+    m_moving = false;
+    if (firstUse)
+        m_placement.save(*frame, screens);
+}
+
+void AppDelegate::saveMainPosition()
+{
+    const std::vector<DisplayConfiguration> screens = currentScreens();
+    // A drag made before the window was placed for these displays is not saved.
+    if (m_installedConfiguration && *m_installedConfiguration == DisplayConfiguration::key(screens))
+        m_placement.save(m_main->frame(), screens);
+}
+
+bool AppDelegate::windowShouldClose(ClipWindow* window)
+{
+    // The settings window's close rule joins here once it exists.
+    if (window == m_main.get())
+        hide();
+    return false;
+}
+
+void AppDelegate::updateShelves(bool animated)
+{
+    if (!m_main || !m_main->isVisible() || !m_shelves)
+        return;
+    const Preferences& prefs = m_store->prefs();
+    ShelfAnimator::Wanted wanted;
+    wanted.stack = !m_store->selection().ids.empty();
+    wanted.preview = prefs.previews && m_store->focused();
+    wanted.previewRight = prefs.previewRight;
+    m_shelves->update(wanted, animated && !ReduceMotion::isOn());
+}
+
+void AppDelegate::windowDidMove(ClipWindow* window)
+{
+    // While the delegate places the window itself, its callers lay the shelves out.
+    if (window == m_main.get() && !m_moving)
+        updateShelves(false);
+}
+
+bool AppDelegate::hasAttachedSheet() const { return m_purgeSheet && m_purgeSheet->isVisible(); }
+
+bool AppDelegate::shortcutRecording() const
+{
+    return false;  // Answers the shortcut recorder's state once the global shortcut exists.
+}
+
+bool AppDelegate::viewerVisible() const
+{
+    return false;  // Answers whether the viewer panel is up once the viewer exists.
+}
+
+void AppDelegate::dismissViewer()
+{
+    // Dismisses the viewer panel once the viewer exists.
+}
+
+void AppDelegate::installQuickLookInput()
+{
+    // Installs the viewer's key monitor once the viewer exists.
 }
 
 }  // namespace tz

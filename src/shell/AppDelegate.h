@@ -1,28 +1,131 @@
 #pragma once
 
+#include "ClipWindow.h"
+#include "WindowPlacement.h"
+
+#include <QMessageBox>
 #include <QObject>
+#include <QPointer>
+#include <QSystemTrayIcon>
 
 #include <memory>
+#include <optional>
+
+class QAction;
+class QMenu;
 
 namespace tz {
 
+class Defaults;
+class DisplayIdentity;
+class LoginItem;
+class LoginSetting;
+class ScreenWatcher;
+class ShelfAnimator;
 class Store;
 
-// The application delegate of the interface mode: owns the store (and, as the
-// interface grows, the windows, tray icon and shortcut) for the life of the process.
+// The application delegate of the interface mode. It owns, for the life of the
+// process, the store, the login setting, the window placement, the tray icon
+// and the three borderless windows; at launch it builds the interface, connects
+// the store's callbacks to itself, starts capture and shows the main window.
+// It also keeps the activation policy: regular while a window is up, accessory
+// otherwise.
 class AppDelegate : public QObject {
     Q_OBJECT
 public:
+    // What the delegate runs on; tests hand in scratch ones.
+    struct Services {
+        std::unique_ptr<Store> store;
+        std::shared_ptr<Defaults> defaults;
+        std::shared_ptr<LoginItem> loginItem;
+        std::shared_ptr<DisplayIdentity> displays;
+    };
+
+    // The store on the clipboard and the history file, the standard defaults, the
+    // XDG autostart entry and the system's displays.
     AppDelegate();
+    explicit AppDelegate(Services services);
     ~AppDelegate() override;
 
     Store& store() { return *m_store; }
+    LoginSetting& login() { return *m_login; }
+    WindowPlacement& placement() { return m_placement; }
+    // Absent before launch.
+    ClipWindow* mainWindow() const { return m_main.get(); }
+    ClipWindow* stackShelf() const { return m_stack.get(); }
+    ClipWindow* previewShelf() const { return m_preview.get(); }
+    QSystemTrayIcon* statusItem() const { return m_status; }
 
-    // Builds the interface and starts capture once the event loop runs.
+    // Builds and shows the interface; run once the event loop turns.
     void applicationDidFinishLaunching();
 
+    void show();
+    // Hides the main window and both shelves.
+    void hide();
+    void showSettings();
+    void applyAppearance();
+    // Places the main window for the current displays; unless forced, only when
+    // it was not yet placed for them.
+    void restorePosition(bool force);
+    // Remembers the main window's position after the user dragged it.
+    void saveMainPosition();
+    // The main window's close rule: it hides instead of closing.
+    bool windowShouldClose(ClipWindow* window);
+    void updateShelves(bool animated);
+    void windowDidMove(ClipWindow* window);
+
+    // The tray icon and the menus (AppDelegateStatus.cpp).
+    void updateStatus();
+    void statusClick(bool rightButton);
+    // A new status menu; the caller owns it.
+    std::unique_ptr<QMenu> statusMenu();
+    void pause();
+    void toggleLogin();
+    void quit();
+    void help();
+    void confirmPurgeAll();
+    // The purge-all alert while it is up on the main window.
+    QMessageBox* purgeSheet() const { return m_purgeSheet; }
+
+protected:
+    // The hosted views; each returns a new widget for its window to own.
+    QWidget* makeMainContent();
+    QWidget* makeStackContent();
+    QWidget* makePreviewContent();
+
 private:
+    void buildMenu();
+    void createWindows();
+    void connectCallbacks();
+    void observeScreens();
+    void connectLateCallbacks();
+    void createStatusItem();
+    void activate();
+    std::vector<DisplayConfiguration> currentScreens() const;
+    bool hasAttachedSheet() const;
+
+    // Stand-ins for the parts of the interface not built yet.
+    bool shortcutRecording() const;
+    bool viewerVisible() const;
+    void dismissViewer();
+    void installQuickLookInput();
+
     std::unique_ptr<Store> m_store;
+    std::shared_ptr<Defaults> m_defaults;
+    std::unique_ptr<LoginSetting> m_login;
+    std::shared_ptr<DisplayIdentity> m_displays;
+    QPointer<QSystemTrayIcon> m_status;
+    std::unique_ptr<ClipWindow> m_main;
+    std::unique_ptr<ClipWindow> m_stack;
+    std::unique_ptr<ClipWindow> m_preview;
+    WindowPlacement m_placement;
+    std::optional<QString> m_installedConfiguration;
+    QPointer<ScreenWatcher> m_screenWatcher;
+    QPointer<ShelfAnimator> m_shelves;
+    QPointer<QMessageBox> m_purgeSheet;
+    // The main window's keyboard commands (Linux has no application menu bar).
+    std::vector<QAction*> m_menuActions;
+    bool m_moving = false;
 };
 
 }  // namespace tz

@@ -1,8 +1,11 @@
 #include "SelfTests.h"
 
 #include "SelfTestFixtures.h"
+#include "SelfTestsExport.h"
 #include "ValidationLine.h"
 #include "core/ClipCoding.h"
+#include "core/Composer.h"
+#include "platform/RichTextFormat.h"
 #include "core/Store.h"
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
@@ -15,6 +18,49 @@ namespace tz::SelfTests {
 namespace {
 
 using namespace SelfTestFixtures;
+
+std::vector<Payload> composeOrFail(const std::vector<Clip>& clips, const QString& separator)
+{
+    Composer::Outcome outcome = Composer::compose(clips, separator);
+    if (outcome.failure)
+        ValidationLine::fatal(QStringLiteral("FAIL: composition failed: ") + Composer::text(*outcome.failure));
+    return outcome.payloads;
+}
+
+// "Bold" in the bold 13-point system font, as an RTF document.
+QByteArray boldRtf()
+{
+    TextStyle style;
+    style.pointSize = 13;
+    style.bold = true;
+    const std::optional<QByteArray> rtf = RichTextFormat::writeRtf(RichText::plain(QStringLiteral("Bold"), style));
+    if (!rtf)
+        ValidationLine::fatal(QStringLiteral("FAIL: the bold fixture could not be written as RTF"));
+    return *rtf;
+}
+
+// A composition as an older version left it: no private type, a PNG beside the RTFD.
+Payload legacyPayload(const Clip& composed, const QImage& red)
+{
+    Payload::Representations representations = composed.payloads.front().representations();
+    representations.remove(CompositionType);
+    representations.insert(Type::png, encode(red, "png"));
+    return Payload(representations);
+}
+
+std::optional<RichText> readRtfd(const Payload& payload)
+{
+    const std::optional<QByteArray> bytes = payload.data(Type::rtfd);
+    return bytes ? RichTextFormat::read(RichTextFormat::Kind::FlatRtfd, *bytes) : std::nullopt;
+}
+
+int imageParts(const Clip& clip)
+{
+    const std::vector<Payload> parts = clip.displayPayloads();
+    return int(std::count_if(parts.begin(), parts.end(), [](const Payload& p) { return p.imageData().has_value(); }));
+}
+
+QString quoted(QString separator) { return QLatin1Char('"') + separator.replace(QLatin1Char('\n'), QStringLiteral("\\n")) + QLatin1Char('"'); }
 
 // The catalogue's fixtures, made in a fixed order: retention compares dates.
 struct Catalogue {
@@ -29,12 +75,18 @@ struct Catalogue {
     Store store{true, Pasteboard::general(), Defaults::standard()};
     std::shared_ptr<Pasteboard> pasteboard = Pasteboard::withName(
         QStringLiteral("Tezmorin.SelfTest.") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
+    Clip bold = clip({{Type::rtf, boldRtf()}}, QStringLiteral("Test"));
     Clip urlClip = clip({{Type::string, fixtureURL.toUtf8()},
                          {Type::url, fixtureURL.toUtf8()},
                          {privateDomain + QStringLiteral(".metadata"), QByteArray(1, '\x01')}},
                         QStringLiteral("Fixture"));
     Clip webURL = clip({{Type::url, fixtureURL.toUtf8()}}, QStringLiteral("Fixture"));
     Clip object = clip({{privateDomain + QStringLiteral(".object"), QByteArray(1, '\x01')}}, QStringLiteral("Fixture"));
+    Clip composed = Clip::make(composeOrFail({urlClip, image, textB, image}, QStringLiteral("\n")), QStringLiteral("Fixture"));
+    Clip legacy = Clip::make({legacyPayload(composed, red)}, QStringLiteral("Fixture"));
+    Clip recombined = Clip::make(composeOrFail({legacy, textB}, QStringLiteral(" ")), QStringLiteral("Fixture"));
+    std::optional<Clip> decoded = ClipCoding::decodeClip(ClipCoding::encodeClip(composed));
+    Store recopyStore{true, pasteboard, Defaults::standard()};
 };
 
 void stackSelection(Catalogue& c)
@@ -68,9 +120,33 @@ void stackSelection(Catalogue& c)
     ValidationLine::check(is({u[4], u[3], u[2]}), QStringLiteral("oldest-first range follows travel"));
 }
 
+void composition(Catalogue& c)
+{
+    for (const QString separator : {QString(), QStringLiteral("\n"), QStringLiteral(" "), QStringLiteral("\n\n")}) {
+        const std::vector<Payload> payloads = composeOrFail({c.textA, c.textB}, separator);
+        const Payload& result = payloads.front();
+        ValidationLine::check(result.text() == QStringLiteral("## Literal markdown") + separator + QStringLiteral("B"),
+                              QStringLiteral("separator ") + quoted(separator) + QStringLiteral(", literal Markdown"));
+        ValidationLine::check(result.data(Type::rtfd).has_value(), QStringLiteral("rich representation"));
+    }
+    const std::vector<Payload> mixed = composeOrFail({c.textA, c.image, c.textB}, QStringLiteral("\n"));
+    const Payload& result = mixed.front();
+    const std::optional<RichText> rtfd = readRtfd(result);
+    const std::optional<QByteArray> html = result.data(Type::html);
+    if (!rtfd || !html)
+        ValidationLine::fatal(QStringLiteral("FAIL: the mixed composition has no readable RTFD or no HTML"));
+    ValidationLine::check(rtfd->attachmentCount() == 1, QStringLiteral("mixed stack retains embedded editable image"));
+    ValidationLine::check(html->contains("data:image/png;base64,"), QStringLiteral("HTML includes portable embedded image"));
+    ValidationLine::check(!result.data(Type::rtf), QStringLiteral("mixed stack avoids a lossy plain-RTF representation"));
+    ValidationLine::check(result.text() == QStringLiteral("## Literal markdown\n[Image]\nB"), QStringLiteral("mixed plain fallback"));
+}
+
 void compatibility(Catalogue& c)
 {
     ValidationLine::check(!c.file.composable(), QStringLiteral("file compatibility gating"));
+    if (!Composer::compose({c.textA, c.file}, QString()).failure)
+        ValidationLine::fatal(QStringLiteral("unsupported composition accepted"));
+    ValidationLine::pass(QStringLiteral("unsupported composition fails"));
 }
 
 void pasteboardOutput(Catalogue& c)
@@ -106,12 +182,42 @@ void nativeObject(Catalogue& c)
                           QStringLiteral("individual copy preserves app-specific bytes"));
 }
 
+void richComposition(Catalogue& c)
+{
+    const std::vector<Payload> payloads = composeOrFail({c.bold, c.textB}, QStringLiteral(" "));
+    const std::optional<RichText> rtfd = readRtfd(payloads.front());
+    const std::optional<TextStyle> style = rtfd ? rtfd->styleAt(0) : std::nullopt;
+    ValidationLine::check(style && style->bold, QStringLiteral("rich composition retains bold text"));
+
+    for (const auto& pair : {std::pair{&c.urlClip, &c.textB}, std::pair{&c.textB, &c.urlClip}}) {
+        Store& s = c.store;
+        s.setClips({*pair.first, *pair.second});
+        s.clearSelection();
+        s.toggle(*pair.first, false);
+        ValidationLine::check(s.compatible(*pair.second), QStringLiteral("URL/text compatibility in both directions"));
+        const std::vector<Payload> combined = composeOrFail({*pair.first, *pair.second}, QStringLiteral("\n"));
+        ValidationLine::check(combined.front().text()
+                                  == pair.first->searchableText + QLatin1Char('\n') + pair.second->searchableText,
+                              QStringLiteral("URL characters and order preserved"));
+    }
+}
+
 void typeFidelity(Catalogue& c)
 {
     ValidationLine::check(c.webURL.composable() && c.webURL.searchableText == fixtureURL,
                           QStringLiteral("web URL representation has usable text"));
     ValidationLine::check(!c.object.composable() && !c.file.composable(),
                           QStringLiteral("native object and file safeguards"));
+}
+
+void olderCompositions(Catalogue& c)
+{
+    ValidationLine::check(imageParts(c.legacy) == 2, QStringLiteral("legacy rich composition beats single image fallback"));
+    ValidationLine::check(imageParts(c.recombined) == 2,
+                          QStringLiteral("recalling and combining legacy stack retains every image"));
+    if (!c.decoded)
+        ValidationLine::fatal(QStringLiteral("FAIL: the composed clip did not decode"));
+    ValidationLine::check(imageParts(*c.decoded) == 2, QStringLiteral("two original images survive composition persistence"));
 }
 
 void reorder(Catalogue& c)
@@ -160,6 +266,14 @@ void purgeAndRetention(Catalogue& c)
     ValidationLine::check(Store::validLimit(QStringLiteral("1000")) == 1000, QStringLiteral("valid retention value accepted"));
 }
 
+void recopyComposition(Catalogue& c)
+{
+    c.recopyStore.recopy(*c.decoded);
+    const std::vector<Clip>& clips = c.recopyStore.clips();
+    ValidationLine::check(!clips.empty() && imageParts(clips.back()) == 2 && c.pasteboard->data(CompositionType).has_value(),
+                          QStringLiteral("recopy preserves whole structured composition on private clipboard"));
+}
+
 void relaunchCoding(Catalogue& c)
 {
     const std::optional<Clip> decoded = ClipCoding::decodeClip(ClipCoding::encodeClip(c.urlClip));
@@ -175,13 +289,18 @@ void run()
     ValidationLine::resetCount();
     Catalogue catalogue;
     stackSelection(catalogue);
+    composition(catalogue);
     compatibility(catalogue);
     pasteboardOutput(catalogue);
     codingAndMetadata(catalogue);
     nativeObject(catalogue);
+    richComposition(catalogue);
     typeFidelity(catalogue);
+    olderCompositions(catalogue);
     reorder(catalogue);
     purgeAndRetention(catalogue);
+    exportChecks({catalogue.image, catalogue.textA, catalogue.object, catalogue.composed, catalogue.store,
+                  [&catalogue] { recopyComposition(catalogue); }});
     relaunchCoding(catalogue);
     ValidationLine::plain(QString::number(ValidationLine::count()) + QStringLiteral(" checks passed"));
 }

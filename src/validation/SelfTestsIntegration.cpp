@@ -15,6 +15,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLinearGradient>
+#include <QPainter>
 
 #include <sys/stat.h>
 
@@ -68,10 +70,28 @@ void isolatedCapture(Integration& t)
     ValidationLine::check(t.capture.clips().size() == 2, QStringLiteral("self re-copy adds exactly one entry"));
 }
 
-void failedComposition(Integration& t)
+void stackCopy(Integration& t)
 {
     Store& store = t.capture;
     store.append(t.second);
+    store.setSelection({{t.second.id, store.clips().front().id}, std::nullopt});
+    Preferences prefs = store.prefs();
+    prefs.separator = QStringLiteral("\n");
+    store.setPrefs(prefs);
+    store.copyStack();
+    settle(200, {&store});
+    store.capture();
+    settle(80, {&store});
+    ValidationLine::check(store.clips().size() == 4 && store.selection().ids.empty(),
+                          QStringLiteral("stack writes once and clears after success"));
+    ValidationLine::check(t.pasteboard->string(Type::string)
+                              == QStringLiteral("second\n") + t.captureFixture.searchableText,
+                          QStringLiteral("stack copy uses selection order"));
+}
+
+void failedComposition(Integration& t)
+{
+    Store& store = t.capture;
     store.append(t.fileFixture);
     store.setSelection({{t.second.id, t.fileFixture.id}, std::nullopt});
     const std::vector<QUuid> kept = store.selection().ids;
@@ -208,6 +228,39 @@ void searchBenchmark(Integration& t)
                          + QStringLiteral("; one selection ") + seconds(toggleNs));
 }
 
+QByteArray gradientPng()
+{
+    QImage image(4000, 2000, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QLinearGradient gradient(QPointF(0, 2000), QPointF(2000, 0));  // 45 degrees
+    gradient.setColorAt(0, QColor(0xAF, 0x52, 0xDE));                // purple
+    gradient.setColorAt(1, QColor(0x00, 0x7A, 0xFF));                // blue
+    painter.fillRect(image.rect(), gradient);
+    painter.end();
+    return encode(image, "png");
+}
+
+void largeImage(Integration& t)
+{
+    Store& store = t.capture;
+    const Clip image = clip({{Type::png, gradientPng()}}, QStringLiteral("Benchmark"));
+    store.setClips({t.second, image});
+    store.setSelection({{t.second.id, image.id}, std::nullopt});
+    QElapsedTimer elapsed;
+    elapsed.start();
+    store.copyStack();
+    int ticks = 0;
+    while (store.copying() && elapsed.elapsed() < 8000) {
+        ValidationClock::sleepMs(10);
+        ++ticks;
+    }
+    ValidationLine::check(!store.copying() && store.selection().ids.empty() && t.pasteboard->data(Type::rtfd).has_value(),
+                          QStringLiteral("4000×2000 image stack composes in background"));
+    ValidationLine::check(ticks > 0, QStringLiteral("main actor continues scheduling during large composition"));
+    ValidationLine::info(QStringLiteral("MEASURE: large-image composition ") + seconds(elapsed.nsecsElapsed())
+                         + QStringLiteral("; main-actor timer yields ") + QString::number(ticks));
+}
+
 void rapidCapture(Integration& t)
 {
     Store& store = t.capture;
@@ -229,6 +282,7 @@ void integration()
     ValidationLine::resetCount();
     Integration t;
     isolatedCapture(t);
+    stackCopy(t);
     failedComposition(t);
     {
         std::unique_ptr<Store> store1 = persistence(t);
@@ -237,6 +291,7 @@ void integration()
     QDir(t.folder).removeRecursively();
     Defaults::removeSuite(t.suiteName);
     searchBenchmark(t);
+    largeImage(t);
     rapidCapture(t);
 
     ValidationLine::check(Application::activationPolicy() == ActivationPolicy::Prohibited && !Application::isActive(),

@@ -1,0 +1,298 @@
+// Save and load of the history file at launch-sized and large histories.
+// Reports file MB/s (10^6 bytes), clips/s, resident memory per decoded clip and
+// the longest uninterrupted slice of the GUI thread while a real store loads.
+// Loads read the file from the page cache and start on fresh memory, as a launch
+// does; saves include the atomic write's flush to disk.
+
+#include "core/Clip.h"
+#include "core/ClipCoding.h"
+#include "core/HistoryFile.h"
+#include "core/Store.h"
+#include "platform/Defaults.h"
+#include "platform/Pasteboard.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+
+#include <malloc.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace tz;
+
+enum class Kind { Text, Image };
+
+constexpr qsizetype imageBytes = 100 * 1024;
+constexpr qint64 launchDeadlineMs = 120000;
+
+QString scratchFolder;
+
+const char* kindName(Kind kind) { return kind == Kind::Text ? "text" : "image"; }
+
+// Words with quotes, backslashes, tabs and multi-byte characters, so escaping
+// and UTF-8 conversion run as they do on real copied text.
+QString sampleText(std::mt19937& random)
+{
+    static const char* const words[] = {
+        "the", "meeting", "notes", "for", "Tuesday", "deploy", "release", "branch", "café", "naïve",
+        "résumé", "\"config\"", "C:\\Users\\me\\file.txt", "tab\there", "2026-12-16", "→", "—", "🙂",
+        "https://example.org/search?q=history&page=2", "return value;", "{\"key\": 42}", "and", "of", "a",
+        "customer", "invoice", "number", "password-reset", "link", "please", "review", "Größe", "日本語",
+    };
+    const size_t target = 200 + random() % 400;
+    QString text;
+    for (int n = 1; size_t(text.size()) < target; ++n) {
+        text += QString::fromUtf8(words[random() % std::size(words)]);
+        text += n % 14 == 0 ? QLatin1Char('\n') : QLatin1Char(' ');
+    }
+    return text.trimmed();
+}
+
+Clip textClip(std::mt19937& random, int index)
+{
+    static const QString sources[] = {QStringLiteral("Web Browser"), QStringLiteral("Text Editor"),
+                                      QStringLiteral("Terminal"), QStringLiteral("Mail"), QStringLiteral("Chat")};
+    const QString text = sampleText(random);
+    Payload::Representations representations;
+    representations.insert(QStringLiteral("public.utf8-plain-text"), text.toUtf8());
+    if (index % 5 == 0)  // a share of the copies come from web pages with HTML beside the text
+        representations.insert(QStringLiteral("public.html"),
+                               "<meta charset=\"utf-8\"><p>" + text.toHtmlEscaped().toUtf8() + "</p>");
+    std::vector<Payload> payloads;
+    payloads.emplace_back(std::move(representations));
+    Clip clip = Clip::make(std::move(payloads), sources[random() % std::size(sources)]);
+    clip.date = 800000000.0 + index * 37.25;
+    return clip;
+}
+
+// Incompressible bytes behind a PNG signature: the coding never decodes them.
+Clip imageClip(std::mt19937_64& random, int index)
+{
+    QByteArray bytes(imageBytes, Qt::Uninitialized);
+    std::generate(bytes.begin(), bytes.end(), [&] { return char(random() & 0xff); });
+    std::copy_n("\x89PNG\r\n\x1a\n", 8, bytes.begin());
+    Payload::Representations representations;
+    representations.insert(QStringLiteral("public.png"), bytes);
+    Clip clip;
+    clip.date = 800000000.0 + index * 37.25;
+    clip.source = QStringLiteral("Image Viewer");
+    clip.payloads.emplace_back(std::move(representations));
+    clip.title = QStringLiteral("Image");
+    clip.kind = QStringLiteral("Image");
+    clip.metadata = QStringLiteral("PNG image \u00B7 1,280 \u00D7 800");
+    return clip;
+}
+
+// One history, built once and shared by every benchmark of its size.
+struct Fixture {
+    std::vector<Clip> clips;
+    QByteArray json;
+    QString folder;
+    QString historyPath;  // a saved copy for the load benchmarks
+};
+
+const Fixture& fixture(Kind kind, int count)
+{
+    static std::map<std::pair<Kind, int>, std::unique_ptr<Fixture>> cache;
+    std::unique_ptr<Fixture>& slot = cache[{kind, count}];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<Fixture>();
+    std::mt19937 random(count);
+    std::mt19937_64 bytes(count);
+    slot->clips.reserve(size_t(count));
+    for (int i = 0; i < count; ++i)
+        slot->clips.push_back(kind == Kind::Text ? textClip(random, i) : imageClip(bytes, i));
+    slot->json = ClipCoding::encodeClips(slot->clips);
+    slot->folder = QStringLiteral("%1/%2-%3").arg(scratchFolder, QLatin1String(kindName(kind))).arg(count);
+    slot->historyPath = slot->folder + QStringLiteral("/data/Tezmorin/history.json");
+    if (const QString error = HistoryFile::save(slot->historyPath, slot->json); !error.isEmpty())
+        qFatal("fixture not saved: %s", qPrintable(error));
+    return *slot;
+}
+
+qint64 residentBytes()
+{
+    long pages = 0;
+    long resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return qint64(resident) * sysconf(_SC_PAGESIZE);
+}
+
+void reportRates(benchmark::State& state, const Fixture& history)
+{
+    using benchmark::Counter;
+    // Shown as "MB=…/s" and "clips=…/s".
+    state.counters["MB"] = Counter(double(history.json.size()) / 1e6, Counter::kIsIterationInvariantRate);
+    state.counters["clips"] = Counter(double(history.clips.size()), Counter::kIsIterationInvariantRate);
+    state.counters["file_MB"] = Counter(double(history.json.size()) / 1e6);
+}
+
+void saveHistory(benchmark::State& state, Kind kind, int count)
+{
+    const Fixture& history = fixture(kind, count);
+    const QString path = history.folder + QStringLiteral("/save/Tezmorin/history.json");
+    for (auto _ : state) {
+        const QString error = HistoryFile::save(path, ClipCoding::encodeClips(history.clips));
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+    }
+    reportRates(state, history);
+}
+
+// Read and decode; the resident growth is measured with the decoded clips alive
+// and the freed parser memory handed back, so it is what the history costs to keep.
+void loadHistory(benchmark::State& state, Kind kind, int count)
+{
+    const Fixture& history = fixture(kind, count);
+    qint64 residentPerClip = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        malloc_trim(0);
+        const qint64 before = residentBytes();
+        state.ResumeTiming();
+        HistoryFile::LoadResult result = HistoryFile::load(history.historyPath);
+        state.PauseTiming();
+        if (result.status != HistoryFile::LoadStatus::Loaded || result.clips.size() != size_t(count)) {
+            state.SkipWithError("the saved history did not load");
+            break;
+        }
+        malloc_trim(0);
+        residentPerClip = std::max(residentPerClip, (residentBytes() - before) / count);
+        result = {};
+        state.ResumeTiming();
+    }
+    reportRates(state, history);
+    state.counters["RSS/clip"] = benchmark::Counter(double(residentPerClip), benchmark::Counter::kDefaults,
+                                                    benchmark::Counter::kIs1024);
+}
+
+std::shared_ptr<Defaults> launchDefaults(const Fixture& history, int count)
+{
+    auto defaults = std::make_shared<Defaults>(history.folder + QStringLiteral("/config/Tezmorin/Tezmorin.conf"));
+    defaults->setInteger(QStringLiteral("historyLimit"), count);  // keep every clip, as a user with a large limit
+    return defaults;
+}
+
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// The longest single slice of the GUI thread: wall time as a user would feel it,
+// and the thread's own CPU time, which leaves out preemption by other programs.
+struct Hold {
+    qint64 wallNs = 0;
+    qint64 cpuNs = 0;
+
+    void add(qint64 wall, qint64 cpu)
+    {
+        wallNs = std::max(wallNs, wall);
+        cpuNs = std::max(cpuNs, cpu);
+    }
+};
+
+// Starts a real store and spins the GUI thread's event loop until the launch load
+// has merged, timing each round of event processing (the constructor counts as one).
+// False when the load never arrives. The store is handed out so that its teardown
+// stays outside the timing.
+bool launchAndMerge(const std::shared_ptr<Defaults>& defaults, const QString& path, size_t count,
+                    std::unique_ptr<Store>& store, Hold& hold)
+{
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer wall;
+    wall.start();
+    qint64 cpu = threadCpuNs();
+    store = std::make_unique<Store>(false, Pasteboard::withName(QStringLiteral("bench.history")), defaults, path);
+    hold.add(wall.nsecsElapsed(), threadCpuNs() - cpu);
+    while (store->clips().size() < count) {
+        if (total.elapsed() > launchDeadlineMs)
+            return false;
+        wall.start();
+        cpu = threadCpuNs();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        hold.add(wall.nsecsElapsed(), threadCpuNs() - cpu);
+    }
+    return true;
+}
+
+void launchLoad(benchmark::State& state, Kind kind, int count)
+{
+    const Fixture& history = fixture(kind, count);
+    const std::shared_ptr<Defaults> defaults = launchDefaults(history, count);
+    Hold hold;
+    for (auto _ : state) {
+        std::unique_ptr<Store> store;
+        const bool merged = launchAndMerge(defaults, history.historyPath, size_t(count), store, hold);
+        state.PauseTiming();
+        store.reset();
+        malloc_trim(0);  // every launch starts with fresh memory, as a new process does
+        state.ResumeTiming();
+        if (!merged) {
+            state.SkipWithError("the launch load did not merge");
+            break;
+        }
+    }
+    reportRates(state, history);
+    state.counters["gui_hold_ms"] = benchmark::Counter(double(hold.wallNs) / 1e6);
+    state.counters["gui_hold_cpu_ms"] = benchmark::Counter(double(hold.cpuNs) / 1e6);
+}
+
+void registerAll()
+{
+    const std::pair<Kind, int> sizes[] = {{Kind::Text, 1000}, {Kind::Text, 10000}, {Kind::Text, 100000}, {Kind::Image, 1000}};
+    for (const auto& [kind, count] : sizes) {
+        const std::string suffix = std::string("/") + kindName(kind) + "/" + std::to_string(count);
+        benchmark::RegisterBenchmark(("Save" + suffix).c_str(), saveHistory, kind, count)
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("Load" + suffix).c_str(), loadHistory, kind, count)
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("LaunchLoadMerge" + suffix).c_str(), launchLoad, kind, count)
+            ->Unit(benchmark::kMillisecond)->UseRealTime();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return 1;
+    scratchFolder = scratch.path();
+    // Nothing may reach the user's own history or settings.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(scratchFolder + QStringLiteral("/xdg-data")));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratchFolder + QStringLiteral("/xdg-config")));
+    QGuiApplication app(argc, argv);
+    registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

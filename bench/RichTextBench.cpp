@@ -1,0 +1,126 @@
+// Read and write figures of the rich-text layer: a 1 MB RTF, an RTFD with two
+// 1 MB images, and HTML of the same. Reports bytes per second of the document.
+#include "platform/FlatRtfd.h"
+#include "platform/HtmlReader.h"
+#include "platform/HtmlWriter.h"
+#include "platform/RtfReader.h"
+#include "platform/RtfWriter.h"
+
+#include <QRandomGenerator>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace tz;
+
+// About 1 MB of text in styled runs, some of it outside ASCII.
+RichText megabyteText()
+{
+    RichText text;
+    const QString words[] = {QStringLiteral("Lorem ipsum dolor sit amet, "), QStringLiteral("consectetur café "),
+                             QStringLiteral("adipiscing 中文 elit. "), QStringLiteral("Sed do eiusmod\n")};
+    TextStyle plain;
+    plain.pointSize = 13;
+    TextStyle bold = plain;
+    bold.bold = true;
+    TextStyle colored = plain;
+    colored.color = Rgb{200, 20, 20};
+    const TextStyle* styles[] = {&plain, &bold, &plain, &colored};
+    for (int i = 0; text.length() < 1'000'000; ++i)
+        text.appendText(words[i % 4], *styles[i % 4]);
+    return text;
+}
+
+// Two attachments of 1 MB each (random bytes after a PNG signature: the
+// layer copies attachment bytes and never decodes them, except HTML's PNG check).
+RichText twoMegabyteImages()
+{
+    RichText text = RichText::plain(QStringLiteral("before "));
+    for (int i = 0; i < 2; ++i) {
+        QByteArray bytes(1 << 20, Qt::Uninitialized);
+        QRandomGenerator generator(i + 1);
+        generator.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+        bytes.replace(0, 8, "\x89PNG\r\n\x1a\n");
+        text.appendAttachment(TextAttachment{QStringLiteral("image.png"), bytes, QSizeF(640, 480)});
+        text.appendText(QStringLiteral(" between "), {});
+    }
+    return text;
+}
+
+void report(benchmark::State& state, qsizetype bytes)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    state.counters["document_bytes"] = double(bytes);
+}
+
+void RtfWrite1MB(benchmark::State& state)
+{
+    const RichText text = megabyteText();
+    qsizetype size = 0;
+    for (auto _ : state)
+        size = RtfWriter::write(text).size();
+    report(state, size);
+}
+BENCHMARK(RtfWrite1MB)->Unit(benchmark::kMillisecond);
+
+void RtfRead1MB(benchmark::State& state)
+{
+    const QByteArray rtf = RtfWriter::write(megabyteText());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RtfReader::read(rtf));
+    report(state, rtf.size());
+}
+BENCHMARK(RtfRead1MB)->Unit(benchmark::kMillisecond);
+
+void RtfdWriteTwoImages(benchmark::State& state)
+{
+    const RichText text = twoMegabyteImages();
+    qsizetype size = 0;
+    for (auto _ : state)
+        size = FlatRtfd::write(text)->size();
+    report(state, size);
+}
+BENCHMARK(RtfdWriteTwoImages)->Unit(benchmark::kMillisecond);
+
+void RtfdReadTwoImages(benchmark::State& state)
+{
+    const QByteArray rtfd = *FlatRtfd::write(twoMegabyteImages());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FlatRtfd::read(rtfd));
+    report(state, rtfd.size());
+}
+BENCHMARK(RtfdReadTwoImages)->Unit(benchmark::kMillisecond);
+
+void HtmlWriteTwoImages(benchmark::State& state)
+{
+    const RichText text = twoMegabyteImages();
+    qsizetype size = 0;
+    for (auto _ : state)
+        size = HtmlWriter::write(text).size();
+    report(state, size);
+}
+BENCHMARK(HtmlWriteTwoImages)->Unit(benchmark::kMillisecond);
+
+void HtmlWrite1MB(benchmark::State& state)
+{
+    const RichText text = megabyteText();
+    qsizetype size = 0;
+    for (auto _ : state)
+        size = HtmlWriter::write(text).size();
+    report(state, size);
+}
+BENCHMARK(HtmlWrite1MB)->Unit(benchmark::kMillisecond);
+
+void HtmlRead1MB(benchmark::State& state)
+{
+    const QByteArray html = HtmlWriter::write(megabyteText());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HtmlReader::read(html));
+    report(state, html.size());
+}
+BENCHMARK(HtmlRead1MB)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

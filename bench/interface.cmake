@@ -1,0 +1,2 @@
+add_executable(tz_interface_bench ${CMAKE_CURRENT_SOURCE_DIR}/InterfaceBench.cpp)
+target_link_libraries(tz_interface_bench PRIVATE tz_interface benchmark::benchmark Qt6::Widgets)

@@ -1,0 +1,381 @@
+#include "ClipExport.h"
+
+#include "ExportTempItem.h"
+#include "platform/ImageInfo.h"
+#include "platform/RichTextFormat.h"
+#include "platform/RtfdPackage.h"
+#include "platform/TypeIdentifier.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tz::ClipExport {
+namespace {
+
+const QString packageExtension = QStringLiteral("rtfd");
+constexpr int lossyQuality = 92;
+
+struct EncodingRow {
+    const char* label;
+    const char* ext;
+    const QString& imageType;
+};
+
+// The re-encodings offered after an image's original bytes, in this order.
+const std::array<EncodingRow, 3> encodingRows{{
+    {"PNG", "png", Type::png},
+    {"JPEG", "jpg", Type::jpeg},
+    {"WebP", "webp", Type::webp},
+}};
+
+QString knownOr(const QString& identifier, const QString& fallback)
+{
+    return TypeIdentifier::isKnown(identifier) ? identifier : fallback;
+}
+
+// The known type for a file extension, if it names data; else `fallback`.
+QString typeForExtension(const QString& ext, const QString& fallback)
+{
+    const std::optional<QString> type = TypeIdentifier::fromExtension(ext);
+    return type && TypeIdentifier::conformsTo(*type, Type::data) ? *type : fallback;
+}
+
+Format richPackage(const QByteArray& rtfd)
+{
+    return {QStringLiteral("Rich text with attachments"), packageExtension,
+            knownOr(QStringLiteral("com.apple.rtfd"), Type::data), rtfd, std::nullopt, std::nullopt};
+}
+
+Format fileCopy(const QUrl& url)
+{
+    const QString ext = pathExtension(url.fileName());
+    return {QStringLiteral("Original file"), ext, typeForExtension(ext, Type::data), std::nullopt, std::nullopt, url};
+}
+
+// The original bytes, then each re-encoding the system can write. None when the
+// bytes are of no image type we know, so that text formats get their turn.
+std::vector<Format> imageFormats(const QByteArray& bytes)
+{
+    const std::optional<QString> type = ImageInfo::detectType(bytes);
+    if (!type || !TypeIdentifier::isKnown(*type))
+        return {};
+    const std::optional<QString> ext = TypeIdentifier::preferredExtension(*type);
+    std::vector<Format> result{{QStringLiteral("Original (") + (ext ? ext->toUpper() : QStringLiteral("image"))
+                                    + QLatin1Char(')'),
+                                ext.value_or(QStringLiteral("image")), *type, bytes, std::nullopt, std::nullopt}};
+    const QStringList encoders = encoderTypes();
+    for (const EncodingRow& row : encodingRows)
+        if (encoders.contains(row.imageType))
+            result.push_back({QString::fromLatin1(row.label), QString::fromLatin1(row.ext),
+                              knownOr(row.imageType, Type::image), std::nullopt, row.imageType, std::nullopt});
+    return result;
+}
+
+std::vector<Format> textFormats(const Payload& payload, const QString& text)
+{
+    const QString plain = QStringLiteral("public.plain-text");
+    const QByteArray utf8 = text.toUtf8();
+    std::vector<Format> result{
+        {QStringLiteral("UTF-8 text"), QStringLiteral("txt"), plain, utf8, std::nullopt, std::nullopt},
+        {QStringLiteral("Markdown"), QStringLiteral("md"), typeForExtension(QStringLiteral("md"), plain), utf8,
+         std::nullopt, std::nullopt},
+    };
+    if (const std::optional<QByteArray> rtf = payload.data(Type::rtf))
+        result.push_back(
+            {QStringLiteral("Rich text"), QStringLiteral("rtf"), Type::rtf, *rtf, std::nullopt, std::nullopt});
+    return result;
+}
+
+std::optional<Failure> writeBytes(const QByteArray& bytes, const QString& destination)
+{
+    QSaveFile file(destination);
+    if (!file.open(QIODevice::WriteOnly))
+        return Failure::system(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString error = file.errorString();
+        file.cancelWriting();
+        return Failure::system(error);
+    }
+    if (!file.commit())
+        return Failure::system(file.errorString());
+    return std::nullopt;
+}
+
+// --- Re-encoded images
+
+struct Decoded {
+    QImage image;
+    QImageIOHandler::Transformations orientation;
+};
+
+// Image 0 as stored: the orientation is kept aside, the pixels are not turned.
+Decoded decode(const QByteArray& bytes)
+{
+    QByteArray copy = bytes;  // shares the data; QBuffer needs a non-const array
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(false);
+    QImage image = reader.read();
+    return {image, reader.transformation()};
+}
+
+// JPEG has no alpha: without a matte, transparent pixels would come out black.
+QImage overWhite(const QImage& image)
+{
+    QImage matte(image.size(), QImage::Format_RGB32);
+    matte.fill(Qt::white);
+    QPainter painter(&matte);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return matte;
+}
+
+int exifOrientation(QImageIOHandler::Transformations transformation)
+{
+    switch (int(transformation)) {
+    case QImageIOHandler::TransformationMirror: return 2;
+    case QImageIOHandler::TransformationRotate180: return 3;
+    case QImageIOHandler::TransformationFlip: return 4;
+    case QImageIOHandler::TransformationFlipAndRotate90: return 5;
+    case QImageIOHandler::TransformationRotate90: return 6;
+    case QImageIOHandler::TransformationMirrorAndRotate90: return 7;
+    case QImageIOHandler::TransformationRotate270: return 8;
+    default: return 1;
+    }
+}
+
+// Qt's JPEG writer turns the pixels instead of recording the orientation, so the
+// orientation goes in as a one-entry EXIF segment after SOI and any JFIF header.
+QByteArray withOrientation(QByteArray jpeg, int orientation)
+{
+    QByteArray segment = QByteArray::fromHex("ffe10022" "457869660000" "4d4d002a00000008" "0001"
+                                             "0112000300000001" "00000000" "00000000");
+    segment[29] = char(orientation);  // low byte of the big-endian SHORT value
+    qsizetype at = 2;
+    if (jpeg.size() >= 6 && uchar(jpeg[2]) == 0xFF && uchar(jpeg[3]) == 0xE0)
+        at = 4 + ((uchar(jpeg[4]) << 8) | uchar(jpeg[5]));
+    if (at > jpeg.size())
+        return jpeg;
+    return jpeg.insert(at, segment);
+}
+
+std::optional<QByteArray> encode(const QImage& image, const QString& imageType,
+                                 QImageIOHandler::Transformations orientation)
+{
+    const std::optional<QString> format = TypeIdentifier::preferredExtension(imageType);
+    if (!format)
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format->toLatin1());
+    // Only the lossy encoders take a quality; for PNG Qt would read it as "compress less".
+    if (imageType == Type::jpeg || imageType == Type::webp)
+        writer.setQuality(lossyQuality);
+    if (!writer.write(image))
+        return std::nullopt;
+    if (imageType == Type::jpeg && orientation != QImageIOHandler::TransformationNone)
+        return withOrientation(bytes, exifOrientation(orientation));
+    return bytes;
+}
+
+std::optional<Failure> writeImage(const Clip& clip, const Format& format, const QString& destination)
+{
+    const std::optional<QByteArray> bytes = clip.payloads.empty() ? std::nullopt : clip.payloads.front().imageData();
+    if (!bytes || !format.imageType)
+        return Failure::encoding();
+    Decoded decoded = decode(*bytes);
+    if (decoded.image.isNull())
+        return Failure::encoding();
+    if (*format.imageType == Type::jpeg)
+        decoded.image = overWhite(decoded.image);
+    const std::optional<QByteArray> encoded = encode(decoded.image, *format.imageType, decoded.orientation);
+    if (!encoded)
+        return Failure::encoding();
+    return writeBytes(*encoded, destination);
+}
+
+// --- File copy
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    const int fd;
+};
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+bool writeAll(int fd, const char* data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// Copies the open source into a new file at `path`, with its permissions and
+// modification time, as a file copy on the desktop does.
+std::optional<QString> copyContents(int source, const struct stat& info, const QString& path)
+{
+    const int out = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (out < 0)
+        return systemError();
+    Descriptor target(out);
+    std::array<char, 1 << 16> buffer;
+    for (;;) {
+        const ssize_t count = ::read(source, buffer.data(), buffer.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0 || !writeAll(out, buffer.data(), count))
+            return systemError();
+        if (count == 0)
+            break;
+    }
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    if (::fchmod(out, info.st_mode & 0777) != 0 || ::futimens(out, times) != 0 || ::fsync(out) != 0)
+        return systemError();
+    return std::nullopt;
+}
+
+bool sameFile(const struct stat& source, const QString& destination)
+{
+    struct stat target;
+    return ::stat(QFile::encodeName(destination).constData(), &target) == 0 && target.st_dev == source.st_dev
+        && target.st_ino == source.st_ino;
+}
+
+std::optional<Failure> writeFileCopy(const QUrl& url, const QString& destination)
+{
+    const QByteArray source = QFile::encodeName(url.toLocalFile());
+    // Only regular files are opened at all: opening a device can act on it, and
+    // a FIFO without a writer would block the worker.
+    struct stat info;
+    if (::stat(source.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return Failure::source();
+    const Descriptor in(::open(source.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (in.fd < 0 || ::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return Failure::source();
+    // Device and inode, not paths: links and other spellings of the source count too.
+    if (sameFile(info, destination))
+        return Failure::source();
+    ExportTempItem temp(destination, QString());
+    if (std::optional<QString> error = copyContents(in.fd, info, temp.path()))
+        return Failure::system(*error);
+    if (std::optional<QString> error = temp.moveIntoPlace())
+        return Failure::system(*error);
+    return std::nullopt;
+}
+
+// --- Rich text with attachments
+
+std::optional<Failure> writePackage(const QByteArray& flatRtfd, const QString& destination)
+{
+    const std::optional<RichText> document = RichTextFormat::read(RichTextFormat::Kind::FlatRtfd, flatRtfd);
+    if (!document)
+        return Failure::system(QStringLiteral("The rich text with attachments could not be read."));
+    // The package is built complete under the hidden name, then takes the
+    // destination's place in one step.
+    ExportTempItem temp(destination, QLatin1Char('.') + packageExtension);
+    if (const tl::expected<void, QString> written = RtfdPackage::write(*document, temp.path()); !written)
+        return Failure::system(written.error());
+    if (std::optional<QString> error = temp.moveIntoPlace())
+        return Failure::system(*error);
+    return std::nullopt;
+}
+
+}  // namespace
+
+QString Failure::text() const
+{
+    switch (kind) {
+    case Kind::unsupported: return QStringLiteral("This item has no supported complete export format.");
+    case Kind::encoding: return QStringLiteral("The export could not be encoded.");
+    case Kind::source: return QStringLiteral("The original file is unavailable.");
+    case Kind::system: return detail;
+    }
+    return {};
+}
+
+QString pathExtension(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return {};
+    return fileName.mid(dot + 1);
+}
+
+QStringList encoderTypes()
+{
+    static const QStringList types = [] {
+        QStringList list;
+        for (const QByteArray& name : QImageWriter::supportedImageFormats())
+            if (const std::optional<QString> type = TypeIdentifier::fromExtension(QString::fromLatin1(name)))
+                if (!list.contains(*type))
+                    list.append(*type);
+        return list;
+    }();
+    return types;
+}
+
+std::vector<Format> formats(const Clip& clip)
+{
+    if (clip.payloads.size() != 1)
+        return {};
+    const Payload& payload = clip.payloads.front();
+    const std::optional<QByteArray> rtfd = payload.data(Type::rtfd);
+    if (payload.isComposition()) {
+        if (rtfd)
+            return {richPackage(*rtfd)};
+        return {};
+    }
+    const std::optional<QByteArray> image = payload.imageData();
+    if (rtfd && !image)
+        return {richPackage(*rtfd)};
+    if (const std::optional<QUrl> url = payload.fileURL())
+        return {fileCopy(*url)};
+    if (image)
+        if (std::vector<Format> offered = imageFormats(*image); !offered.empty())
+            return offered;
+    if (const std::optional<QString> text = payload.text())
+        return textFormats(payload, *text);
+    return {};
+}
+
+std::optional<Failure> write(const Clip& clip, const Format& format, const QString& destination)
+{
+    if (format.file)
+        return writeFileCopy(*format.file, destination);
+    if (format.original && format.ext == packageExtension)
+        return writePackage(*format.original, destination);
+    if (format.original)
+        return writeBytes(*format.original, destination);
+    return writeImage(clip, format, destination);
+}
+
+}  // namespace tz::ClipExport

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QPainter;
+
+namespace tz {
+
+// The application's mark: a gradient tile with a white feather, s × s points.
+// The widget is larger by `shadowMargin` on every side so that the mark's
+// shadow is not cut off; place it with that margin in mind.
+class BrandMark : public QWidget {
+    Q_OBJECT
+public:
+    explicit BrandMark(qreal size, QWidget* parent = nullptr);
+
+    qreal markSize() const { return m_size; }
+    QSize sizeHint() const override;
+
+    // Draws the mark, with its shadows, in the s × s square at `topLeft`.
+    static void paint(QPainter& painter, QPointF topLeft, qreal size);
+
+    // The mark's proportions, for a mark of size s.
+    static qreal cornerRadius(qreal s) { return 0.27 * s; }
+    static qreal featherLineWidth(qreal s) { return 0.045 * s; }
+    static qreal featherPadding(qreal s) { return 0.21 * s; }
+    static qreal shadowRadius(qreal s) { return 0.12 * s; }
+    static qreal shadowOffset(qreal s) { return 0.05 * s; }
+    // Room around the tile that its shadow can reach.
+    static int shadowMargin(qreal s);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    qreal m_size;
+};
+
+}  // namespace tz

@@ -1,0 +1,140 @@
+#include "HistoryListView.h"
+
+#include "HistoryModel.h"
+#include "HistoryRowDelegate.h"
+#include "OverlayScrollBar.h"
+#include "PurgeAllMenu.h"
+#include "Surface.h"
+#include "core/Store.h"
+
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QPainter>
+#include <QScrollBar>
+
+namespace tz {
+
+HistoryListView::HistoryListView(Store* store, QWidget* parent)
+    : QListView(parent)
+    , m_store(store)
+    , m_model(new HistoryModel(store, this))
+    , m_delegate(new HistoryRowDelegate(store, this))
+{
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setUniformItemSizes(true);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalScrollBar()->setSingleStep(24);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAutoFillBackground(false);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_Hover);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+    m_indicator = new OverlayScrollBar(verticalScrollBar(), this);
+}
+
+QString HistoryListView::emptyText() const
+{
+    if (m_model->rowCount() > 0)
+        return {};
+    return m_store && !m_store->query().isEmpty() ? QStringLiteral("No matching clips")
+                                                  : QStringLiteral("No clips yet");
+}
+
+void HistoryListView::scrollToClip(const QUuid& id, bool toTop)
+{
+    const int row = m_model->rowOf(id);
+    if (row < 0)
+        return;
+    scrollTo(m_model->index(row), toTop ? QAbstractItemView::PositionAtTop : QAbstractItemView::PositionAtBottom);
+}
+
+void HistoryListView::updateGeometries()
+{
+    QListView::updateGeometries();
+    // The last row's spacing is part of its item; the rest of the bottom padding is added here.
+    const int content = m_model->rowCount() * sizeHintForRow(0);
+    const int extra = bottomPadding - HistoryRowDelegate::rowSpacing;
+    if (m_model->rowCount() > 0)
+        verticalScrollBar()->setRange(0, std::max(0, content + extra - viewport()->height()));
+}
+
+void HistoryListView::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    const QString empty = emptyText();
+    if (!empty.isEmpty()) {
+        QPainter painter(viewport());
+        painter.setPen(Surface::paletteFor(this).secondaryText());
+        painter.setFont(font());
+        const QRect area
+            = viewport()->rect().adjusted(HistoryRowDelegate::sidePadding, 0, -HistoryRowDelegate::sidePadding, 0);
+        const int textHeight = fontMetrics().height();
+        painter.drawText(QRect(area.left(), emptyTextPadding, area.width(), textHeight),
+                         Qt::AlignHCenter | Qt::AlignVCenter, empty);
+    }
+    requestThumbnailsOnScreen();
+}
+
+void HistoryListView::requestThumbnailsOnScreen()
+{
+    QSet<QUuid> now;
+    const int rows = m_model->rowCount();
+    if (rows > 0) {
+        const int first = std::max(0, indexAt(QPoint(HistoryRowDelegate::sidePadding + 1, 0)).row());
+        const QModelIndex lastIndex = indexAt(QPoint(HistoryRowDelegate::sidePadding + 1, viewport()->height() - 1));
+        const int last = lastIndex.isValid() ? lastIndex.row() : rows - 1;
+        for (int row = first; row <= last; ++row)
+            now.insert(m_model->idAt(row));
+    }
+    // A thumbnail is asked for when its row comes on screen, not on every repaint.
+    for (const QUuid& id : std::as_const(now)) {
+        if (m_onScreen.contains(id))
+            continue;
+        QMetaObject::invokeMethod(
+            this,
+            [this, id] {
+                if (!m_store)
+                    return;
+                if (const Clip* clip = m_store->clip(id))
+                    m_store->thumbnail(*clip);
+            },
+            Qt::QueuedConnection);
+    }
+    m_onScreen = std::move(now);
+}
+
+void HistoryListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    // Delivered from the viewport, so the position is in its coordinates.
+    fillContextMenu(menu, indexAt(event->pos()));
+    menu.exec(event->globalPos());
+}
+
+void HistoryListView::fillContextMenu(QMenu& menu, const QModelIndex& index)
+{
+    const Clip* clip = index.isValid() ? m_model->clipAt(index.row()) : nullptr;
+    if (clip) {
+        const QUuid id = clip->id;
+        QAction* purge = menu.addAction(QStringLiteral("Purge"));
+        connect(purge, &QAction::triggered, this, [this, id] {
+            if (m_store)
+                m_store->purge(id);
+        });
+        QAction* exportClip = menu.addAction(QStringLiteral("Export…"));
+        connect(exportClip, &QAction::triggered, this, [this, id] {
+            const Clip* target = m_store ? m_store->clip(id) : nullptr;
+            if (target && m_store->onExport)
+                m_store->onExport(Clip(*target));
+        });
+    }
+    PurgeAllMenu::addTo(menu, m_store);
+}
+
+}  // namespace tz

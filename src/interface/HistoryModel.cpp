@@ -1,0 +1,103 @@
+#include "HistoryModel.h"
+
+#include "core/Store.h"
+
+#include <algorithm>
+
+namespace tz {
+
+HistoryModel::HistoryModel(Store* store, QObject* parent)
+    : QAbstractListModel(parent)
+    , m_store(store)
+{
+    if (!store)
+        return;
+    m_newest = store->prefs().newest;
+    connect(store, &Store::clipsChanged, this, &HistoryModel::scheduleRefresh);
+    connect(store, &Store::queryChanged, this, &HistoryModel::scheduleRefresh);
+    connect(store, &Store::prefsChanged, this, [this] {
+        // Only the order changes the rows; the rest of the preferences only their look.
+        if (m_store->prefs().newest != m_newest)
+            scheduleRefresh();
+        else
+            scheduleRepaint();
+    });
+    for (auto signal : {&Store::selectionChanged, &Store::focusChanged, &Store::thumbnailsChanged})
+        connect(store, signal, this, &HistoryModel::scheduleRepaint);
+    refreshNow();
+}
+
+int HistoryModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_ids.size()); }
+
+QVariant HistoryModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= int(m_ids.size()))
+        return {};
+    if (role == IdRole)
+        return m_ids[size_t(index.row())];
+    const Clip* clip = clipAt(index.row());
+    if (!clip)
+        return {};
+    switch (role) {
+    case Qt::DisplayRole: return clip->title;
+    case Qt::AccessibleTextRole: return QStringLiteral("Preview ") + clip->title;
+    default: return {};
+    }
+}
+
+QUuid HistoryModel::idAt(int row) const { return row >= 0 && row < int(m_ids.size()) ? m_ids[size_t(row)] : QUuid(); }
+
+const Clip* HistoryModel::clipAt(int row) const
+{
+    return m_store && row >= 0 && row < int(m_ids.size()) ? m_store->clip(m_ids[size_t(row)]) : nullptr;
+}
+
+int HistoryModel::rowOf(const QUuid& id) const
+{
+    const auto found = std::find(m_ids.begin(), m_ids.end(), id);
+    return found == m_ids.end() ? -1 : int(found - m_ids.begin());
+}
+
+void HistoryModel::scheduleRefresh()
+{
+    if (m_refreshPending)
+        return;
+    m_refreshPending = true;
+    QMetaObject::invokeMethod(this, &HistoryModel::refreshNow, Qt::QueuedConnection);
+}
+
+void HistoryModel::scheduleRepaint()
+{
+    if (m_repaintPending)
+        return;
+    m_repaintPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_repaintPending = false;
+            if (!m_ids.empty())
+                emit dataChanged(index(0), index(int(m_ids.size()) - 1));
+        },
+        Qt::QueuedConnection);
+}
+
+void HistoryModel::refreshNow()
+{
+    m_refreshPending = false;
+    if (!m_store)
+        return;
+    std::vector<QUuid> ids;
+    const std::vector<const Clip*> shown = m_store->visible();
+    ids.reserve(shown.size());
+    for (const Clip* clip : shown)
+        ids.push_back(clip->id);
+    const bool countChanged = m_store->clips().size() != m_clipCount;
+    m_clipCount = m_store->clips().size();
+    m_newest = m_store->prefs().newest;
+    beginResetModel();
+    m_ids = std::move(ids);
+    endResetModel();
+    emit refreshed(countChanged);
+}
+
+}  // namespace tz

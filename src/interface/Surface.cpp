@@ -1,0 +1,167 @@
+#include "Surface.h"
+
+#include "InterfaceFont.h"
+#include "SystemAppearance.h"
+#include "VisualMaterial.h"
+#include "core/Store.h"
+
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace tz {
+namespace {
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+// The card's border, above the content and transparent to the mouse.
+class SurfaceBorder : public QWidget {
+public:
+    explicit SurfaceBorder(Surface* surface)
+        : QWidget(surface)
+        , m_surface(surface)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const Palette palette = m_surface->themePalette();
+        const qreal width = Surface::borderWidth(palette.theme);
+        // Inset by half the line so the stroke stays inside the card.
+        const qreal inset = width / 2;
+        CornerRadii radii = m_surface->radii();
+        for (qreal* r : {&radii.topLeft, &radii.topRight, &radii.bottomRight, &radii.bottomLeft})
+            *r = std::max<qreal>(0, *r - inset);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.strokePath(continuousPath(QRectF(rect()).adjusted(inset, inset, -inset, -inset), radii),
+                           QPen(withAlpha(palette.line(), 0.7), width));
+    }
+
+private:
+    Surface* m_surface;
+};
+
+}  // namespace
+
+Surface::Surface(Store* store, bool shelf, bool shelfLeft, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+    , m_shelf(shelf)
+    , m_shelfLeft(shelfLeft)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFont(InterfaceFont::font(13));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_border = new SurfaceBorder(this);
+    if (store)
+        connect(store, &Store::prefsChanged, this, &Surface::restyle);
+    connect(&SystemAppearance::instance(), &SystemAppearance::changed, this, &Surface::restyle);
+    restyle();
+}
+
+void Surface::setContent(QWidget* content)
+{
+    delete m_content;
+    m_content = content;
+    if (content)
+        layout()->addWidget(content);
+    m_border->raise();
+}
+
+void Surface::setShelfLeft(bool shelfLeft)
+{
+    m_shelfLeft = shelfLeft;
+    update();
+    m_border->update();
+}
+
+Palette Surface::themePalette() const
+{
+    Palette palette;
+    if (m_store)
+        palette.theme = m_store->prefs().theme;
+    const std::optional<bool> requested = requestedDark(m_store ? m_store->prefs().appearance : QString());
+    palette.dark = requested.value_or(SystemAppearance::instance().isDark());
+    return palette;
+}
+
+CornerRadii Surface::radii() const
+{
+    return radiiFor(m_store ? m_store->prefs().theme : QString(), m_shelf, m_shelfLeft);
+}
+
+QPainterPath Surface::shape() const { return continuousPath(QRectF(rect()), radii()); }
+
+Palette Surface::paletteFor(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget())
+        if (const auto* surface = qobject_cast<const Surface*>(w))
+            return surface->themePalette();
+    return {};
+}
+
+CornerRadii Surface::radiiFor(const QString& theme, bool shelf, bool shelfLeft)
+{
+    if (shelf)
+        return shelfLeft ? CornerRadii{17, 0, 0, 17} : CornerRadii{0, 17, 17, 0};
+    if (theme == QLatin1String("native"))
+        return CornerRadii::all(13);
+    if (theme == QLatin1String("glass"))
+        return CornerRadii::all(30);
+    if (theme == QLatin1String("ink"))
+        return CornerRadii::all(8);
+    return CornerRadii::all(22);
+}
+
+qreal Surface::backingOpacity(const QString& theme) { return theme == QLatin1String("glass") ? 0.82 : 0.97; }
+
+qreal Surface::borderWidth(const QString& theme) { return theme == QLatin1String("glass") ? 2 : 1; }
+
+std::optional<bool> Surface::requestedDark(const QString& appearance)
+{
+    if (appearance == QLatin1String("system"))
+        return std::nullopt;
+    return appearance == QLatin1String("dark");
+}
+
+void Surface::restyle()
+{
+    // Stock widgets inside (the search field, menus) follow these roles.
+    const Palette theme = themePalette();
+    QPalette roles = palette();
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        roles.setColor(role, theme.primaryText());
+    roles.setColor(QPalette::PlaceholderText, theme.secondaryText());
+    roles.setColor(QPalette::Highlight, theme.accent());
+    roles.setColor(QPalette::Base, Qt::transparent);
+    roles.setColor(QPalette::Window, theme.panel());
+    setPalette(roles);
+    update();
+    emit restyled();
+}
+
+void Surface::paintEvent(QPaintEvent*)
+{
+    const Palette palette = themePalette();
+    const QPainterPath card = shape();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    VisualMaterial::paint(painter, card, palette.dark);
+    painter.fillPath(card, withAlpha(m_shelf ? palette.shelf() : palette.panel(), backingOpacity(palette.theme)));
+}
+
+void Surface::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    m_border->setGeometry(rect());
+}
+
+}  // namespace tz

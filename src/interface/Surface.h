@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ContinuousCorners.h"
+#include "Palette.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+namespace tz {
+
+class Store;
+
+// The themed card every window draws: the material and the panel (or shelf)
+// colour, clipped to the theme's corners, with a thin border over the content.
+// Views inside read their colours through `paletteFor`, at paint time, so a
+// change of theme or appearance restyles every open card at once.
+class Surface : public QWidget {
+    Q_OBJECT
+public:
+    Surface(Store* store, bool shelf, bool shelfLeft, QWidget* parent = nullptr);
+
+    // The card's content, laid out over the whole card.
+    void setContent(QWidget* content);
+    QWidget* content() const { return m_content; }
+    void setShelfLeft(bool shelfLeft);
+
+    Palette themePalette() const;
+    CornerRadii radii() const;
+    QPainterPath shape() const;
+
+    // The palette of the nearest Surface around `widget`; the default palette
+    // when there is none.
+    static Palette paletteFor(const QWidget* widget);
+
+    // The card's rules.
+    static CornerRadii radiiFor(const QString& theme, bool shelf, bool shelfLeft);
+    static qreal backingOpacity(const QString& theme);
+    static qreal borderWidth(const QString& theme);
+    // The scheme an appearance asks for: none for "system", dark for "dark",
+    // light for anything else.
+    static std::optional<bool> requestedDark(const QString& appearance);
+
+signals:
+    // After the palette changed; the card has already been restyled.
+    void restyled();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void restyle();
+
+    QPointer<Store> m_store;
+    const bool m_shelf;
+    bool m_shelfLeft;
+    QWidget* m_content = nullptr;
+    QWidget* m_border = nullptr;
+};
+
+}  // namespace tz

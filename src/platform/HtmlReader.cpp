@@ -1,0 +1,418 @@
+#include "HtmlReader.h"
+
+#include "CssStyle.h"
+#include "GumboArena.h"
+#include "ImageInfo.h"
+#include "TypeIdentifier.h"
+
+#include <QStringDecoder>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace tz::HtmlReader {
+namespace {
+
+using CssStyle::WhiteSpace;
+
+constexpr qsizetype maxInputBytes = 64LL << 20;
+constexpr std::size_t baseMemoryBudget = 256u << 20;
+constexpr std::size_t maxMemoryBudget = 1024u << 20;
+// Gumbo reads several megabytes a second; the budget leaves it ample time for
+// real documents and cuts short the quadratic cases.
+constexpr std::chrono::milliseconds baseTimeBudget(1000);
+constexpr std::chrono::milliseconds timeBudgetPerMiB(1000);
+
+// The charset named by a <meta> in the first 1024 bytes; empty when none.
+QByteArray declaredCharset(QByteArrayView bytes)
+{
+    const QByteArray head = bytes.first(std::min<qsizetype>(bytes.size(), 1024)).toByteArray().toLower();
+    for (qsizetype meta = head.indexOf("<meta"); meta >= 0; meta = head.indexOf("<meta", meta + 5)) {
+        const qsizetype end = head.indexOf('>', meta);
+        const QByteArray tag = head.mid(meta, end < 0 ? -1 : end - meta);
+        qsizetype at = tag.indexOf("charset");
+        if (at < 0)
+            continue;
+        at += 7;
+        while (at < tag.size() && (tag[at] == ' ' || tag[at] == '\t'))
+            ++at;
+        if (at >= tag.size() || tag[at] != '=')
+            continue;
+        ++at;
+        while (at < tag.size() && (tag[at] == ' ' || tag[at] == '"' || tag[at] == '\''))
+            ++at;
+        qsizetype stop = at;
+        while (stop < tag.size() && (std::isalnum(static_cast<unsigned char>(tag[stop])) || tag[stop] == '-'
+                                     || tag[stop] == '_' || tag[stop] == '.' || tag[stop] == ':'))
+            ++stop;
+        if (stop > at)
+            return tag.mid(at, stop - at);
+    }
+    return {};
+}
+
+QByteArray decodedWith(QStringDecoder& decoder, QByteArrayView bytes)
+{
+    return QString(decoder.decode(bytes)).toUtf8();
+}
+
+// The document as UTF-8, the only input gumbo takes.
+QByteArray toUtf8(QByteArrayView bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
+        return decodedWith(decoder, bytes.sliced(2));
+    }
+    QByteArray charset = declaredCharset(bytes);
+    if (charset.startsWith("utf-16"))
+        charset = "utf-8";  // a UTF-16 document without a byte-order mark would not show its <meta>
+    if (!charset.isEmpty() && charset != "utf-8" && charset != "utf8") {
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid())
+            return decodedWith(decoder, bytes);
+    }
+    if (bytes.isValidUtf8())
+        return bytes.toByteArray();
+    QStringDecoder decoder(charset.isEmpty() ? "windows-1252" : "utf-8");
+    return decodedWith(decoder, bytes);
+}
+
+bool isSkipped(GumboTag tag)
+{
+    switch (tag) {
+    case GUMBO_TAG_HEAD: case GUMBO_TAG_TITLE: case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE:
+    case GUMBO_TAG_TEMPLATE: case GUMBO_TAG_NOSCRIPT: case GUMBO_TAG_IFRAME: case GUMBO_TAG_NOEMBED:
+    case GUMBO_TAG_NOFRAMES: case GUMBO_TAG_OBJECT: case GUMBO_TAG_APPLET: case GUMBO_TAG_SVG:
+    case GUMBO_TAG_MATH: case GUMBO_TAG_SELECT: case GUMBO_TAG_DATALIST: case GUMBO_TAG_AUDIO:
+    case GUMBO_TAG_VIDEO: case GUMBO_TAG_CANVAS: case GUMBO_TAG_MAP: case GUMBO_TAG_EMBED:
+    case GUMBO_TAG_PARAM: case GUMBO_TAG_INPUT: case GUMBO_TAG_BASE: case GUMBO_TAG_LINK:
+    case GUMBO_TAG_META:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isBlock(GumboTag tag)
+{
+    switch (tag) {
+    case GUMBO_TAG_ADDRESS: case GUMBO_TAG_ARTICLE: case GUMBO_TAG_ASIDE: case GUMBO_TAG_BLOCKQUOTE:
+    case GUMBO_TAG_CENTER: case GUMBO_TAG_DD: case GUMBO_TAG_DETAILS: case GUMBO_TAG_DIR: case GUMBO_TAG_DIV:
+    case GUMBO_TAG_DL: case GUMBO_TAG_DT: case GUMBO_TAG_FIELDSET: case GUMBO_TAG_FIGCAPTION:
+    case GUMBO_TAG_FIGURE: case GUMBO_TAG_FOOTER: case GUMBO_TAG_FORM: case GUMBO_TAG_H1: case GUMBO_TAG_H2:
+    case GUMBO_TAG_H3: case GUMBO_TAG_H4: case GUMBO_TAG_H5: case GUMBO_TAG_H6: case GUMBO_TAG_HEADER:
+    case GUMBO_TAG_HGROUP: case GUMBO_TAG_LI: case GUMBO_TAG_LISTING: case GUMBO_TAG_MAIN: case GUMBO_TAG_MENU:
+    case GUMBO_TAG_NAV: case GUMBO_TAG_OL: case GUMBO_TAG_P: case GUMBO_TAG_PRE: case GUMBO_TAG_SECTION:
+    case GUMBO_TAG_SUMMARY: case GUMBO_TAG_TABLE: case GUMBO_TAG_UL: case GUMBO_TAG_TR: case GUMBO_TAG_XMP:
+    case GUMBO_TAG_PLAINTEXT: case GUMBO_TAG_CAPTION: case GUMBO_TAG_LEGEND: case GUMBO_TAG_BODY:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isHtmlSpace(char16_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+QString attribute(const GumboElement& element, const char* name)
+{
+    const GumboAttribute* found = gumbo_get_attribute(&element.attributes, name);
+    return found ? QString::fromUtf8(found->value) : QString();
+}
+
+bool hasAttribute(const GumboElement& element, const char* name)
+{
+    return gumbo_get_attribute(&element.attributes, name) != nullptr;
+}
+
+// <font size>: 1 to 7, or relative to 3 with a sign.
+std::optional<double> fontTagSize(const QString& value)
+{
+    static const double sizes[] = {7.5, 10, 12, 13.5, 18, 24, 36};
+    bool ok = false;
+    const QString v = value.trimmed();
+    const int number = v.toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    const int index = (v.startsWith(u'+') || v.startsWith(u'-')) ? 3 + number : number;
+    return sizes[std::clamp(index, 1, 7) - 1];
+}
+
+// The bytes of a data: URI; none for anything else.
+std::optional<std::pair<QByteArray, QByteArray>> dataUri(const QString& source)
+{
+    const QString uri = source.trimmed();
+    if (!uri.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const qsizetype comma = uri.indexOf(u',');
+    if (comma < 0)
+        return std::nullopt;
+    const QString meta = uri.mid(5, comma - 5).trimmed();
+    const QByteArray payload = uri.mid(comma + 1).toLatin1();
+    const bool base64 = meta.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive);
+    const QByteArray bytes = base64 ? QByteArray::fromBase64(payload) : QByteArray::fromPercentEncoding(payload);
+    return std::pair{meta.section(u';', 0, 0).trimmed().toLower().toLatin1(), bytes};
+}
+
+class Builder {
+public:
+    RichText build(const GumboNode* root);
+
+private:
+    struct Frame {
+        const GumboNode* node;
+        unsigned next = 0;
+        TextStyle style;
+        WhiteSpace whiteSpace = WhiteSpace::Collapse;
+        bool block = false;
+    };
+
+    void element(const GumboNode* node, const Frame& parent);
+    void styleFor(const GumboElement& element, Frame& frame) const;
+    void text(const char* utf8, const Frame& frame);
+    void addContent(const QString& content, const TextStyle& style);
+    void lineBreak(const TextStyle& style);
+    void blockBoundary();
+    void image(const GumboElement& element);
+    static bool followsCell(const GumboNode* node);
+
+    std::vector<Frame> m_stack;
+    RichText m_out;
+    bool m_pendingBreak = false;
+    bool m_pendingSpace = false;
+    bool m_atLineStart = true;
+};
+
+RichText Builder::build(const GumboNode* root)
+{
+    m_stack.push_back(Frame{root, 0, TextStyle{}, WhiteSpace::Collapse, false});
+    while (!m_stack.empty()) {
+        Frame& frame = m_stack.back();
+        const GumboVector* children = nullptr;
+        if (frame.node->type == GUMBO_NODE_DOCUMENT)
+            children = &frame.node->v.document.children;
+        else if (frame.node->type == GUMBO_NODE_ELEMENT || frame.node->type == GUMBO_NODE_TEMPLATE)
+            children = &frame.node->v.element.children;
+        if (!children || frame.next >= children->length) {
+            if (frame.block)
+                blockBoundary();
+            m_stack.pop_back();
+            continue;
+        }
+        const auto* child = static_cast<const GumboNode*>(children->data[frame.next++]);
+        switch (child->type) {
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_WHITESPACE:
+        case GUMBO_NODE_CDATA:
+            text(child->v.text.text, frame);
+            break;
+        case GUMBO_NODE_ELEMENT:
+            element(child, frame);  // may grow the stack: `frame` is not used after it
+            break;
+        default:
+            break;  // comments, templates
+        }
+    }
+    return std::move(m_out);
+}
+
+void Builder::element(const GumboNode* node, const Frame& parent)
+{
+    const GumboElement& e = node->v.element;
+    if (isSkipped(e.tag) || e.tag_namespace != GUMBO_NAMESPACE_HTML || hasAttribute(e, "hidden"))
+        return;
+    if (attribute(e, "style").remove(u' ').contains(QLatin1String("display:none"), Qt::CaseInsensitive))
+        return;
+    if (e.tag == GUMBO_TAG_BR) {
+        lineBreak(parent.style);
+        return;
+    }
+    if (e.tag == GUMBO_TAG_IMG || e.tag == GUMBO_TAG_IMAGE) {
+        image(e);
+        return;
+    }
+    if (e.tag == GUMBO_TAG_HR) {
+        blockBoundary();
+        return;
+    }
+    Frame frame{node, 0, parent.style, parent.whiteSpace, isBlock(e.tag)};
+    styleFor(e, frame);
+    if (frame.block)
+        blockBoundary();
+    if ((e.tag == GUMBO_TAG_TD || e.tag == GUMBO_TAG_TH) && followsCell(node)) {
+        m_pendingSpace = false;
+        addContent(QStringLiteral("\t"), frame.style);
+    }
+    m_stack.push_back(std::move(frame));
+}
+
+bool Builder::followsCell(const GumboNode* node)
+{
+    if (!node->parent || node->parent->type != GUMBO_NODE_ELEMENT)
+        return false;
+    const GumboVector& siblings = node->parent->v.element.children;
+    for (unsigned i = node->index_within_parent; i-- > 0;) {
+        const auto* sibling = static_cast<const GumboNode*>(siblings.data[i]);
+        if (sibling->type == GUMBO_NODE_ELEMENT)
+            return sibling->v.element.tag == GUMBO_TAG_TD || sibling->v.element.tag == GUMBO_TAG_TH;
+    }
+    return false;
+}
+
+void Builder::styleFor(const GumboElement& e, Frame& frame) const
+{
+    TextStyle& s = frame.style;
+    static const double headingSizes[] = {24, 18, 14, 12, 10, 8};
+    switch (e.tag) {
+    case GUMBO_TAG_B: case GUMBO_TAG_STRONG: case GUMBO_TAG_TH: s.bold = true; break;
+    case GUMBO_TAG_I: case GUMBO_TAG_EM: case GUMBO_TAG_CITE: case GUMBO_TAG_VAR: case GUMBO_TAG_DFN:
+        s.italic = true;
+        break;
+    case GUMBO_TAG_U: case GUMBO_TAG_INS: s.underline = true; break;
+    case GUMBO_TAG_S: case GUMBO_TAG_STRIKE: case GUMBO_TAG_DEL: s.strike = true; break;
+    case GUMBO_TAG_SUP: s.baselineOffset = std::round(s.pointSize * 2 / 3) / 2; break;
+    case GUMBO_TAG_SUB: s.baselineOffset = -std::round(s.pointSize * 2 / 5) / 2; break;
+    case GUMBO_TAG_SMALL: s.pointSize = std::max(1.0, s.pointSize / 1.2); break;
+    case GUMBO_TAG_BIG: s.pointSize = std::min(1000.0, s.pointSize * 1.2); break;
+    case GUMBO_TAG_MARK: s.background = Rgb{255, 255, 0}; break;
+    case GUMBO_TAG_CODE: case GUMBO_TAG_TT: case GUMBO_TAG_KBD: case GUMBO_TAG_SAMP:
+        s.family = QStringLiteral("Courier");
+        break;
+    case GUMBO_TAG_PRE: case GUMBO_TAG_LISTING: case GUMBO_TAG_XMP: case GUMBO_TAG_PLAINTEXT:
+        s.family = QStringLiteral("Courier");
+        frame.whiteSpace = WhiteSpace::Preserve;
+        break;
+    case GUMBO_TAG_TEXTAREA: frame.whiteSpace = WhiteSpace::Preserve; break;
+    case GUMBO_TAG_H1: case GUMBO_TAG_H2: case GUMBO_TAG_H3: case GUMBO_TAG_H4: case GUMBO_TAG_H5:
+    case GUMBO_TAG_H6:
+        s.bold = true;
+        s.pointSize = headingSizes[e.tag - GUMBO_TAG_H1];
+        break;
+    case GUMBO_TAG_A:
+        if (const QString href = attribute(e, "href").trimmed(); !href.isEmpty())
+            s.link = href;
+        break;
+    case GUMBO_TAG_FONT:
+        if (const auto rgb = CssStyle::color(attribute(e, "color")))
+            s.color = *rgb;
+        if (hasAttribute(e, "face"))
+            s.family = attribute(e, "face").section(u',', 0, 0).trimmed();
+        if (const auto size = fontTagSize(attribute(e, "size")))
+            s.pointSize = *size;
+        break;
+    default:
+        break;
+    }
+    if (hasAttribute(e, "style"))
+        CssStyle::apply(attribute(e, "style"), s, frame.whiteSpace);
+}
+
+void Builder::text(const char* utf8, const Frame& frame)
+{
+    const QString raw = QString::fromUtf8(utf8, qsizetype(std::strlen(utf8)));
+    if (frame.whiteSpace == WhiteSpace::Preserve) {
+        // Gumbo has already made line breaks "\n"; a "\r" left came from "&#13;".
+        if (!raw.isEmpty())
+            addContent(raw, frame.style);
+        return;
+    }
+    const bool keepLines = frame.whiteSpace == WhiteSpace::PreserveLines;
+    QString word;
+    for (const QChar c : raw) {
+        if (keepLines && (c == u'\n' || c == u'\r')) {
+            if (!word.isEmpty())
+                addContent(std::exchange(word, QString()), frame.style);
+            if (c == u'\n')
+                lineBreak(frame.style);
+        } else if (isHtmlSpace(c.unicode())) {
+            if (!word.isEmpty())
+                addContent(std::exchange(word, QString()), frame.style);
+            m_pendingSpace = true;
+        } else {
+            word += c;
+        }
+    }
+    if (!word.isEmpty())
+        addContent(word, frame.style);
+}
+
+// Adds content, after the line break of a block that ended and the space that
+// collapsed before it.
+void Builder::addContent(const QString& content, const TextStyle& style)
+{
+    if (m_pendingBreak && !m_atLineStart)
+        m_out.appendText(QStringLiteral("\n"), style), m_atLineStart = true;
+    m_pendingBreak = false;
+    if (m_pendingSpace && !m_atLineStart)
+        m_out.appendText(QStringLiteral(" "), style);
+    m_pendingSpace = false;
+    m_out.appendText(content, style);
+    m_atLineStart = content.endsWith(u'\n');
+}
+
+void Builder::lineBreak(const TextStyle& style)
+{
+    m_pendingSpace = false;
+    if (m_pendingBreak && !m_atLineStart)
+        m_out.appendText(QStringLiteral("\n"), style);
+    m_pendingBreak = false;
+    m_out.appendText(QStringLiteral("\n"), style);
+    m_atLineStart = true;
+}
+
+void Builder::blockBoundary()
+{
+    m_pendingBreak = true;
+    m_pendingSpace = false;
+}
+
+void Builder::image(const GumboElement& e)
+{
+    // Only pictures carried inside the document: nothing is fetched or opened.
+    const auto data = dataUri(attribute(e, "src"));
+    if (!data)
+        return;
+    const auto& [mime, bytes] = *data;
+    std::optional<QString> type = ImageInfo::detectType(bytes);
+    if (!type)
+        type = TypeIdentifier::fromMimeType(QString::fromLatin1(mime));
+    const std::optional<QString> extension = type ? TypeIdentifier::preferredExtension(*type) : std::nullopt;
+    TextAttachment attachment;
+    attachment.fileName = extension ? QStringLiteral("image.") + *extension : QStringLiteral("image");
+    attachment.bytes = bytes;
+    const auto width = CssStyle::length(attribute(e, "width"), 0);
+    const auto height = CssStyle::length(attribute(e, "height"), 0);
+    if (width && height && *width > 0 && *height > 0)
+        attachment.bounds = QSizeF(std::min(*width, 1e6), std::min(*height, 1e6));
+    if (m_pendingBreak && !m_atLineStart)
+        m_out.appendText(QStringLiteral("\n"), TextStyle{});
+    m_pendingBreak = false;
+    if (m_pendingSpace && !m_atLineStart)
+        m_out.appendText(QStringLiteral(" "), TextStyle{});
+    m_pendingSpace = false;
+    m_out.appendAttachment(std::move(attachment));
+    m_atLineStart = false;
+}
+
+}  // namespace
+
+std::optional<RichText> read(QByteArrayView bytes)
+{
+    if (bytes.size() > maxInputBytes)
+        return std::nullopt;
+    try {
+        const QByteArray utf8 = toUtf8(bytes);
+        const std::size_t budget = std::min(maxMemoryBudget, baseMemoryBudget + 16 * std::size_t(utf8.size()));
+        GumboArena arena(budget, baseTimeBudget + timeBudgetPerMiB * (utf8.size() >> 20));
+        const GumboOutput* output = arena.parse(utf8);
+        if (!output)
+            return std::nullopt;
+        return Builder().build(output->document);
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace tz::HtmlReader

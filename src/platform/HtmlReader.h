@@ -1,0 +1,24 @@
+#pragma once
+
+#include "RichText.h"
+
+#include <QByteArrayView>
+
+#include <optional>
+
+namespace tz::HtmlReader {
+
+// Reads HTML (libgumbo). The charset comes from a byte-order mark, then a
+// <meta> charset in the first 1024 bytes, then UTF-8 when the bytes are valid
+// UTF-8, else windows-1252. head, script, style, template and the like are
+// not text; blocks and <br> end lines, with no line break after the last
+// block; whitespace collapses outside <pre> and CSS white-space: pre*.
+// b/strong/i/em/u/s/sub/sup/a/font/h1-h6 and inline CSS give the style.
+// <img> with a data: URI becomes an attachment "image.<ext>"; every other
+// image is dropped, so nothing is ever fetched or opened.
+// None for input past 64 MiB, or when the parse passes its memory budget
+// (256 MiB + 16 times the input, at most 1 GiB) or its time budget (1 s plus
+// 1 s per MiB of the thread's CPU time): tag soup can make gumbo quadratic.
+std::optional<RichText> read(QByteArrayView bytes);
+
+}  // namespace tz::HtmlReader

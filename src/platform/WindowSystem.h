@@ -1,0 +1,24 @@
+#pragma once
+
+class QWindow;
+
+namespace tz {
+
+// What the window system offers our borderless windows beyond Qt's own calls.
+// On X11 it talks to the server over Qt's connection; elsewhere (the offscreen
+// platform) it answers as a composing platform without stacking of its own.
+namespace WindowSystem {
+
+// True when translucent windows are composed over what lies behind them (a
+// compositing manager runs on X11); true where the platform composes itself.
+bool hasCompositor();
+// Restacks `window` directly below `sibling`'s top-level frame, so a shelf stays
+// behind the main window; nothing where the platform does no stacking.
+void placeBelow(QWindow* window, QWindow* sibling);
+// True when a window's opacity can be set (X11: shown where a compositor runs).
+bool supportsWindowOpacity();
+// True when windows may bypass the window manager (X11 override-redirect).
+bool canBypassWindowManager();
+
+}  // namespace WindowSystem
+}  // namespace tz

@@ -1,0 +1,150 @@
+// The tray icon, its menu, the main window's commands and the alerts.
+#include "AppDelegate.h"
+
+#include "PurgeAllConfirmation.h"
+#include "StatusIcon.h"
+#include "core/Store.h"
+#include "platform/LoginSetting.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+
+namespace tz {
+namespace {
+
+const QString helpText = QStringLiteral(
+    "Copy or cut to capture a clip. Click a row to preview it, then Copy again to recall it.\n\n"
+    "Check clips in the order you want them. Shift-check adds a range in the direction you travel. "
+    "Choose what goes between items and Copy stack.\n\n"
+    "Settings controls previews, layout, themes and the opening shortcut. "
+    "Closing the window keeps capture running.");
+
+}  // namespace
+
+void AppDelegate::buildMenu()
+{
+    // Linux shows no application menu bar: the commands of the application and
+    // Help menus become the main window's own keys. Cut, copy, paste and select
+    // all come with the text fields; hiding other applications has no meaning here.
+    const auto add = [this](const QString& title, const QKeySequence& keys, void (AppDelegate::*slot)()) {
+        auto* action = new QAction(title, this);
+        action->setShortcut(keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        m_menuActions.push_back(action);
+    };
+    add(QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), &AppDelegate::showSettings);
+    add(QStringLiteral("Hide Tezmorin"), QKeySequence(Qt::CTRL | Qt::Key_H), &AppDelegate::hide);
+    add(QStringLiteral("Quit Tezmorin"), QKeySequence(Qt::CTRL | Qt::Key_Q), &AppDelegate::quit);
+    add(QStringLiteral("How to use"), QKeySequence(), &AppDelegate::help);
+}
+
+void AppDelegate::createStatusItem()
+{
+    m_status = new QSystemTrayIcon(this);
+    connect(m_status, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
+            statusClick(reason == QSystemTrayIcon::Context);
+    });
+    // The icon before showing it, else Qt complains about an empty one.
+    updateStatus();
+    m_status->show();
+}
+
+void AppDelegate::updateStatus()
+{
+    if (!m_status)
+        return;
+    const Preferences& prefs = m_store->prefs();
+    // The tray paints no template images: draw in the desktop's text colour.
+    m_status->setIcon(StatusIcon::image(prefs, QApplication::palette().color(QPalette::WindowText)));
+    m_status->setToolTip(StatusIcon::tooltip(prefs));
+}
+
+void AppDelegate::statusClick(bool rightButton)
+{
+    if (!rightButton) {
+        show();
+        return;
+    }
+    // The menu lives only while it is open.
+    QMenu* menu = statusMenu().release();
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(QCursor::pos());
+}
+
+std::unique_ptr<QMenu> AppDelegate::statusMenu()
+{
+    m_login->refresh();
+    auto menu = std::make_unique<QMenu>();
+    // "Open Tezmorin" shows the global shortcut here once it exists.
+    menu->addAction(QStringLiteral("Open Tezmorin"), this, &AppDelegate::show);
+    menu->addAction(m_store->prefs().paused ? QStringLiteral("Resume capture") : QStringLiteral("Pause capture"), this,
+                    &AppDelegate::pause);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), this,
+                    &AppDelegate::showSettings);
+    QAction* login = menu->addAction(QStringLiteral("Launch at login"), this, &AppDelegate::toggleLogin);
+    login->setCheckable(true);
+    login->setChecked(m_login->isEnabled());
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("How to use"), this, &AppDelegate::help);
+    menu->addAction(QStringLiteral("Quit Tezmorin"), QKeySequence(Qt::CTRL | Qt::Key_Q), this, &AppDelegate::quit);
+    return menu;
+}
+
+void AppDelegate::pause()
+{
+    Preferences prefs = m_store->prefs();
+    prefs.paused = !prefs.paused;
+    m_store->setPrefs(prefs);
+}
+
+void AppDelegate::toggleLogin()
+{
+    m_login->set(!m_login->isEnabled());
+    if (!m_login->error().isEmpty())
+        m_store->setMessage(m_login->error());
+}
+
+void AppDelegate::quit()
+{
+    // Nothing to save: the history is already on disk.
+    QCoreApplication::quit();
+}
+
+void AppDelegate::help()
+{
+    QMessageBox box(m_main.get());
+    box.setText(QStringLiteral("How to use Tezmorin"));
+    box.setInformativeText(helpText);
+    box.addButton(QStringLiteral("Done"), QMessageBox::AcceptRole);
+    box.exec();
+}
+
+void AppDelegate::confirmPurgeAll()
+{
+    if (m_store->clips().empty() || hasAttachedSheet())
+        return;
+    // A sheet: modal to the main window only, gone once answered.
+    QMessageBox* box = PurgeAllConfirmation::make(m_main.get()).release();
+    box->setWindowModality(Qt::WindowModal);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    const QAbstractButton* purge = box->buttons().value(1);
+    QPointer<AppDelegate> self(this);
+    connect(box, &QMessageBox::buttonClicked, this, [self, purge](QAbstractButton* clicked) {
+        if (!self || clicked != purge)
+            return;
+        self->m_store->erase();
+        self->dismissViewer();
+    });
+    m_purgeSheet = box;
+    box->open();
+}
+
+}  // namespace tz

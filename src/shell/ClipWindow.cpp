@@ -1,0 +1,178 @@
+#include "ClipWindow.h"
+
+#include "platform/WindowSystem.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+
+namespace tz {
+namespace {
+
+Qt::WindowFlags flagsFor(ClipWindow::Kind kind)
+{
+    if (kind == ClipWindow::Kind::Main)
+        return Qt::Window | Qt::FramelessWindowHint;
+    // A window manager keeps a managed shelf above the main window whatever we
+    // ask, so on X11 the shelves bypass it and we stack them ourselves.
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
+    if (WindowSystem::canBypassWindowManager())
+        flags |= Qt::X11BypassWindowManagerHint;
+    return flags;
+}
+
+}  // namespace
+
+std::unique_ptr<ClipWindow> ClipWindow::make(Kind kind)
+{
+    return std::unique_ptr<ClipWindow>(new ClipWindow(kind));
+}
+
+ClipWindow::ClipWindow(Kind kind) : QWidget(nullptr, flagsFor(kind)), m_kind(kind)
+{
+    const QSize size = kind == Kind::Main ? mainSize : shelfSize;
+    setGeometry(QRect(QPoint(0, 0), size));
+    setFixedSize(size);
+    // Without a compositor transparent pixels would show black: stay opaque there.
+    setAttribute(Qt::WA_TranslucentBackground, WindowSystem::hasCompositor());
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    if (kind == Kind::Main)
+        m_dragRegion.emplace(QRectF(0, 0, size.width(), WindowDragRegion::headerHeight));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+}
+
+int ClipWindow::level() const
+{
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? floatingLevel : normalLevel;
+}
+
+ScreenRect ClipWindow::frame() const { return ScreenRect::fromQt(QRectF(geometry()), ScreenRect::primaryGeometry()); }
+
+void ClipWindow::setFrame(const ScreenRect& frame)
+{
+    const QRectF rect = frame.toQt(ScreenRect::primaryGeometry());
+    setGeometry(qRound(rect.x()), qRound(rect.y()), qRound(rect.width()), qRound(rect.height()));
+}
+
+void ClipWindow::setAlpha(double alpha)
+{
+    m_alpha = alpha;
+    if (WindowSystem::supportsWindowOpacity())
+        setWindowOpacity(alpha);
+}
+
+void ClipWindow::setContent(QWidget* content)
+{
+    if (m_content)
+        m_content->deleteLater();
+    m_content = content;
+    if (content)
+        layout()->addWidget(content);
+}
+
+void ClipWindow::setAppearance(Appearance appearance)
+{
+    if (m_appearance == appearance)
+        return;
+    m_appearance = appearance;
+    update();
+    emit appearanceChanged();
+}
+
+void ClipWindow::orderFront()
+{
+    // A frameless window moved while hidden can be mapped at the origin by the
+    // window manager; moving it again after mapping puts it where it belongs.
+    const QPoint position = pos();
+    // A window being mapped goes on top anyway; one already up is raised.
+    const bool wasVisible = isVisible();
+    show();
+    if (wasVisible)
+        raise();
+    if (pos() != position)
+        move(position);
+}
+
+void ClipWindow::makeKeyAndOrderFront()
+{
+    orderFront();
+    activateWindow();
+}
+
+void ClipWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (escape)
+        escape();
+    event->accept();
+}
+
+bool ClipWindow::startsDrag(const QPointF& point) const
+{
+    if (!m_movable)
+        return false;
+    return m_movableByBackground || (m_dragRegion && m_dragRegion->hitTest(point));
+}
+
+void ClipWindow::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !startsDrag(event->position())) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_dragStart = event->globalPosition();
+    m_windowStart = pos();
+    event->accept();
+}
+
+void ClipWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragStart) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    move(m_windowStart + (event->globalPosition() - *m_dragStart).toPoint());
+    event->accept();
+}
+
+void ClipWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_dragStart || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_dragStart.reset();
+    event->accept();
+    if (userDidDrag)
+        userDidDrag();
+}
+
+void ClipWindow::moveEvent(QMoveEvent* event)
+{
+    QWidget::moveEvent(event);
+    emit moved();
+}
+
+void ClipWindow::closeEvent(QCloseEvent* event)
+{
+    if (shouldClose && !shouldClose()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void ClipWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        emit activationChanged();
+}
+
+}  // namespace tz

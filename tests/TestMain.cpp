@@ -1,0 +1,48 @@
+// The entry point of every test program: a GUI application on Qt's offscreen
+// platform, with every folder the program reads or writes inside one scratch folder.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+// Set before QGuiApplication exists and before any code asks for a path, so
+// nothing ever reaches the real user's files.
+bool redirectFolders(const QTemporaryDir& scratch)
+{
+    const struct {
+        const char* variable;
+        const char* folder;
+    } folders[] = {{"HOME", "home"},         {"XDG_DATA_HOME", "data"},   {"XDG_CONFIG_HOME", "config"},
+                   {"XDG_CACHE_HOME", "cache"}, {"XDG_RUNTIME_DIR", "run"}, {"TMPDIR", "tmp"}};
+    for (const auto& [variable, folder] : folders) {
+        const QString path = scratch.filePath(QString::fromLatin1(folder));
+        if (!QDir().mkpath(path))
+            return false;
+        qputenv(variable, QFile::encodeName(path));
+    }
+    // Qt warns about a runtime folder that others can read.
+    return QFile::setPermissions(scratch.filePath(QStringLiteral("run")),
+                                 QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir scratch;
+    if (!scratch.isValid() || !redirectFolders(scratch)) {
+        std::fprintf(stderr, "The scratch folder could not be made.\n");
+        return 1;
+    }
+    QGuiApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,273 @@
+#include "QtPrinters.h"
+#include "TestClips.h"
+
+#include "core/ClipCoding.h"
+#include "platform/TypeIdentifier.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+namespace tz {
+namespace {
+
+using TestClips::payload;
+
+const QUuid knownId(QStringLiteral("{6f1c2d3e-4a5b-4c6d-8e9f-a0b1c2d3e4f5}"));
+
+QString privateType() { return QStringLiteral("com.example.private"); }
+
+Clip knownClip()
+{
+    Clip clip;
+    clip.id = knownId;
+    clip.date = 12.5;
+    clip.source = QStringLiteral("App");
+    clip.payloads = {payload({{Type::string, "a"}})};
+    clip.title = QStringLiteral("T");
+    clip.kind = QStringLiteral("Plain text");
+    clip.searchableText = QStringLiteral("a");
+    clip.metadata = QStringLiteral("M");
+    return clip;
+}
+
+QJsonObject recordOf(const Clip& clip) { return QJsonDocument::fromJson(ClipCoding::encodeClip(clip)).object(); }
+
+QByteArray compact(const QJsonValue& value)
+{
+    return value.isArray() ? QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact)
+                           : QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact);
+}
+
+TEST(ClipCodingTest, ClipRecordIsCompactInMemberOrder)
+{
+    EXPECT_EQ(ClipCoding::encodeClip(knownClip()),
+              QByteArray("{\"id\":\"6F1C2D3E-4A5B-4C6D-8E9F-A0B1C2D3E4F5\",\"date\":12.5,\"source\":\"App\","
+                         "\"payloads\":[{\"representations\":{\"public.utf8-plain-text\":\"YQ==\"}}],"
+                         "\"title\":\"T\",\"kind\":\"Plain text\",\"searchableText\":\"a\",\"metadata\":\"M\"}"));
+}
+
+TEST(ClipCodingTest, LongBytesArePaddedBase64WithoutLineBreaks)
+{
+    Clip clip = knownClip();
+    clip.payloads = {payload({{privateType(), QByteArray(200, '\xff')}})};
+    const QByteArray json = ClipCoding::encodeClip(clip);
+    EXPECT_TRUE(json.contains('"' + QByteArray(266, '/') + "8=\"")) << json.toStdString();
+    EXPECT_FALSE(json.contains('\n'));
+}
+
+TEST(ClipCodingTest, TextsSurviveAnIndependentJsonReader)
+{
+    Clip clip = knownClip();
+    clip.title = QStringLiteral("quote \" backslash \\ line\nfeed tab\t bell\x01 é 🇫🇷 \u2028");
+    const QByteArray json = ClipCoding::encodeClip(clip);
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << json.toStdString();
+    EXPECT_EQ(document.object().value(QStringLiteral("title")).toString(), clip.title);
+    EXPECT_EQ(ClipCoding::decodeClip(json), clip);
+}
+
+TEST(ClipCodingTest, DatesRoundTripExactly)
+{
+    const double dates[] = {0.0,     0.1,     1.0 / 3.0, 756'000'000.123456789, -1234.5678, 1e-7, 1e15 + 0.5,
+                            7.25e8,  1e21,    3.6893488147419103e19, 1.2345678901234568e17, std::numeric_limits<double>::max(), std::numeric_limits<double>::denorm_min()};
+    for (const double date : dates) {
+        Clip clip = knownClip();
+        clip.date = date;
+        const std::optional<Clip> decoded = ClipCoding::decodeClip(ClipCoding::encodeClip(clip));
+        ASSERT_TRUE(decoded) << date;
+        EXPECT_EQ(decoded->date, date) << "written as " << ClipCoding::encodeClip(clip).toStdString();
+    }
+}
+
+TEST(ClipCodingTest, ReaderAcceptsAnyMemberOrderAndIntegerDates)
+{
+    const QByteArray json = "{\"metadata\":\"M\",\"kind\":\"K\",\"title\":\"T\",\"payloads\":[],\"source\":\"S\","
+                            "\"date\":700000000,\"id\":\"6f1c2d3e-4a5b-4c6d-8e9f-a0b1c2d3e4f5\",\"searchableText\":\"\"}";
+    const std::optional<Clip> clip = ClipCoding::decodeClip(json);
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->id, knownId);
+    EXPECT_EQ(clip->date, 700000000.0);
+    EXPECT_EQ(clip->kind, QStringLiteral("K"));
+}
+
+struct Mutation {
+    const char* name;
+    std::function<void(QJsonObject&)> apply;
+};
+
+QJsonObject firstPayload(const QJsonObject& record) { return record[QStringLiteral("payloads")].toArray().at(0).toObject(); }
+
+void setFirstPayload(QJsonObject& record, const QJsonValue& value)
+{
+    QJsonArray payloads = record[QStringLiteral("payloads")].toArray();
+    payloads[0] = value;
+    record[QStringLiteral("payloads")] = payloads;
+}
+
+void setRepresentation(QJsonObject& record, const QJsonValue& value)
+{
+    QJsonObject payload = firstPayload(record);
+    QJsonObject representations = payload[QStringLiteral("representations")].toObject();
+    representations[Type::string] = value;
+    payload[QStringLiteral("representations")] = representations;
+    setFirstPayload(record, payload);
+}
+
+std::vector<Mutation> failingMutations()
+{
+    std::vector<Mutation> mutations;
+    for (const char* member : {"id", "date", "source", "payloads", "title", "kind"})
+        mutations.push_back({member, [member](QJsonObject& r) { r.remove(QLatin1String(member)); }});
+    const auto set = [](const char* member, QJsonValue value) {
+        return [member, value](QJsonObject& r) { r[QLatin1String(member)] = value; };
+    };
+    const std::vector<Mutation> wrongTypes = {
+        {"id as number", set("id", 5)},
+        {"id not a UUID", set("id", QStringLiteral("not-a-uuid"))},
+        {"date as string", set("date", QStringLiteral("12.5"))},
+        {"date null", set("date", QJsonValue::Null)},
+        {"source as number", set("source", 1)},
+        {"title null", set("title", QJsonValue::Null)},
+        {"kind as bool", set("kind", true)},
+        {"payloads as object", set("payloads", QJsonObject())},
+        {"payload not an object", [](QJsonObject& r) { setFirstPayload(r, 5); }},
+        {"payload without representations", [](QJsonObject& r) { setFirstPayload(r, QJsonObject()); }},
+        {"representations as array",
+         [](QJsonObject& r) { setFirstPayload(r, QJsonObject{{QStringLiteral("representations"), QJsonArray()}}); }},
+        {"representation as number", [](QJsonObject& r) { setRepresentation(r, 5); }},
+        {"bad Base64 character", [](QJsonObject& r) { setRepresentation(r, QStringLiteral("YW@j")); }},
+        {"URL-safe Base64", [](QJsonObject& r) { setRepresentation(r, QStringLiteral("ab-_")); }},
+        {"Base64 with a line break", [](QJsonObject& r) { setRepresentation(r, QStringLiteral("YW\nJj")); }},
+        {"metadata as number", set("metadata", 3)},
+        {"searchableText as array", set("searchableText", QJsonArray())},
+    };
+    mutations.insert(mutations.end(), wrongTypes.begin(), wrongTypes.end());
+    return mutations;
+}
+
+TEST(ClipCodingTest, BadClipRecordFailsTheClipAndTheWholeHistory)
+{
+    const QJsonObject good = recordOf(knownClip());
+    ASSERT_TRUE(ClipCoding::decodeClip(compact(good)));
+    for (const Mutation& mutation : failingMutations()) {
+        QJsonObject bad = good;
+        mutation.apply(bad);
+        EXPECT_FALSE(ClipCoding::decodeClip(compact(bad))) << mutation.name;
+        EXPECT_FALSE(ClipCoding::decodeClips(compact(QJsonArray{good, bad}))) << mutation.name;
+    }
+}
+
+TEST(ClipCodingTest, HistoryMustBeAJsonArray)
+{
+    const QByteArray one = ClipCoding::encodeClip(knownClip());
+    for (const QByteArray& json : {QByteArray(), QByteArray("null"), QByteArray("not json"), one,
+                                   QByteArray("[") + one, QByteArray("[") + one + "]]"})
+        EXPECT_FALSE(ClipCoding::decodeClips(json)) << json.toStdString();
+    EXPECT_EQ(ClipCoding::decodeClips("[]"), std::vector<Clip>());
+}
+
+TEST(ClipCodingTest, MissingOrNullMetadataAndSearchableTextAreDerived)
+{
+    Clip clip = knownClip();
+    clip.kind = QStringLiteral("Plain text");
+    clip.payloads = {payload({{Type::string, "one"}}), payload({{privateType(), "x"}}),
+                     payload({{Type::url, "https://example.com/two"}})};
+    const QJsonObject record = recordOf(clip);
+    for (const bool null : {false, true}) {
+        QJsonObject withoutMetadata = record;
+        QJsonObject withoutText = record;
+        if (null) {
+            withoutMetadata[QStringLiteral("metadata")] = QJsonValue::Null;
+            withoutText[QStringLiteral("searchableText")] = QJsonValue::Null;
+        } else {
+            withoutMetadata.remove(QStringLiteral("metadata"));
+            withoutText.remove(QStringLiteral("searchableText"));
+        }
+        const std::optional<Clip> a = ClipCoding::decodeClip(compact(withoutMetadata));
+        const std::optional<Clip> b = ClipCoding::decodeClip(compact(withoutText));
+        ASSERT_TRUE(a && b) << (null ? "null" : "missing");
+        EXPECT_EQ(a->metadata, QStringLiteral("Plain text"));
+        EXPECT_EQ(a->searchableText, clip.searchableText);
+        EXPECT_EQ(b->searchableText, QStringLiteral("one\nhttps://example.com/two"));
+        EXPECT_EQ(b->metadata, clip.metadata);
+    }
+}
+
+TEST(ClipCodingTest, DuplicateIdsKeepTheFirstRecord)
+{
+    std::vector<Clip> clips = TestClips::textClips(3);
+    clips[2].id = clips[0].id;
+    const std::optional<std::vector<Clip>> decoded = ClipCoding::decodeClips(ClipCoding::encodeClips(clips));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(*decoded, (std::vector<Clip>{clips[0], clips[1]}));
+}
+
+TEST(ClipCodingTest, NestedCompositionsKeepTheirPartsThroughTheHistoryFile)
+{
+    const QByteArray inner = ClipCoding::encodePayloads({payload({{Type::string, "inner"}})});
+    const Payload middle = payload({{CompositionType, inner}, {Type::string, "middle"}});
+    const QByteArray outer = ClipCoding::encodePayloads({payload({{Type::png, "P"}}), middle});
+    Clip clip = knownClip();
+    clip.payloads = {payload({{CompositionType, outer}})};
+
+    const std::optional<std::vector<Clip>> decoded = ClipCoding::decodeClips(ClipCoding::encodeClips({clip}));
+    ASSERT_TRUE(decoded && decoded->size() == 1);
+    const auto& parts = decoded->front().payloads.front().decodedParts();
+    ASSERT_TRUE(parts && parts->size() == 2);
+    EXPECT_EQ((*parts)[0].imageData(), QByteArray("P"));
+    const auto& innerParts = (*parts)[1].decodedParts();
+    ASSERT_TRUE(innerParts && innerParts->size() == 1);
+    EXPECT_EQ(innerParts->front().text(), QStringLiteral("inner"));
+    EXPECT_EQ(decoded->front(), clip);
+}
+
+const char* const preferenceMembers[] = {"previews", "previewRight", "newest", "theme", "appearance",
+                                         "icon",     "filled",       "paused", "separator"};
+
+TEST(ClipCodingTest, PreferencesRecordIsCompactInMemberOrder)
+{
+    EXPECT_EQ(ClipCoding::encodePreferences(Preferences()),
+              QByteArray("{\"previews\":true,\"previewRight\":true,\"newest\":true,\"theme\":\"orchid\","
+                         "\"appearance\":\"system\",\"icon\":\"feather\",\"filled\":false,\"paused\":false,"
+                         "\"separator\":\"\"}"));
+}
+
+TEST(ClipCodingTest, PreferencesRoundTripEveryMember)
+{
+    const Preferences changed{false, false, false, QStringLiteral("ink"), QStringLiteral("dark"),
+                              QStringLiteral("clip"), true, true, QStringLiteral("\n---\n")};
+    const std::optional<Preferences> decoded = ClipCoding::decodePreferences(ClipCoding::encodePreferences(changed));
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(ClipCoding::encodePreferences(*decoded), ClipCoding::encodePreferences(changed));
+    EXPECT_FALSE(decoded->previews || decoded->previewRight || decoded->newest);
+    EXPECT_TRUE(decoded->filled && decoded->paused);
+    EXPECT_EQ(decoded->separator, QStringLiteral("\n---\n"));
+}
+
+TEST(ClipCodingTest, PreferencesRecordLackingOrMistypingAnyMemberIsRejected)
+{
+    const QJsonObject good = QJsonDocument::fromJson(ClipCoding::encodePreferences(Preferences())).object();
+    QJsonObject extra = good;
+    extra[QStringLiteral("future")] = 1;
+    EXPECT_TRUE(ClipCoding::decodePreferences(compact(extra)));
+    for (const char* member : preferenceMembers) {
+        QJsonObject lacking = good;
+        lacking.remove(QLatin1String(member));
+        EXPECT_FALSE(ClipCoding::decodePreferences(compact(lacking))) << "without " << member;
+        QJsonObject mistyped = good;
+        const QJsonValue value = good[QLatin1String(member)];
+        mistyped[QLatin1String(member)] = value.isBool() ? QJsonValue(QStringLiteral("true")) : QJsonValue(false);
+        EXPECT_FALSE(ClipCoding::decodePreferences(compact(mistyped))) << "mistyped " << member;
+    }
+    EXPECT_FALSE(ClipCoding::decodePreferences("[]"));
+}
+
+}  // namespace
+}  // namespace tz

@@ -1,0 +1,508 @@
+#include "QtPrinters.h"
+#include "core/ClipCoding.h"
+#include "core/ClipExport.h"
+#include "platform/RichTextFormat.h"
+#include "platform/RtfdPackage.h"
+#include "platform/TypeIdentifier.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <ostream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tz {
+namespace {
+
+using ClipExport::Failure;
+using ClipExport::Format;
+
+Payload payload(std::initializer_list<std::pair<QString, QByteArray>> representations)
+{
+    Payload::Representations map;
+    for (const auto& [type, bytes] : representations)
+        map.insert(type, bytes);
+    return Payload(map);
+}
+
+Clip clipOf(std::vector<Payload> payloads)
+{
+    Clip clip;
+    clip.payloads = std::move(payloads);
+    return clip;
+}
+
+QByteArray encoded(const QImage& image, const char* format,
+                   QImageIOHandler::Transformations orientation = QImageIOHandler::TransformationNone)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setTransformation(orientation);
+    EXPECT_TRUE(writer.write(image)) << format;
+    return bytes;
+}
+
+QImage filled(QSize size, QColor color)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(color);
+    return image;
+}
+
+QStringList fieldOf(const std::vector<Format>& formats, QString Format::*field)
+{
+    QStringList values;
+    for (const Format& format : formats)
+        values.append(format.*field);
+    return values;
+}
+
+// --- Offers
+
+struct OfferCase {
+    const char* name;
+    std::vector<Payload> payloads;
+    QStringList labels;
+    QStringList exts;
+    QStringList types;
+};
+
+std::vector<OfferCase> offerCases()
+{
+    const QByteArray png = encoded(filled({4, 3}, Qt::red), "png");
+    const QByteArray composition = ClipCoding::encodePayloads({payload({{Type::string, "part"}})});
+    const QStringList text{"UTF-8 text", "Markdown"};
+    const QStringList textExts{"txt", "md"};
+    const QStringList textTypes{"public.plain-text", "net.daringfireball.markdown"};
+    const QStringList reencoded{"PNG", "JPEG", "WebP"};
+    const QStringList reencodedExts{"png", "jpg", "webp"};
+    const QStringList reencodedTypes{Type::png, Type::jpeg, Type::webp};
+    const QStringList package{"Rich text with attachments"};
+    return {
+        {"plain text", {payload({{Type::string, "hello"}})}, text, textExts, textTypes},
+        {"Markdown-looking text", {payload({{Type::string, "## Title\n- item"}})}, text, textExts, textTypes},
+        {"image PNG",
+         {payload({{Type::png, png}})},
+         QStringList{"Original (PNG)"} + reencoded,
+         QStringList{"png"} + reencodedExts,
+         QStringList{Type::png} + reencodedTypes},
+        {"image TIFF",
+         {payload({{Type::tiff, encoded(filled({4, 3}, Qt::red), "tiff")}})},
+         QStringList{"Original (TIFF)"} + reencoded,
+         QStringList{"tiff"} + reencodedExts,
+         QStringList{Type::tiff} + reencodedTypes},
+        {"image JPEG",
+         {payload({{Type::jpeg, encoded(filled({4, 3}, Qt::red), "jpeg")}})},
+         QStringList{"Original (JPEG)"} + reencoded,
+         QStringList{"jpeg"} + reencodedExts,
+         QStringList{Type::jpeg} + reencodedTypes},
+        {"image beside its caption",
+         {payload({{Type::png, png}, {Type::string, "caption"}})},
+         QStringList{"Original (PNG)"} + reencoded,
+         QStringList{"png"} + reencodedExts,
+         QStringList{Type::png} + reencodedTypes},
+        {"undetectable image bytes fall back to text",
+         {payload({{Type::png, "not an image"}, {Type::string, "caption"}})},
+         text,
+         textExts,
+         textTypes},
+        {"rich text RTF",
+         {payload({{Type::rtf, "{\\rtf1 Bold}"}, {Type::string, "Bold"}})},
+         text + QStringList{"Rich text"},
+         textExts + QStringList{"rtf"},
+         textTypes + QStringList{Type::rtf}},
+        {"rich text HTML", {payload({{Type::html, "<b>Bold</b>"}, {Type::string, "Bold"}})}, text, textExts, textTypes},
+        {"rich text with attachments",
+         {payload({{Type::rtfd, "rtfd bytes"}, {Type::string, "x"}})},
+         package,
+         {"rtfd"},
+         {"com.apple.rtfd"}},
+        {"RTFD beside an image is an image",
+         {payload({{Type::rtfd, "rtfd bytes"}, {Type::png, png}})},
+         QStringList{"Original (PNG)"} + reencoded,
+         QStringList{"png"} + reencodedExts,
+         QStringList{Type::png} + reencodedTypes},
+        {"composition",
+         {payload({{CompositionType, composition}, {Type::rtfd, "rtfd"}, {Type::png, png}})},
+         package,
+         {"rtfd"},
+         {"com.apple.rtfd"}},
+        {"composition without RTFD", {payload({{CompositionType, composition}, {Type::string, "part"}})}, {}, {}, {}},
+        {"file", {payload({{Type::fileURL, "file:///tmp/report.pdf"}})}, {"Original file"}, {"pdf"}, {"com.adobe.pdf"}},
+        {"file without extension",
+         {payload({{Type::fileURL, "file:///tmp/example"}})},
+         {"Original file"},
+         {""},
+         {Type::data}},
+        {"hidden file", {payload({{Type::fileURL, "file:///tmp/.profile"}})}, {"Original file"}, {""}, {Type::data}},
+        {"file of unknown extension",
+         {payload({{Type::fileURL, "file:///tmp/a.xyz1"}})},
+         {"Original file"},
+         {"xyz1"},
+         {Type::data}},
+        {"multi-file",
+         {payload({{Type::fileURL, "file:///tmp/a.txt"}}), payload({{Type::fileURL, "file:///tmp/b.txt"}})},
+         {},
+         {},
+         {}},
+        {"object", {payload({{"com.example.object", QByteArray(1, '\x01')}})}, {}, {}, {}},
+        {"URL", {payload({{Type::url, "https://example.com/a?q=1"}})}, text, textExts, textTypes},
+        {"no payloads", {}, {}, {}, {}},
+    };
+}
+
+TEST(ClipExportFormats, OffersOnlyFormatsThatCarryTheWholeClip)
+{
+    for (const OfferCase& c : offerCases()) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Format> offered = ClipExport::formats(clipOf(c.payloads));
+        EXPECT_EQ(fieldOf(offered, &Format::label), c.labels);
+        EXPECT_EQ(fieldOf(offered, &Format::ext), c.exts);
+        EXPECT_EQ(fieldOf(offered, &Format::type), c.types);
+        for (const Format& format : offered)
+            EXPECT_EQ(
+                int(format.original.has_value()) + int(format.imageType.has_value()) + int(format.file.has_value()), 1)
+                << format.label.toStdString();
+    }
+}
+
+TEST(ClipExportFormats, ContentOfEachKindOfFormat)
+{
+    const QByteArray png = encoded(filled({4, 3}, Qt::red), "png");
+    const std::vector<Format> image = ClipExport::formats(clipOf({payload({{Type::png, png}})}));
+    ASSERT_EQ(image.size(), 4u);
+    EXPECT_EQ(image[0].original, png);
+    EXPECT_EQ(image[2].imageType, Type::jpeg);
+
+    const std::vector<Format> text =
+        ClipExport::formats(clipOf({payload({{Type::string, "caf\xc3\xa9"}, {Type::rtf, "{\\rtf1 x}"}})}));
+    ASSERT_EQ(text.size(), 3u);
+    EXPECT_EQ(text[0].original, QByteArray("caf\xc3\xa9"));
+    EXPECT_EQ(text[1].original, text[0].original);
+    EXPECT_EQ(text[2].original, QByteArray("{\\rtf1 x}"));
+
+    const std::vector<Format> file = ClipExport::formats(clipOf({payload({{Type::fileURL, "file:///tmp/a%20b.txt"}})}));
+    ASSERT_EQ(file.size(), 1u);
+    EXPECT_EQ(file[0].file, QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt")));
+}
+
+// --- Writing
+
+class ClipExportWrite : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return dir.filePath(name); }
+
+    void writeFile(const QString& name, const QByteArray& bytes) const
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    static QByteArray read(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    static Clip fileClip(const QString& path)
+    {
+        return clipOf({payload({{Type::fileURL, QUrl::fromLocalFile(path).toEncoded()}})});
+    }
+
+    QStringList entries() const
+    {
+        return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ClipExportWrite, FileCopyReplacesAnExistingFileAndLeavesNoTemporaryItem)
+{
+    writeFile(QStringLiteral("source.bin"), QByteArray("\x00\x01\xfe\xff", 4));
+    writeFile(QStringLiteral("target.bin"), "older and longer content");
+    const Clip clip = fileClip(path(QStringLiteral("source.bin")));
+
+    EXPECT_EQ(ClipExport::write(clip, ClipExport::formats(clip).at(0), path(QStringLiteral("target.bin"))),
+              std::nullopt);
+
+    EXPECT_EQ(read(path(QStringLiteral("target.bin"))), QByteArray("\x00\x01\xfe\xff", 4));
+    EXPECT_EQ(read(path(QStringLiteral("source.bin"))), QByteArray("\x00\x01\xfe\xff", 4));
+    EXPECT_EQ(entries(), (QStringList{"source.bin", "target.bin"}));
+}
+
+// Re-encodings keep the pixels as stored; JPEG carries the orientation as
+// metadata, PNG and WebP cannot.
+TEST_F(ClipExportWrite, ReencodingKeepsPixelsAndCarriesOrientationInJpeg)
+{
+    using T = QImageIOHandler;
+    const T::Transformations orientations[] = {T::TransformationNone,      T::TransformationMirror,
+                                               T::TransformationRotate180, T::TransformationFlip,
+                                               T::TransformationFlipAndRotate90, T::TransformationRotate90,
+                                               T::TransformationMirrorAndRotate90, T::TransformationRotate270};
+    for (const T::Transformations orientation : orientations) {
+        SCOPED_TRACE(int(orientation));
+        const Clip clip = clipOf({payload({{Type::tiff, encoded(filled({40, 20}, Qt::blue), "tiff", orientation)}})});
+        for (const Format& format : ClipExport::formats(clip)) {
+            if (!format.imageType)
+                continue;
+            SCOPED_TRACE(format.label.toStdString());
+            const QString target = path(QStringLiteral("out.") + format.ext);
+            ASSERT_EQ(ClipExport::write(clip, format, target), std::nullopt);
+            QImageReader reader(target);
+            reader.setAutoTransform(false);
+            EXPECT_EQ(reader.read().size(), QSize(40, 20));
+            EXPECT_EQ(reader.transformation(), format.imageType == Type::jpeg ? orientation : T::TransformationNone);
+        }
+    }
+}
+
+TEST_F(ClipExportWrite, JpegOfHalfTransparentPixelsBlendsWithWhite)
+{
+    const Clip clip = clipOf({payload({{Type::png, encoded(filled({8, 8}, QColor(0, 0, 0, 128)), "png")}})});
+    const std::vector<Format> offered = ClipExport::formats(clip);
+    const auto jpeg = std::find_if(offered.begin(), offered.end(), [](const Format& f) { return f.ext == "jpg"; });
+    ASSERT_NE(jpeg, offered.end());
+    ASSERT_EQ(ClipExport::write(clip, *jpeg, path(QStringLiteral("half.jpg"))), std::nullopt);
+    const QColor pixel = QImage(path(QStringLiteral("half.jpg"))).pixelColor(4, 4);
+    EXPECT_NEAR(pixel.red(), 127, 4);
+    EXPECT_NEAR(pixel.blue(), 127, 4);
+}
+
+TEST_F(ClipExportWrite, PackageReplacesAnExistingPackageWhole)
+{
+    const QByteArray picture = encoded(filled({3, 2}, Qt::green), "png");
+    RichText document = RichText::plain(QStringLiteral("before "));
+    document.appendAttachment({QStringLiteral("image.png"), picture, QSizeF()});
+    document.appendText(QStringLiteral(" after"), {});
+    const Clip clip = clipOf({payload({{Type::rtfd, RichTextFormat::writeFlatRtfd(document).value()}})});
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("doc.rtfd")));
+    writeFile(QStringLiteral("doc.rtfd/stale.png"), "left from an older export");
+
+    ASSERT_EQ(ClipExport::write(clip, ClipExport::formats(clip).at(0), path(QStringLiteral("doc.rtfd"))), std::nullopt);
+
+    const std::optional<RichText> written = RtfdPackage::read(path(QStringLiteral("doc.rtfd")));
+    ASSERT_TRUE(written.has_value());
+    EXPECT_EQ(written->plainString(), document.plainString());
+    ASSERT_EQ(written->attachmentCount(), 1);
+    EXPECT_EQ(std::get<TextAttachment>(written->elements().at(1)).bytes, picture);
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("doc.rtfd/stale.png"))));
+    EXPECT_EQ(entries(), QStringList{QStringLiteral("doc.rtfd")});
+}
+
+TEST_F(ClipExportWrite, FormatsWithoutContentFailWithEncoding)
+{
+    const Clip image = clipOf({payload({{Type::png, encoded(filled({2, 2}, Qt::red), "png")}})});
+    const Clip text = clipOf({payload({{Type::string, "text"}})});
+    const Format empty{QStringLiteral("Empty"), QStringLiteral("bin"), Type::data, {}, {}, {}};
+    Format jpeg = empty;
+    jpeg.imageType = Type::jpeg;
+    Format unknownEncoder = empty;
+    unknownEncoder.imageType = QStringLiteral("com.example.none");
+
+    EXPECT_EQ(ClipExport::write(image, empty, path(QStringLiteral("a"))), Failure::encoding());
+    EXPECT_EQ(ClipExport::write(text, jpeg, path(QStringLiteral("b"))), Failure::encoding());
+    EXPECT_EQ(ClipExport::write(image, unknownEncoder, path(QStringLiteral("c"))), Failure::encoding());
+    EXPECT_TRUE(entries().isEmpty());
+}
+
+// --- Failures leave the destination and its folder as they were
+
+struct FailureCase {
+    const char* name;
+    // Makes the source and the destination in `dir`; returns the clip, the format
+    // index and the destination.
+    std::function<std::tuple<Clip, int, QString>(const QString& dir)> setUp;
+    Failure::Kind expected;
+    bool needsPermissions = false;  // root reads and writes through permission bits
+};
+
+QString makeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+Clip fileClipOf(const QString& path)
+{
+    return clipOf({payload({{Type::fileURL, QUrl::fromLocalFile(path).toEncoded()}})});
+}
+
+std::tuple<Clip, int, QString> copyOf(const QString& source, const QString& dir)
+{
+    return {fileClipOf(source), 0, makeFile(dir + "/target.bin", "previous")};
+}
+
+Clip textClip() { return clipOf({payload({{Type::string, "text"}})}); }
+
+std::vector<FailureCase> failureCases()
+{
+    using K = Failure::Kind;
+    return {
+        {"destination folder missing (file copy)",
+         [](const QString& d) {
+             return std::tuple{fileClipOf(makeFile(d + "/s.bin", "s")), 0, d + "/missing/t.bin"};
+         },
+         K::system},
+        {"destination folder missing (bytes)",
+         [](const QString& d) {
+             return std::tuple{textClip(), 0, d + "/missing/t.txt"};
+         },
+         K::system},
+        {"destination folder missing (re-encoded image)",
+         [](const QString& d) {
+             return std::tuple{clipOf({payload({{Type::png, encoded(filled({2, 2}, Qt::red), "png")}})}), 1,
+                               d + "/missing/t.png"};
+         },
+         K::system},
+        {"destination folder read-only (file copy)",
+         [](const QString& d) {
+             QDir(d).mkdir("locked");
+             const auto result = copyOf(makeFile(d + "/s.bin", "s"), d + "/locked");
+             ::chmod(QFile::encodeName(d + "/locked").constData(), 0555);
+             return result;
+         },
+         K::system, true},
+        {"destination folder read-only (bytes)",
+         [](const QString& d) {
+             QDir(d).mkdir("locked");
+             const QString target = makeFile(d + "/locked/t.txt", "previous");
+             ::chmod(QFile::encodeName(d + "/locked").constData(), 0555);
+             return std::tuple{textClip(), 0, target};
+         },
+         K::system, true},
+        {"destination is a folder (file copy)",
+         [](const QString& d) {
+             QDir(d).mkpath("folder/inside");
+             return std::tuple{fileClipOf(makeFile(d + "/s.bin", "s")), 0, d + "/folder"};
+         },
+         K::system},
+        {"unreadable rich text with attachments",
+         [](const QString& d) {
+             return std::tuple{clipOf({payload({{Type::rtfd, "not a flat RTFD"}})}), 0,
+                               makeFile(d + "/t.rtfd", "previous")};
+         },
+         K::system},
+        {"vanished source", [](const QString& d) { return copyOf(d + "/gone.bin", d); }, K::source},
+        {"unreadable source",
+         [](const QString& d) {
+             const QString source = makeFile(d + "/s.bin", "secret");
+             ::chmod(QFile::encodeName(source).constData(), 0);
+             return copyOf(source, d);
+         },
+         K::source, true},
+        {"folder source",
+         [](const QString& d) {
+             QDir(d).mkdir("folder");
+             return copyOf(d + "/folder", d);
+         },
+         K::source},
+        {"FIFO source",
+         [](const QString& d) {
+             ::mkfifo(QFile::encodeName(d + "/pipe").constData(), 0600);
+             return copyOf(d + "/pipe", d);
+         },
+         K::source},
+        {"device source", [](const QString& d) { return copyOf(QStringLiteral("/dev/null"), d); }, K::source},
+        {"same file",
+         [](const QString& d) {
+             const QString source = makeFile(d + "/s.bin", "source");
+             return std::tuple{fileClipOf(source), 0, source};
+         },
+         K::source},
+        {"same file through a hard link",
+         [](const QString& d) {
+             const QString source = makeFile(d + "/s.bin", "source");
+             ::link(QFile::encodeName(source).constData(), QFile::encodeName(d + "/hard.bin").constData());
+             return std::tuple{fileClipOf(source), 0, d + "/hard.bin"};
+         },
+         K::source},
+        {"same file through a symbolic link",
+         [](const QString& d) {
+             const QString source = makeFile(d + "/s.bin", "source");
+             QFile::link(source, d + "/soft.bin");
+             return std::tuple{fileClipOf(d + "/soft.bin"), 0, source};
+         },
+         K::source},
+    };
+}
+
+// Everything in the folder tree: names, and the bytes of each file.
+QStringList snapshot(const QString& root)
+{
+    QStringList items;
+    QDir dir(root);
+    for (const QFileInfo& info :
+         dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name)) {
+        if (info.isDir() && !info.isSymLink())
+            for (const QString& inner : snapshot(info.filePath()))
+                items.append(info.fileName() + "/" + inner);
+        items.append(info.fileName());
+        if (info.isFile() && !info.isSymLink() && info.isReadable()) {
+            QFile file(info.filePath());
+            if (file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+                items.append(QString::fromLatin1(file.read(1024).toHex()));
+        }
+    }
+    return items;
+}
+
+void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
+
+class ClipExportFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ClipExportFailure, LeavesDestinationAsItWasWithoutTemporaryItems)
+{
+    const FailureCase& c = GetParam();
+    QTemporaryDir dir;
+    const auto [clip, index, destination] = c.setUp(dir.path());
+    const std::vector<Format> offered = ClipExport::formats(clip);
+    ASSERT_GT(offered.size(), size_t(index));
+    if (c.needsPermissions && ::geteuid() == 0)
+        GTEST_SKIP() << c.name << ": permission bits do not stop root";
+    const QStringList before = snapshot(dir.path());
+
+    const std::optional<Failure> failure = ClipExport::write(clip, offered[size_t(index)], destination);
+
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->kind, c.expected);
+    if (c.expected == Failure::Kind::source) {
+        EXPECT_EQ(failure->text(), QStringLiteral("The original file is unavailable."));
+    }
+    EXPECT_EQ(snapshot(dir.path()), before);
+    ::chmod(QFile::encodeName(dir.path() + "/locked").constData(), 0755);  // lets QTemporaryDir clean up
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ClipExportFailure, ::testing::ValuesIn(failureCases()),
+                         [](const ::testing::TestParamInfo<FailureCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 name += std::isalnum(uchar(*p)) ? *p : '_';
+                             return name;
+                         });
+
+}  // namespace
+}  // namespace tz
+
+namespace tz::ClipExport {
+void PrintTo(const Failure& failure, std::ostream* out)
+{
+    *out << int(failure.kind) << " " << failure.text().toStdString();
+}
+}  // namespace tz::ClipExport

@@ -1,0 +1,250 @@
+#include "QtPrinters.h"
+#include "StoreFixture.h"
+#include "TestClips.h"
+
+#include "core/ClipCoding.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace tz {
+namespace {
+
+const QString limitKey = QStringLiteral("historyLimit");
+const QString preferencesKey = QStringLiteral("preferences");
+
+// Records what the store tells its shell.
+struct Callbacks {
+    std::vector<QSet<QUuid>> removals;
+    int shelves = 0;
+
+    explicit Callbacks(Store& store)
+    {
+        store.onRemove = [this](const QSet<QUuid>& ids) { removals.push_back(ids); };
+        store.onShelves = [this] { ++shelves; };
+    }
+};
+
+using StoreTest = StoreFixture;
+
+TEST_F(StoreTest, LimitResolvesFromDefaultsAndIsWrittenBack)
+{
+    const struct {
+        const char* name;
+        std::function<void(Defaults&)> store;
+        int limit;
+    } cases[] = {
+        {"absent", [](Defaults&) {}, 50},
+        {"zero", [](Defaults& d) { d.setInteger(limitKey, 0); }, 50},
+        {"negative", [](Defaults& d) { d.setInteger(limitKey, -3); }, 50},
+        {"above the maximum", [](Defaults& d) { d.setInteger(limitKey, 1000001); }, 50},
+        {"beyond 32 bits", [](Defaults& d) { d.setInteger(limitKey, 4294967346LL); }, 50},
+        {"a string", [](Defaults& d) { d.setString(limitKey, QStringLiteral("fifty")); }, 50},
+        {"data", [](Defaults& d) { d.setData(limitKey, "70"); }, 50},
+        {"a flag", [](Defaults& d) { d.setBoolean(limitKey, true); }, 50},
+        {"one", [](Defaults& d) { d.setInteger(limitKey, 1); }, 1},
+        {"the maximum", [](Defaults& d) { d.setInteger(limitKey, 1000000); }, 1000000},
+    };
+    for (const auto& c : cases) {
+        defaults->remove(limitKey);
+        c.store(*defaults);
+        const auto store = persistentStore();
+        EXPECT_EQ(store->historyLimit(), c.limit) << c.name;
+        EXPECT_EQ(defaults->integer(limitKey), c.limit) << c.name;
+    }
+}
+
+TEST_F(StoreTest, BadPreferencesGiveDefaultsAndAreNotWrittenBack)
+{
+    Preferences glass;
+    glass.theme = QStringLiteral("glass");
+    QByteArray lacking = ClipCoding::encodePreferences(glass);
+    lacking.replace(",\"separator\":\"\"", "");
+    ASSERT_FALSE(lacking.contains("separator"));
+    const QByteArray defaultRecord = ClipCoding::encodePreferences(Preferences());
+    for (const QByteArray& stored : {lacking, QByteArray("not json"), QByteArray()}) {
+        defaults->setData(preferencesKey, stored);
+        const auto store = persistentStore();
+        EXPECT_EQ(ClipCoding::encodePreferences(store->prefs()), defaultRecord) << stored.toStdString();
+        EXPECT_EQ(defaults->data(preferencesKey), stored);
+    }
+    defaults->setString(preferencesKey, QStringLiteral("glass"));
+    const auto store = persistentStore();
+    EXPECT_EQ(ClipCoding::encodePreferences(store->prefs()), defaultRecord);
+    EXPECT_EQ(defaults->string(preferencesKey), QStringLiteral("glass"));
+}
+
+TEST(StoreLimitTest, ValidLimitTakesOnlyPlainDecimalDigitsInRange)
+{
+    const struct {
+        const char* text;
+        std::optional<int> limit;
+    } cases[] = {
+        {"1", 1},          {"007", 7},           {"1000000", 1000000}, {"00000000000000000000001", 1},
+        {" 5", {}},        {"5 ", {}},           {"+5", {}},           {"1.0", {}},
+        {"1,000", {}},     {"5\n", {}},          {"\xd9\xa3", {}},     {"\xef\xbc\x95", {}},
+        {"9223372036854775808", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Store::validLimit(QString::fromUtf8(c.text)), c.limit) << '"' << c.text << '"';
+}
+
+TEST_F(StoreTest, LaunchMergeTrimsTheOldestByDateAndRewrites)
+{
+    std::vector<Clip> file = TestClips::textClips(60);
+    for (size_t i = 0; i < file.size(); ++i)
+        file[i].date = double((i * 37) % 60);  // dates out of history order
+    writeHistory(file);
+    QSet<QUuid> oldest;
+    std::vector<Clip> kept;
+    for (const Clip& clip : file) {
+        if (clip.date < 10)
+            oldest.insert(clip.id);
+        else
+            kept.push_back(clip);
+    }
+
+    const auto store = persistentStore();
+    Callbacks callbacks(*store);
+    store->waitForBackgroundWork();
+    EXPECT_EQ(callbacks.removals, std::vector<QSet<QUuid>>{oldest});
+    EXPECT_EQ(store->clips(), kept);
+    EXPECT_EQ(savedHistory(), kept);
+}
+
+TEST_F(StoreTest, LaunchLoadWithinTheLimitLeavesTheFileAlone)
+{
+    writeHistory(TestClips::textClips(30));
+    const auto before = fileState(historyPath);
+    const auto store = persistentStore();
+    store->waitForBackgroundWork();
+    EXPECT_EQ(store->clips().size(), 30u);
+    EXPECT_EQ(fileState(historyPath), before);
+}
+
+TEST_F(StoreTest, EqualDatesAtTheLimitRemoveTheEarlierInHistoryFirst)
+{
+    const struct {
+        const char* name;
+        std::vector<double> dates;
+        int limit;
+        std::vector<int> removed;
+    } cases[] = {
+        {"pair first", {1, 1, 2}, 2, {0}},
+        {"pair last", {2, 1, 1}, 2, {1}},
+        {"all equal", {1, 1, 1}, 1, {0, 1}},
+        {"pair split by the limit", {3, 1, 2, 1}, 2, {1, 3}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Clip> clips = TestClips::textClips(int(c.dates.size()));
+        for (size_t i = 0; i < clips.size(); ++i)
+            clips[i].date = c.dates[i];
+        std::vector<Clip> expected;
+        for (size_t i = 0; i < clips.size(); ++i)
+            if (std::find(c.removed.begin(), c.removed.end(), int(i)) == c.removed.end())
+                expected.push_back(clips[i]);
+        const auto store = transientStore();
+        store->setClips(clips);
+        store->setHistoryLimit(c.limit);
+        EXPECT_EQ(store->clips(), expected) << c.name;
+    }
+}
+
+TEST_F(StoreTest, EraseWhileTheLaunchLoadIsPendingDropsTheLoadedClips)
+{
+    writeHistory(TestClips::textClips(5));
+    const auto store = persistentStore();
+    store->erase();
+    store->waitForBackgroundWork();
+    EXPECT_TRUE(store->clips().empty());
+    EXPECT_EQ(savedHistory(), std::vector<Clip>());
+}
+
+TEST_F(StoreTest, PurgeOfAnUnknownIdStillCountsNotifiesAndSaves)
+{
+    const std::vector<Clip> clips = TestClips::textClips(2);
+    writeHistory(clips);
+    const auto store = persistentStore();
+    store->waitForBackgroundWork();
+    const auto before = fileState(historyPath);
+    const int generation = store->privacyGeneration();
+    Callbacks callbacks(*store);
+
+    const QUuid unknown = QUuid::createUuid();
+    store->purge(unknown);
+    store->waitForBackgroundWork();
+    EXPECT_EQ(store->privacyGeneration(), generation + 1);
+    EXPECT_EQ(callbacks.removals, std::vector<QSet<QUuid>>{{unknown}});
+    EXPECT_EQ(callbacks.shelves, 1);
+    EXPECT_EQ(store->clips(), clips);
+    const auto after = fileState(historyPath);
+    ASSERT_TRUE(before && after);
+    EXPECT_NE(after->inode, before->inode) << "the file was not rewritten";
+    EXPECT_EQ(savedHistory(), clips);
+}
+
+TEST_F(StoreTest, EraseOfAnEmptyHistoryNotifiesAndSavesAnEmptyArray)
+{
+    const auto store = persistentStore();
+    store->waitForBackgroundWork();
+    Callbacks callbacks(*store);
+    store->erase();
+    store->waitForBackgroundWork();
+    EXPECT_EQ(callbacks.removals, std::vector<QSet<QUuid>>{QSet<QUuid>()});
+    EXPECT_EQ(callbacks.shelves, 2);
+    EXPECT_EQ(savedHistory(), std::vector<Clip>());
+}
+
+TEST_F(StoreTest, SettingTheSameLimitStillSaves)
+{
+    writeHistory(TestClips::textClips(3));
+    const auto store = persistentStore();
+    store->waitForBackgroundWork();
+    const auto before = fileState(historyPath);
+    store->setHistoryLimit(store->historyLimit());
+    store->waitForBackgroundWork();
+    const auto after = fileState(historyPath);
+    ASSERT_TRUE(before && after);
+    EXPECT_NE(after->inode, before->inode);
+}
+
+TEST_F(StoreTest, TransientStoreWritesNoFileAndNoSettings)
+{
+    const auto store = transientStore();
+    for (const Clip& clip : TestClips::textClips(5))
+        store->append(clip);
+    Preferences ink;
+    ink.theme = QStringLiteral("ink");
+    store->setPrefs(ink);
+    store->setHistoryLimit(3);
+    store->erase();
+    store->waitForBackgroundWork();
+    EXPECT_FALSE(QFileInfo::exists(historyPath));
+    EXPECT_FALSE(QFileInfo::exists(historyFolder));
+    EXPECT_FALSE(defaults->contains(limitKey));
+    EXPECT_FALSE(defaults->contains(preferencesKey));
+    EXPECT_FALSE(QFileInfo::exists(defaults->filePath()));
+}
+
+TEST_F(StoreTest, FolderThatCannotBeCreatedShowsTheSaveMessage)
+{
+    // A plain file where the history folder should be.
+    QFile blocker(historyFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const auto store = persistentStore();
+    store->append(TestClips::textClip(QStringLiteral("kept in memory"), 1));
+    store->waitForBackgroundWork();
+    const QString prefix = QStringLiteral("History could not be saved: ");
+    EXPECT_TRUE(store->message().startsWith(prefix)) << store->message().toStdString();
+    EXPECT_GT(store->message().size(), prefix.size());
+    EXPECT_EQ(store->clips().size(), 1u);
+}
+
+}  // namespace
+}  // namespace tz

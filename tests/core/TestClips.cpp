@@ -1,0 +1,51 @@
+#include "TestClips.h"
+
+#include "platform/TypeIdentifier.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+namespace tz::TestClips {
+
+Payload payload(std::initializer_list<std::pair<QString, QByteArray>> representations)
+{
+    Payload::Representations map;
+    for (const auto& [type, bytes] : representations)
+        map.insert(type, bytes);
+    return Payload(map);
+}
+
+Clip textClip(const QString& text, ReferenceTime date)
+{
+    Clip clip;
+    clip.date = date;
+    clip.source = QStringLiteral("Test");
+    clip.payloads = {payload({{Type::string, text.toUtf8()}})};
+    clip.title = text;
+    clip.kind = QStringLiteral("Plain text");
+    clip.searchableText = text;
+    clip.metadata = clip.kind;
+    return clip;
+}
+
+std::vector<Clip> textClips(int count)
+{
+    std::vector<Clip> clips;
+    for (int i = 0; i < count; ++i)
+        clips.push_back(textClip(QStringLiteral("clip %1").arg(i), i));
+    return clips;
+}
+
+QByteArray encodedImage(QSize size, const char* format)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.write(image);
+    return bytes;
+}
+
+}  // namespace tz::TestClips

@@ -1,0 +1,246 @@
+#include "InterfaceFixture.h"
+#include "QtPrinters.h"
+#include "interface/ClipThumb.h"
+#include "interface/HistoryListView.h"
+#include "interface/HistoryModel.h"
+#include "interface/HistoryRowDelegate.h"
+#include "interface/RelativeDate.h"
+#include "platform/TypeIdentifier.h"
+
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace tz {
+namespace {
+
+TEST(RelativeDateTest, ShowsTheLargestUnitAndTheNextOne)
+{
+    const struct {
+        double elapsed;
+        const char* text;
+    } cases[] = {{0, "0 sec"},
+                 {0.9, "0 sec"},
+                 {59, "59 sec"},
+                 {60, "1 min"},
+                 {61, "1 min, 1 sec"},
+                 {3600, "1 hr"},
+                 {3 * 3600 + 120, "3 hr, 2 min"},
+                 {86400, "1 day"},
+                 {2 * 86400 + 3600, "2 days, 1 hr"},
+                 {8 * 86400, "1 wk, 1 day"},
+                 {-30, "30 sec"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RelativeDate::text(1000, 1000 + c.elapsed), QLatin1String(c.text)) << c.elapsed;
+}
+
+TEST(ClipThumbTest, GlyphFollowsTheKind)
+{
+    const struct {
+        const char* kind;
+        const char* glyph;
+    } cases[] = {{"Plain text", "Aa"}, {"Rich text", "Aa"}, {"Rich content", "Aa"}, {"Stack", "Aa"},
+                 {"Files", "doc"},     {"Image", "photo"},  {"Object", "cube"},     {"", "cube"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ClipThumb::glyphFor(QLatin1String(c.kind)), QLatin1String(c.glyph)) << c.kind;
+}
+
+// A history list over the fixture's store, 476 wide like the main window's.
+class HistoryListTest : public InterfaceFixture {
+protected:
+    void SetUp() override
+    {
+        m_list = std::make_unique<HistoryListView>(m_store.get());
+        m_list->resize(476, 397);
+    }
+
+    void setClips(std::vector<Clip> clips)
+    {
+        m_store->setClips(std::move(clips));
+        settle();
+    }
+
+    QRect itemRect(int row) const { return m_list->visualRect(m_list->historyModel()->index(row)); }
+    RowGeometry rowGeometry(int row) const
+    {
+        return m_list->rowDelegate()->geometry(itemRect(row), *m_list->historyModel()->clipAt(row));
+    }
+
+    QImage render() const
+    {
+        QImage image(m_list->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        m_list->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    }
+
+    // Pixels with ink inside `rect` of `image`.
+    static int ink(const QImage& image, const QRectF& rect)
+    {
+        int count = 0;
+        const QRect area = rect.toAlignedRect() & image.rect();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += qAlpha(image.pixel(x, y)) > 40;
+        return count;
+    }
+
+    // Pixels darker than the light wells, i.e. text and symbols.
+    static int darkInk(const QImage& image, const QRectF& rect)
+    {
+        int count = 0;
+        const QRect area = rect.toAlignedRect() & image.rect();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += qAlpha(image.pixel(x, y)) > 40 && image.pixelColor(x, y).lightness() < 190;
+        return count;
+    }
+
+    void click(QPointF point, Qt::KeyboardModifiers modifiers = {})
+    {
+        QTest::mouseClick(m_list->viewport(), Qt::LeftButton, modifiers, point.toPoint());
+        settle();
+    }
+
+    std::unique_ptr<HistoryListView> m_list;
+};
+
+TEST_F(HistoryListTest, ModelFollowsTheStoreInOneSnapshotPerTurn)
+{
+    HistoryModel* model = m_list->historyModel();
+    QSignalSpy resets(model, &QAbstractItemModel::modelReset);
+    m_store->append(textClip(QStringLiteral("one")));
+    m_store->append(textClip(QStringLiteral("two")));
+    m_store->append(textClip(QStringLiteral("three")));
+    EXPECT_EQ(model->rowCount(), 0) << "the snapshot waits for the event loop";
+    settle();
+    EXPECT_EQ(resets.count(), 1);
+    ASSERT_EQ(model->rowCount(), 3);
+    EXPECT_EQ(model->clipAt(0)->title, QStringLiteral("three"));
+
+    Preferences prefs = m_store->prefs();
+    prefs.newest = false;
+    m_store->setPrefs(prefs);
+    settle();
+    EXPECT_EQ(model->clipAt(0)->title, QStringLiteral("one"));
+
+    m_store->setQuery(QStringLiteral("tw"));
+    settle();
+    ASSERT_EQ(model->rowCount(), 1);
+    EXPECT_EQ(model->clipAt(0)->title, QStringLiteral("two"));
+
+    // Selection and focus only repaint.
+    const int before = int(resets.count());
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+    m_store->toggle(*model->clipAt(0), false);
+    m_store->setFocus(model->idAt(0));
+    settle();
+    EXPECT_EQ(resets.count(), before);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(HistoryListTest, PurgedClipLeavesNoDanglingRowBeforeTheSnapshot)
+{
+    setClips({textClip(QStringLiteral("keep")), textClip(QStringLiteral("purge"))});
+    const QUuid purged = m_list->historyModel()->idAt(0);
+    m_store->purge(purged);
+    // The old snapshot still lists the id; drawing it must find nothing, not freed memory.
+    EXPECT_EQ(m_list->historyModel()->clipAt(0), nullptr);
+    render();
+    settle();
+    EXPECT_EQ(m_list->historyModel()->rowCount(), 1);
+}
+
+TEST_F(HistoryListTest, LongRightToLeftAndEmojiTitlesStayInTheirColumn)
+{
+    const QString titles[] = {
+        QString(400, QLatin1Char('W')),
+        QStringLiteral("שלום עולם ").repeated(30),
+        QStringLiteral("مرحبا بالعالم ").repeated(30) + QStringLiteral("end"),
+        QStringLiteral("🎉🙂👩‍👩‍👧‍👦🇫🇷").repeated(40),
+        QStringLiteral("mixed עברית and English ").repeated(20),
+    };
+    for (const QString& title : titles) {
+        setClips({textClip(title)});
+        const RowGeometry g = rowGeometry(0);
+        const QImage image = render();
+        const std::string name = title.left(12).toStdString();
+        EXPECT_LE(g.date.width(), RowGeometry::maximumDateWidth) << name;
+        EXPECT_GE(g.title.left(), g.thumb.right() + RowGeometry::labelSpacing) << name;
+        EXPECT_LE(g.title.right(), g.date.left() - RowGeometry::labelSpacing + 0.5) << name;
+        EXPECT_TRUE(g.background.contains(g.date)) << name;
+        // The gaps around the title and metadata column stay empty.
+        const QRectF leftGap(g.thumb.right() + 1, g.title.top(), RowGeometry::labelSpacing - 2,
+                             g.metadata.bottom() - g.title.top());
+        const QRectF rightGap(g.title.right() + 1, g.title.top(), RowGeometry::labelSpacing - 2,
+                              g.metadata.bottom() - g.title.top());
+        EXPECT_EQ(ink(image, leftGap), 0) << name;
+        EXPECT_EQ(ink(image, rightGap), 0) << name;
+        EXPECT_GT(ink(image, g.title), 20) << name;
+        EXPECT_GT(ink(image, g.date), 5) << name;
+    }
+}
+
+TEST_F(HistoryListTest, CheckBoxTogglesAndShiftClickChecksTheRange)
+{
+    setClips({textClip(QStringLiteral("A")), textClip(QStringLiteral("B")), textClip(QStringLiteral("C")),
+              textClip(QStringLiteral("D"))});
+    m_list->show();
+    HistoryModel* model = m_list->historyModel();  // newest first: D, C, B, A
+    click(rowGeometry(0).checkBox.center());
+    EXPECT_EQ(m_store->selection().ids, std::vector<QUuid>{model->idAt(0)});
+    click(rowGeometry(2).checkBox.center(), Qt::ShiftModifier);
+    EXPECT_EQ(m_store->selection().ids, (std::vector<QUuid>{model->idAt(0), model->idAt(1), model->idAt(2)}));
+    click(rowGeometry(1).checkBox.center());
+    EXPECT_EQ(m_store->selection().ids, (std::vector<QUuid>{model->idAt(0), model->idAt(2)}));
+    EXPECT_EQ(m_store->focus(), std::nullopt) << "the check box does not focus";
+}
+
+TEST_F(HistoryListTest, IncompatibleCheckBoxIsDisabledButTheRowStillFocuses)
+{
+    Payload::Representations file;
+    file.insert(Type::fileURL, QUrl::fromLocalFile(QStringLiteral("/tmp/some file.txt")).toString().toUtf8());
+    setClips({Clip::make({Payload(file)}, QStringLiteral("Test")), textClip(QStringLiteral("text"))});
+    m_list->show();
+    HistoryModel* model = m_list->historyModel();  // text, file
+    click(rowGeometry(0).checkBox.center());
+    ASSERT_FALSE(m_store->compatible(*model->clipAt(1)));
+    click(rowGeometry(1).checkBox.center());
+    EXPECT_EQ(m_store->selection().ids, std::vector<QUuid>{model->idAt(0)});
+
+    std::vector<QString> calls;
+    m_list->rowDelegate()->setOnFocus(
+        [&] { calls.push_back(m_store->focus() ? QStringLiteral("after") : QStringLiteral("before")); });
+    click(rowGeometry(1).title.center());
+    EXPECT_EQ(calls, std::vector<QString>{QStringLiteral("before")});
+    EXPECT_EQ(m_store->focus(), model->idAt(1));
+}
+
+TEST_F(HistoryListTest, ThumbnailArrivesOnceShownAndUndecodableImagesKeepTheirGlyph)
+{
+    QImage red(60, 40, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    setClips({imageClip(QByteArray("this is not an image")), imageClip(png(red))});
+    const RowGeometry picture = rowGeometry(0);
+    const RowGeometry broken = rowGeometry(1);
+    EXPECT_TRUE(m_store->thumbnails().isEmpty());
+    render();  // the rows come into view and ask for their thumbnails
+    settle();
+    EXPECT_EQ(m_store->thumbnails().size(), 1);
+    const QImage image = render();
+    const QColor middle = image.pixelColor(picture.thumb.center().toPoint());
+    EXPECT_GT(middle.red(), 200);
+    EXPECT_LT(middle.green(), 40);
+    // The broken image shows the photo symbol on the well, and nothing more is pending.
+    EXPECT_FALSE(m_store->thumbnails().contains(m_list->historyModel()->idAt(1)));
+    EXPECT_GT(darkInk(image, broken.thumb), 10);
+    render();
+    settle();
+    EXPECT_EQ(m_store->thumbnails().size(), 1);
+}
+
+}  // namespace
+}  // namespace tz

@@ -1,0 +1,57 @@
+#include "InterfaceFixture.h"
+
+#include "platform/Defaults.h"
+#include "platform/Pasteboard.h"
+#include "platform/TypeIdentifier.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QUuid>
+
+namespace tz {
+
+InterfaceFixture::InterfaceFixture()
+    : m_pasteboardName(QStringLiteral("Tezmorin.InterfaceTest.") + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    , m_store(std::make_unique<Store>(true, Pasteboard::withName(m_pasteboardName), Defaults::standard(), std::nullopt))
+{
+}
+
+InterfaceFixture::~InterfaceFixture()
+{
+    m_store.reset();
+    Pasteboard::releaseGlobally(m_pasteboardName);
+}
+
+Clip InterfaceFixture::textClip(const QString& text)
+{
+    Payload::Representations representations;
+    representations.insert(Type::string, text.toUtf8());
+    return Clip::make({Payload(representations)}, QStringLiteral("Test"));
+}
+
+Clip InterfaceFixture::imageClip(const QByteArray& bytes)
+{
+    Payload::Representations representations;
+    representations.insert(Type::png, bytes);
+    return Clip::make({Payload(representations)}, QStringLiteral("Test"));
+}
+
+QByteArray InterfaceFixture::png(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void InterfaceFixture::settle()
+{
+    for (int round = 0; round < 3; ++round) {
+        m_store->waitForBackgroundWork();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+}  // namespace tz

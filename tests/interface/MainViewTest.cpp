@@ -1,0 +1,238 @@
+#include "InterfaceFixture.h"
+#include "QtPrinters.h"
+#include "interface/HistoryListView.h"
+#include "interface/HistoryModel.h"
+#include "interface/HistoryRowDelegate.h"
+#include "interface/MainView.h"
+#include "interface/MessageBanner.h"
+#include "interface/PurgeAllMenu.h"
+#include "interface/SearchField.h"
+#include "interface/SortGlyph.h"
+#include "interface/SymbolButton.h"
+#include "interface/WindowButton.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace tz {
+namespace {
+
+TEST(SortGlyphTest, ArrowBarsAndTooltipFollowTheOrder)
+{
+    EXPECT_EQ(SortGlyph::arrowSymbol(true), QStringLiteral("arrow.down"));
+    EXPECT_EQ(SortGlyph::arrowSymbol(false), QStringLiteral("arrow.up"));
+    EXPECT_EQ(SortGlyph::barWidths(true), (std::array<qreal, 3>{10, 7, 4}));
+    EXPECT_EQ(SortGlyph::barWidths(false), (std::array<qreal, 3>{4, 7, 10}));
+    EXPECT_EQ(SortGlyph::toolTipFor(true), QStringLiteral("Newest first; reverse order"));
+    EXPECT_EQ(SortGlyph::toolTipFor(false), QStringLiteral("Oldest first; reverse order"));
+}
+
+// The scheduler of the banner's wait, fired by hand.
+struct ManualScheduler {
+    std::vector<std::pair<int, std::function<void()>>> waits;
+
+    MessageTimeout::Scheduler scheduler()
+    {
+        return [this](int ms, QObject*, std::function<void()> fire) { waits.emplace_back(ms, std::move(fire)); };
+    }
+    void fire(size_t i) { waits.at(i).second(); }
+};
+
+class MainViewTest : public InterfaceFixture {
+protected:
+    void build()
+    {
+        m_store->onPreferences = [this] { m_calls.push_back(QStringLiteral("preferences")); };
+        m_store->onShelves = [this] { m_calls.push_back(QStringLiteral("shelves")); };
+        m_view = std::make_unique<MainView>(
+            m_store.get(), [this] { m_calls.push_back(QStringLiteral("settings")); },
+            [this] { m_calls.push_back(QStringLiteral("close")); },
+            [this] { m_calls.push_back(QStringLiteral("minimize")); }, nullptr, m_waits.scheduler());
+        settle();
+    }
+
+    WindowButton* windowButton(const QString& label) const
+    {
+        for (WindowButton* button : m_view->findChildren<WindowButton*>())
+            if (button->accessibleName() == label)
+                return button;
+        return nullptr;
+    }
+
+    SymbolButton* symbolButton(const QString& label) const
+    {
+        for (SymbolButton* button : m_view->findChildren<SymbolButton*>())
+            if (button->accessibleName() == label)
+                return button;
+        return nullptr;
+    }
+
+    void addClips(int count)
+    {
+        std::vector<Clip> clips = m_store->clips();
+        for (int i = 0; i < count; ++i)
+            clips.push_back(textClip(QStringLiteral("clip-%1").arg(clips.size())));
+        m_store->setClips(std::move(clips));
+        settle();
+    }
+
+    ManualScheduler m_waits;
+    std::vector<QString> m_calls;
+    std::unique_ptr<MainView> m_view;
+};
+
+TEST_F(MainViewTest, OrderButtonFlipsTheOrderWithoutTouchingTheShelves)
+{
+    addClips(3);
+    build();
+    m_view->orderButton()->click();
+    settle();
+    EXPECT_FALSE(m_store->prefs().newest);
+    EXPECT_FALSE(m_view->orderButton()->newest());
+    EXPECT_EQ(m_view->orderButton()->toolTip(), QStringLiteral("Oldest first; reverse order"));
+    EXPECT_EQ(m_view->list()->historyModel()->clipAt(0)->title, QStringLiteral("clip-0"));
+    EXPECT_EQ(m_calls, std::vector<QString>{QStringLiteral("preferences")});
+}
+
+TEST_F(MainViewTest, HeaderAndFooterButtonsReachTheirActions)
+{
+    build();
+    symbolButton(QStringLiteral("Toggle previews"))->click();
+    EXPECT_FALSE(m_store->prefs().previews);
+    EXPECT_EQ(m_calls, (std::vector<QString>{QStringLiteral("preferences"), QStringLiteral("shelves")}));
+    m_calls.clear();
+    windowButton(QStringLiteral("Close window"))->click();
+    windowButton(QStringLiteral("Minimize window"))->click();
+    symbolButton(QStringLiteral("Settings"))->click();
+    EXPECT_EQ(m_calls,
+              (std::vector<QString>{QStringLiteral("close"), QStringLiteral("minimize"), QStringLiteral("settings")}));
+    windowButton(QStringLiteral("Keep window centered"))->click();
+    EXPECT_EQ(m_store->message(), QStringLiteral("Window stays centered"));
+}
+
+TEST_F(MainViewTest, FooterCountsEveryClipAndTheListExplainsAnEmptyResult)
+{
+    build();
+    EXPECT_EQ(m_view->list()->emptyText(), QStringLiteral("No clips yet"));
+    QMenu menu;
+    EXPECT_FALSE(PurgeAllMenu::addTo(menu, m_store.get())->isEnabled());
+
+    addClips(3);
+    EXPECT_EQ(m_view->countText(), QStringLiteral("3 items"));
+    EXPECT_TRUE(m_view->list()->emptyText().isEmpty());
+    m_store->setQuery(QStringLiteral(" "));
+    settle();
+    EXPECT_EQ(m_view->list()->emptyText(), QStringLiteral("No matching clips"));
+    EXPECT_EQ(m_view->countText(), QStringLiteral("3 items"));
+
+    bool asked = false;
+    m_store->onPurgeAll = [&] { asked = true; };
+    QAction* purgeAll = PurgeAllMenu::addTo(menu, m_store.get());
+    ASSERT_TRUE(purgeAll->isEnabled());
+    purgeAll->trigger();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(m_store->clips().size(), 3u) << "only the confirmation erases";
+
+    EXPECT_EQ(m_view->captureText(), QStringLiteral("Capturing"));
+    Preferences prefs = m_store->prefs();
+    prefs.paused = true;
+    m_store->setPrefs(prefs);
+    EXPECT_EQ(m_view->captureText(), QStringLiteral("Paused"));
+}
+
+TEST_F(MainViewTest, NewClipsScrollIntoViewAtTheEndOfTheOrder)
+{
+    addClips(30);
+    build();
+    QScrollBar* bar = m_view->list()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum() / 2);
+    addClips(1);
+    EXPECT_EQ(bar->value(), 0) << "newest first: the new clip is at the top";
+
+    Preferences prefs = m_store->prefs();
+    prefs.newest = false;
+    m_store->setPrefs(prefs);
+    settle();
+    bar->setValue(0);
+    addClips(1);
+    // The row meets the bottom edge; only the list's bottom padding may stay below it.
+    EXPECT_GE(bar->value(), bar->maximum() - HistoryListView::bottomPadding)
+        << "oldest first: the new clip is at the bottom";
+
+    // A query that hides the new clip leaves the list where it is.
+    m_store->setQuery(QStringLiteral("clip-1"));
+    settle();
+    bar->setValue(0);
+    addClips(1);
+    EXPECT_EQ(bar->value(), 0);
+}
+
+TEST_F(MainViewTest, CtrlFFocusesTheSearchAndARowClickEndsIt)
+{
+    addClips(2);
+    build();
+    m_view->show();
+    m_view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    m_view->list()->setFocus();
+    QTest::keyClick(m_view->list(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(m_view->isSearching());
+    QTest::keyClicks(m_view->searchField()->lineEdit(), QStringLiteral("clip"));
+    EXPECT_EQ(m_store->query(), QStringLiteral("clip"));
+    settle();
+
+    HistoryListView* list = m_view->list();
+    const RowGeometry row = list->rowDelegate()->geometry(list->visualRect(list->historyModel()->index(0)),
+                                                          *list->historyModel()->clipAt(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.title.center().toPoint());
+    EXPECT_FALSE(m_view->isSearching());
+    EXPECT_EQ(m_store->focus(), list->historyModel()->idAt(0));
+    m_store->setQuery(QString());
+    EXPECT_TRUE(m_view->searchField()->lineEdit()->text().isEmpty()) << "the field follows the store";
+}
+
+TEST_F(MainViewTest, BannerShowsEachNewTextForItsOwnFiveSeconds)
+{
+    build();
+    MessageBanner* banner = m_view->banner();
+    EXPECT_FALSE(banner->isVisibleTo(m_view.get()));
+    m_store->setMessage(QStringLiteral("first"));
+    ASSERT_EQ(m_waits.waits.size(), 1u);
+    EXPECT_EQ(m_waits.waits[0].first, 5000);
+    EXPECT_TRUE(banner->isVisibleTo(m_view.get()));
+    EXPECT_EQ(banner->parentWidget()->height() - banner->geometry().bottom() - 1, MessageBanner::bottomPadding - 1)
+        << "the bubble (inside a 1-pixel outline) floats 48 above the bottom";
+
+    m_store->setMessage(QStringLiteral("first"));
+    EXPECT_EQ(m_waits.waits.size(), 1u) << "the same text does not restart the wait";
+    m_store->setMessage(QStringLiteral("second"));
+    ASSERT_EQ(m_waits.waits.size(), 2u);
+    m_waits.fire(0);
+    EXPECT_EQ(m_store->message(), QStringLiteral("second")) << "the first text's wait was cancelled";
+    m_waits.fire(1);
+    EXPECT_EQ(m_store->message(), QString());
+    EXPECT_FALSE(banner->isVisibleTo(m_view.get()));
+}
+
+TEST_F(MainViewTest, ClickingTheBannerClearsItAndItsWaitCannotClearALaterText)
+{
+    build();
+    m_store->setMessage(QStringLiteral("click me"));
+    MessageBanner* banner = m_view->banner();
+    QTest::mouseClick(banner, Qt::LeftButton, {}, banner->rect().center());
+    EXPECT_EQ(m_store->message(), QString());
+    m_store->setMessage(QStringLiteral("later"));
+    m_waits.fire(0);
+    EXPECT_EQ(m_store->message(), QStringLiteral("later"));
+    m_waits.fire(1);
+    EXPECT_EQ(m_store->message(), QString());
+}
+
+}  // namespace
+}  // namespace tz

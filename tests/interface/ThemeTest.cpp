@@ -1,0 +1,193 @@
+#include "InterfaceFixture.h"
+#include "QtPrinters.h"
+#include "interface/BrandMark.h"
+#include "interface/ColorHex.h"
+#include "interface/Palette.h"
+#include "interface/PrimaryButton.h"
+#include "interface/Surface.h"
+#include "interface/Symbols.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace tz {
+namespace {
+
+struct HexCase {
+    const char* name;
+    QString text;
+    int red, green, blue;
+};
+
+TEST(ColorHexTest, ReadsTheWholeTextAsOneHexNumber)
+{
+    const HexCase cases[] = {
+        {"six digits", QStringLiteral("ff6058"), 255, 96, 88},
+        {"upper case", QStringLiteral("FF6058"), 255, 96, 88},
+        {"leading plus", QStringLiteral("+ff6058"), 255, 96, 88},
+        {"seventh digit ignored", QStringLiteral("1ff6058"), 255, 96, 88},
+        {"three digits", QStringLiteral("fff"), 0, 15, 255},
+        {"sixteen digits fit", QStringLiteral("ffffffffffffffff"), 255, 255, 255},
+        {"number sign", QStringLiteral("#ff6058"), 0, 0, 0},
+        {"0x prefix", QStringLiteral("0xff6058"), 0, 0, 0},
+        {"leading space", QStringLiteral(" ff6058"), 0, 0, 0},
+        {"empty", QString(), 0, 0, 0},
+        {"minus", QStringLiteral("-1"), 0, 0, 0},
+        {"plus alone", QStringLiteral("+"), 0, 0, 0},
+        {"beyond 64 bits", QStringLiteral("fffffffffffffffff"), 0, 0, 0},
+    };
+    for (const HexCase& c : cases) {
+        const QColor color = colorFromHex(c.text);
+        EXPECT_EQ(color, QColor(c.red, c.green, c.blue)) << c.name;
+        EXPECT_EQ(color.alpha(), 255) << c.name;
+    }
+}
+
+TEST(PaletteTest, UnknownThemesUseOrchidAndGlassDiffersOnlyInPanel)
+{
+    for (const bool dark : {false, true}) {
+        const Palette orchid{QStringLiteral("orchid"), dark};
+        for (const QString& other : {QString(), QStringLiteral("Orchid"), QStringLiteral("sepia")}) {
+            const Palette p{other, dark};
+            EXPECT_EQ(p.panel(), orchid.panel()) << other.toStdString();
+            EXPECT_EQ(p.selected(), orchid.selected()) << other.toStdString();
+            EXPECT_EQ(p.accent(), colorFromHex(u"8260d8")) << other.toStdString();
+        }
+        const Palette glass{QStringLiteral("glass"), dark};
+        EXPECT_EQ(glass.panel(), colorFromHex(dark ? u"302b43" : u"f7f4fd"));
+        EXPECT_EQ(orchid.panel(), colorFromHex(dark ? u"252331" : u"fbfafd"));
+        EXPECT_EQ(glass.shelf(), orchid.shelf());
+        EXPECT_EQ(glass.line(), orchid.line());
+        EXPECT_EQ(glass.soft(), orchid.soft());
+        EXPECT_EQ(glass.selected(), orchid.selected());
+    }
+    EXPECT_EQ((Palette{QStringLiteral("native"), true}.shelf()), colorFromHex(u"242424"));
+    EXPECT_EQ((Palette{QStringLiteral("ink"), false}.selected()), colorFromHex(u"f5e8d8"));
+    EXPECT_EQ((Palette{QStringLiteral("ink"), true}.accent()), colorFromHex(u"b78959"));
+    EXPECT_EQ((Palette{QStringLiteral("native"), true}.secondaryText()), colorFromHex(u"a9a6bb"));
+}
+
+TEST(SurfaceTest, CardRulesFollowTheThemeAndShelfSide)
+{
+    const struct {
+        const char* theme;
+        qreal radius, opacity, border;
+    } cases[] = {{"native", 13, 0.97, 1},
+                 {"glass", 30, 0.82, 2},
+                 {"ink", 8, 0.97, 1},
+                 {"orchid", 22, 0.97, 1},
+                 {"Glass", 22, 0.97, 1}};
+    for (const auto& c : cases) {
+        const QString theme = QLatin1String(c.theme);
+        EXPECT_EQ(Surface::radiiFor(theme, false, true), CornerRadii::all(c.radius)) << c.theme;
+        EXPECT_DOUBLE_EQ(Surface::backingOpacity(theme), c.opacity) << c.theme;
+        EXPECT_DOUBLE_EQ(Surface::borderWidth(theme), c.border) << c.theme;
+        // A shelf's corners ignore the theme: rounded on the outer side only.
+        EXPECT_EQ(Surface::radiiFor(theme, true, true), (CornerRadii{17, 0, 0, 17})) << c.theme;
+        EXPECT_EQ(Surface::radiiFor(theme, true, false), (CornerRadii{0, 17, 17, 0})) << c.theme;
+    }
+    EXPECT_EQ(Surface::requestedDark(QStringLiteral("system")), std::nullopt);
+    EXPECT_EQ(Surface::requestedDark(QStringLiteral("dark")), true);
+    EXPECT_EQ(Surface::requestedDark(QStringLiteral("light")), false);
+    EXPECT_EQ(Surface::requestedDark(QStringLiteral("Dark")), false);
+}
+
+class SurfaceRenderTest : public InterfaceFixture { };
+
+TEST_F(SurfaceRenderTest, CardIsTransparentOutsideItsCornersAndFollowsPreferences)
+{
+    Surface surface(m_store.get(), false, true);
+    surface.resize(200, 100);
+    const auto render = [&] {
+        QImage image(surface.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        surface.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        return image;
+    };
+    Preferences prefs = m_store->prefs();
+    prefs.appearance = QStringLiteral("dark");
+    m_store->setPrefs(prefs);
+    QImage image = render();
+    EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
+    const QColor darkMiddle = image.pixelColor(100, 50);
+    EXPECT_LT(darkMiddle.lightness(), 60);
+
+    prefs.appearance = QStringLiteral("light");
+    m_store->setPrefs(prefs);
+    image = render();
+    const QColor panel = Palette{QStringLiteral("orchid"), false}.panel();
+    const QColor middle = image.pixelColor(100, 50);
+    EXPECT_NEAR(middle.red(), panel.red(), 4);
+    EXPECT_NEAR(middle.green(), panel.green(), 4);
+    EXPECT_NEAR(middle.blue(), panel.blue(), 4);
+}
+
+TEST(BrandMarkTest, ProportionsScaleWithTheSize)
+{
+    EXPECT_NEAR(BrandMark::cornerRadius(28), 7.56, 1e-9);
+    EXPECT_NEAR(BrandMark::featherLineWidth(28), 1.26, 1e-9);
+    EXPECT_NEAR(BrandMark::featherPadding(28), 5.88, 1e-9);
+    EXPECT_NEAR(BrandMark::shadowRadius(28), 3.36, 1e-9);
+    EXPECT_NEAR(BrandMark::shadowOffset(28), 1.4, 1e-9);
+}
+
+TEST(PrimaryButtonTest, DisabledButtonKeepsItsHeightAndDoesNotAct)
+{
+    PrimaryButton button(QStringLiteral("A label long enough to wrap if anything wrapped it, and then some more"));
+    QSignalSpy clicked(&button, &QAbstractButton::clicked);
+    button.setEnabled(false);
+    button.click();
+    EXPECT_EQ(clicked.count(), 0);
+    EXPECT_EQ(button.height(), PrimaryButton::fixedHeight);
+    button.setEnabled(true);
+    button.click();
+    EXPECT_EQ(clicked.count(), 1);
+}
+
+TEST(SymbolsTest, EveryNamedSymbolDrawsAndUnknownNamesDrawNothing)
+{
+    const QStringList needed = {"arrow.up.right",
+                                "arrow.down",
+                                "arrow.up",
+                                "magnifyingglass",
+                                "plus.magnifyingglass",
+                                "minus.magnifyingglass",
+                                "slider.horizontal.3",
+                                "rectangle.righthalf.inset.filled",
+                                "checkmark.square.fill",
+                                "square",
+                                "doc",
+                                "photo",
+                                "cube",
+                                "xmark",
+                                "paintpalette",
+                                "clock.arrow.circlepath",
+                                "info.circle",
+                                "square.3.layers.3d",
+                                "doc.on.doc",
+                                "doc.on.doc.fill",
+                                "clipboard",
+                                "clipboard.fill"};
+    for (const QString& name : needed) {
+        ASSERT_TRUE(Symbols::contains(name)) << name.toStdString();
+        const QImage image = Symbols::pixmap(name, 20, Qt::black).toImage();
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                inked += qAlpha(image.pixel(x, y)) > 128;
+        EXPECT_GT(inked, 12) << name.toStdString();
+    }
+    QImage blank(20, 20, QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::transparent);
+    QPainter painter(&blank);
+    EXPECT_FALSE(Symbols::paint(painter, QStringLiteral("doc.on.doc.fill.fill"), QRectF(0, 0, 20, 20), Qt::black, 20));
+    painter.end();
+    EXPECT_EQ(blank.pixel(10, 10), 0u);
+    EXPECT_TRUE(Symbols::pixmap(QStringLiteral("nothing"), 20, Qt::black).isNull());
+}
+
+}  // namespace
+}  // namespace tz

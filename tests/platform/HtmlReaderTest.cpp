@@ -1,0 +1,161 @@
+#include "RichTextFixtures.h"
+
+#include "platform/HtmlReader.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace tz {
+namespace {
+
+// Notes §7, group 8.
+TEST(HtmlReader, PlainStrings)
+{
+    const struct {
+        const char* name;
+        QByteArray html;
+        QString text;
+    } cases[] = {
+        {"paragraphs", "<p>a</p><p>b</p>", QStringLiteral("a\nb")},
+        {"no trailing break", "<div>a</div><div>b</div>\n\n", QStringLiteral("a\nb")},
+        {"entities", "<p>&amp; &eacute; &#x1F600; &lt;img&gt;</p>", QStringLiteral("& é 😀 <img>")},
+        {"invisible parts",
+         "<html><head><title>T</title><style>p{}</style><script>x()</script></head><body>a<template>t</template>"
+         "<noscript>n</noscript></body></html>",
+         QStringLiteral("a")},
+        {"br", "a<br>b<br><br>c", QStringLiteral("a\nb\n\nc")},
+        {"whitespace collapses", "<p>  a \n\t b  </p>  <p> c</p>", QStringLiteral("a b\nc")},
+        {"pre keeps whitespace", "<pre>  a\n  b</pre>", QStringLiteral("  a\n  b")},
+        {"css pre-wrap", "<div style=\"white-space: pre-wrap\">a  b\tc</div>", QStringLiteral("a  b\tc")},
+        {"inline elements join", "a<b>b</b><i> c</i>", QStringLiteral("ab c")},
+        {"tag soup", "<b><i>x</b>y", QStringLiteral("xy")},
+        {"list items", "<ul><li>one</li><li>two</li></ul>", QStringLiteral("one\ntwo")},
+        {"table cells", "<table><tr><td>a</td><td>b</td></tr><tr><td>c</td></tr></table>", QStringLiteral("a\tb\nc")},
+        {"hidden", "a<span style=\"display: none\">x</span><span hidden>y</span>b", QStringLiteral("ab")},
+        {"remote and file images dropped",
+         "a<img src=\"https://example.com/x.png\"><img src=\"file:///etc/passwd\"><img>b", QStringLiteral("ab")},
+        {"empty", "", QString()},
+        {"fragment of a browser copy",
+         "<meta charset='utf-8'><span style=\"color: rgb(0, 0, 0); font-family: Arial;\">Hi</span>",
+         QStringLiteral("Hi")},
+    };
+    for (const auto& c : cases) {
+        const std::optional<RichText> read = HtmlReader::read(c.html);
+        ASSERT_TRUE(read) << c.name;
+        EXPECT_EQ(read->plainString(), c.text) << c.name;
+    }
+}
+
+TEST(HtmlReader, Charsets)
+{
+    const struct {
+        const char* name;
+        QByteArray html;
+        QString text;
+    } cases[] = {
+        {"windows-1252 by meta", "<meta charset=\"windows-1252\"><p>caf\xe9 \x80</p>", QStringLiteral("café €")},
+        {"http-equiv", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=ISO-8859-5\"><p>\xb0</p>",
+         QStringLiteral("А")},
+        {"invalid UTF-8 without meta", "<p>caf\xe9</p>", QStringLiteral("café")},
+        {"utf-8 without meta", "<p>caf\xc3\xa9</p>", QStringLiteral("café")},
+        {"utf-8 declared but invalid", "<meta charset=utf-8><p>a\xffz</p>", QStringLiteral("a\uFFFDz")},
+        {"utf-8 bom", "\xEF\xBB\xBF<p>\xc3\xa9</p>", QStringLiteral("é")},
+        {"utf-16le bom", QByteArray("\xFF\xFE<\0p\0>\0\xe9\0", 10), QStringLiteral("é")},
+        {"unknown charset", "<meta charset=\"x-nonsense\"><p>caf\xc3\xa9</p>", QStringLiteral("café")},
+    };
+    for (const auto& c : cases) {
+        const std::optional<RichText> read = HtmlReader::read(c.html);
+        ASSERT_TRUE(read) << c.name;
+        EXPECT_EQ(read->plainString(), c.text) << c.name;
+    }
+}
+
+TEST(HtmlReader, Styles)
+{
+    const std::optional<RichText> read = HtmlReader::read(
+        "<p><b>b1</b> <strong>b2</strong> <span style=\"font-weight:700\">b3</span> <span style=\"font-weight:300\">n</span>"
+        " <em>it</em> <u>un</u> <s>st</s> <sup>up</sup> <sub>dn</sub> <a href=\" https://a.example/ \">ln</a>"
+        " <font color=\"#ff0000\" size=\"5\" face=\"Georgia, serif\">ft</font>"
+        " <span style=\"color:#00f; background-color: rgb(1,2,3); font-size: 20px; font-family: 'Open Sans', sans-serif;"
+        " text-decoration: underline line-through\">css</span> <h1>head</h1></p>");
+    ASSERT_TRUE(read);
+    const QString plain = read->plainString();
+    const auto at = [&](const char* word) {
+        return read->styleAt(plain.indexOf(QLatin1String(word))).value_or(TextStyle{});
+    };
+    EXPECT_TRUE(at("b1").bold);
+    EXPECT_TRUE(at("b2").bold);
+    EXPECT_TRUE(at("b3").bold);
+    EXPECT_FALSE(at("n").bold);
+    EXPECT_TRUE(at("it").italic);
+    EXPECT_TRUE(at("un").underline);
+    EXPECT_TRUE(at("st").strike);
+    EXPECT_GT(at("up").baselineOffset, 0);
+    EXPECT_LT(at("dn").baselineOffset, 0);
+    EXPECT_EQ(at("ln").link, QStringLiteral("https://a.example/"));
+    EXPECT_EQ(at("ft").color, TextColor(Rgb{255, 0, 0}));
+    EXPECT_EQ(at("ft").pointSize, 18);
+    EXPECT_EQ(at("ft").family, QStringLiteral("Georgia"));
+    const TextStyle css = at("css");
+    EXPECT_EQ(css.color, TextColor(Rgb{0, 0, 255}));
+    EXPECT_EQ(css.background, (Rgb{1, 2, 3}));
+    EXPECT_EQ(css.pointSize, 20);
+    EXPECT_EQ(css.family, QStringLiteral("Open Sans"));
+    EXPECT_TRUE(css.underline);
+    EXPECT_TRUE(css.strike);
+    EXPECT_TRUE(at("head").bold);
+    EXPECT_EQ(at("head").pointSize, 24);
+    EXPECT_EQ(plain, QStringLiteral("b1 b2 b3 n it un st up dn ln ft css\nhead"));
+}
+
+TEST(HtmlReader, DataImagesBecomeAttachments)
+{
+    const QByteArray png = testing::pngBytes();
+    const std::optional<RichText> read = HtmlReader::read(
+        "<p>a<img src=\"data:image/png;base64," + png.toBase64() + "\" width=\"30\" height=\"20\">b"
+        "<img src=' DATA:image/jpeg;base64,/9j/' >c<img src=\"data:text/plain,hello%20you\"></p>");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->plainString(), QStringLiteral("a\uFFFCb\uFFFCc\uFFFC"));
+    const auto runs = read->attachmentRuns();
+    ASSERT_EQ(runs.size(), 6u);
+    EXPECT_EQ(runs[1].attachment->fileName, QStringLiteral("image.png"));
+    EXPECT_EQ(runs[1].attachment->bytes, png);
+    EXPECT_EQ(runs[1].attachment->bounds, QSizeF(30, 20));
+    EXPECT_EQ(runs[3].attachment->fileName, QStringLiteral("image.jpeg"));
+    EXPECT_EQ(runs[3].attachment->bytes, QByteArray("\xff\xd8\xff"));
+    EXPECT_EQ(runs[5].attachment->fileName, QStringLiteral("image.txt"));
+    EXPECT_EQ(runs[5].attachment->bytes, QByteArray("hello you"));
+}
+
+TEST(HtmlReader, HostileNestingStaysWithinBudget)
+{
+    // Gumbo's tree building is quadratic on these; the budget cuts it short.
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray divs;
+    for (int i = 0; i < 200'000; ++i)
+        divs += "<div>";
+    const std::optional<RichText> deep = HtmlReader::read(divs + "x");
+    EXPECT_LT(timer.elapsed(), 8000);
+    if (deep) {
+        EXPECT_EQ(deep->plainString(), QStringLiteral("x"));
+    }
+
+    timer.restart();
+    QByteArray formatting;
+    for (int i = 0; i < 2000; ++i)
+        formatting += "<b a=" + QByteArray::number(i) + ">";
+    for (int i = 0; i < 20'000; ++i)
+        formatting += "<p>x</p>";
+    HtmlReader::read(formatting);
+    EXPECT_LT(timer.elapsed(), 8000);
+}
+
+TEST(HtmlReader, TooLargeInputIsRefused)
+{
+    EXPECT_FALSE(HtmlReader::read(QByteArray((64 << 20) + 1, 'a')));
+}
+
+}  // namespace
+}  // namespace tz

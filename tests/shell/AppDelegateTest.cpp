@@ -1,0 +1,229 @@
+#include "QtPrinters.h"
+#include "ShellPrinters.h"
+#include "core/Store.h"
+#include "platform/Application.h"
+#include "platform/Defaults.h"
+#include "platform/DisplayIdentity.h"
+#include "platform/LoginSetting.h"
+#include "platform/Pasteboard.h"
+#include "shell/AppDelegate.h"
+#include "shell/StatusIcon.h"
+
+#include <gtest/gtest.h>
+
+#include <QCursor>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUuid>
+
+namespace tz {
+namespace {
+
+Clip textClip(const QString& text)
+{
+    Payload::Representations representations;
+    representations.insert(QStringLiteral("public.utf8-plain-text"), text.toUtf8());
+    return Clip::make({Payload(representations)}, QStringLiteral("Test"));
+}
+
+void sendKey(QWidget* target, int key)
+{
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+}
+
+void sendMouse(QWidget* window, QEvent::Type type, QPointF local, Qt::MouseButtons buttons = Qt::LeftButton)
+{
+    const QPointF global = window->mapToGlobal(local);
+    QMouseEvent event(type, local, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &event);
+}
+
+// A delegate on scratch services: a transient store on its own pasteboard, a
+// settings suite for the positions and an autostart folder in scratch. The
+// offscreen screens are A (1440×900, primary) and B to its right (two-screens.json).
+class AppDelegateTest : public ::testing::Test {
+protected:
+    ~AppDelegateTest() override
+    {
+        delegate.reset();
+        Defaults::removeSuite(suiteName);
+    }
+
+    void launch()
+    {
+        delegate.reset();
+        auto defaults = Defaults::suite(suiteName);
+        auto store = std::make_unique<Store>(true, Pasteboard::withName(suiteName), defaults);
+        login = std::make_shared<LoginItemAutostart>(scratch.filePath(QStringLiteral("autostart")),
+                                                     QStringLiteral("/usr/bin/tezmorin"), QStringList());
+        delegate = std::make_unique<AppDelegate>(
+            AppDelegate::Services{std::move(store), defaults, login, DisplayIdentity::system()});
+        delegate->applicationDidFinishLaunching();
+    }
+
+    ClipWindow& main() const { return *delegate->mainWindow(); }
+    Store& store() const { return delegate->store(); }
+    bool windowSetHidden() const
+    {
+        return !main().isVisible() && !delegate->stackShelf()->isVisible() && !delegate->previewShelf()->isVisible();
+    }
+
+    const QString suiteName = QStringLiteral("Shell.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QTemporaryDir scratch;
+    std::shared_ptr<LoginItemAutostart> login;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+TEST_F(AppDelegateTest, FirstLaunchPlacesTheWindowOnTheScreenUnderThePointerAndRemembersIt)
+{
+    QCursor::setPos(2000, 500);
+    launch();
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_EQ(Application::activationPolicy(), ActivationPolicy::Regular);
+    // Screen B spans y-up -180…900: centred, 54 below its top.
+    EXPECT_EQ(main().frame(), ScreenRect(2162, 286, 476, 560));
+    EXPECT_TRUE(delegate->placement().hasPosition(DisplayConfiguration::current(*DisplayIdentity::system())));
+    EXPECT_TRUE(delegate->statusItem() != nullptr);
+    EXPECT_FALSE(delegate->stackShelf()->isVisible());
+    QCursor::setPos(0, 0);
+}
+
+TEST_F(AppDelegateTest, HeaderDragMovesTheWindowAndTheNextLaunchRestoresIt)
+{
+    launch();
+    const ScreenRect first = main().frame();
+    // Presses beside the band reach the controls there, not the drag.
+    sendMouse(&main(), QEvent::MouseButtonPress, {30, 20});
+    sendMouse(&main(), QEvent::MouseMove, {130, 70});
+    sendMouse(&main(), QEvent::MouseButtonRelease, {130, 70}, Qt::NoButton);
+    EXPECT_EQ(main().frame(), first);
+
+    sendMouse(&main(), QEvent::MouseButtonPress, {200, 20});
+    sendMouse(&main(), QEvent::MouseMove, {300, 60});
+    sendMouse(&main(), QEvent::MouseButtonRelease, {300, 60}, Qt::NoButton);
+    const ScreenRect dragged = first.translated(100, -40);
+    EXPECT_EQ(main().frame(), dragged);
+
+    launch();
+    EXPECT_EQ(main().frame(), dragged);
+}
+
+TEST_F(AppDelegateTest, CorruptRememberedPositionsFallBackToTheFirstUsePosition)
+{
+    Defaults::suite(suiteName)->setData(WindowPlacement::defaultsKey, QByteArrayLiteral("{\"v1|x\":{\"origin\":1}}"));
+    launch();
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_EQ(main().frame(), ScreenRect(482, 286, 476, 560));
+    EXPECT_EQ(WindowPlacement(Defaults::suite(suiteName)).positions().size(), 1u);
+}
+
+TEST_F(AppDelegateTest, EscapeAndCloseHideTheWindowSetUnlessAnAlertIsUp)
+{
+    launch();
+    store().setClips({textClip(QStringLiteral("one"))});
+    store().toggle(store().clips().front(), false);
+    ASSERT_TRUE(delegate->stackShelf()->isVisible());
+
+    sendKey(&main(), Qt::Key_Escape);
+    EXPECT_TRUE(windowSetHidden());
+    EXPECT_EQ(Application::activationPolicy(), ActivationPolicy::Accessory);
+
+    delegate->statusClick(false);
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_TRUE(delegate->stackShelf()->isVisible());
+    delegate->confirmPurgeAll();
+    ASSERT_TRUE(delegate->purgeSheet());
+    sendKey(&main(), Qt::Key_Escape);
+    EXPECT_TRUE(main().isVisible());
+
+    delegate->purgeSheet()->reject();
+    EXPECT_FALSE(main().close());
+    EXPECT_TRUE(windowSetHidden());
+}
+
+TEST_F(AppDelegateTest, PurgeAllAsksFirstAndOnlyThePurgeButtonErases)
+{
+    launch();
+    delegate->confirmPurgeAll();
+    EXPECT_FALSE(delegate->purgeSheet()) << "no sheet for an empty history";
+
+    store().setClips({textClip(QStringLiteral("one")), textClip(QStringLiteral("two"))});
+    delegate->confirmPurgeAll();
+    QMessageBox* sheet = delegate->purgeSheet();
+    ASSERT_TRUE(sheet && sheet->isVisible());
+    delegate->confirmPurgeAll();
+    EXPECT_EQ(delegate->purgeSheet(), sheet) << "a second request while the sheet is up";
+
+    sendKey(sheet, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !delegate->purgeSheet(); }));
+    EXPECT_EQ(store().clips().size(), 2u) << "Return chose Cancel";
+
+    delegate->confirmPurgeAll();
+    qobject_cast<QPushButton*>(delegate->purgeSheet()->buttons().value(1))->click();
+    EXPECT_TRUE(store().clips().empty());
+}
+
+TEST_F(AppDelegateTest, StatusMenuIsBuiltFromTheCurrentState)
+{
+    launch();
+    const auto titles = [](const QMenu& menu) {
+        QStringList list;
+        for (const QAction* action : menu.actions())
+            list << (action->isSeparator() ? QStringLiteral("-") : action->text());
+        return list;
+    };
+    auto menu = delegate->statusMenu();
+    EXPECT_EQ(titles(*menu), QStringList({"Open Tezmorin", "Pause capture", "-", "Settings…", "Launch at login", "-",
+                                          "How to use", "Quit Tezmorin"}));
+    EXPECT_FALSE(menu->actions()[4]->isChecked());
+    EXPECT_EQ(delegate->statusItem()->toolTip(), QStringLiteral("Tezmorin"));
+
+    delegate->pause();
+    ASSERT_EQ(login->enable(), std::nullopt);
+    menu = delegate->statusMenu();
+    EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Resume capture"));
+    EXPECT_TRUE(menu->actions()[4]->isChecked());
+    EXPECT_EQ(delegate->statusItem()->toolTip(), QStringLiteral("Tezmorin · Paused"));
+
+    menu->actions()[4]->trigger();
+    EXPECT_FALSE(delegate->login().isEnabled());
+    EXPECT_EQ(login->status(), LoginItemStatus::NotRegistered);
+}
+
+TEST_F(AppDelegateTest, LoginProblemsReachTheBanner)
+{
+    launch();
+    // A file where the autostart folder should be.
+    QFile blocker(scratch.filePath(QStringLiteral("autostart")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    delegate->toggleLogin();
+    EXPECT_TRUE(store().message().startsWith(QStringLiteral("Launch at login could not be changed: ")));
+    EXPECT_FALSE(delegate->login().isEnabled());
+}
+
+TEST(StatusIconTest, ChoosesTheSymbolForTheIconPreference)
+{
+    const struct {
+        const char* icon;
+        bool filled;
+        const char* symbol;
+    } cases[] = {
+        {"copy", false, "doc.on.doc"},    {"copy", true, "doc.on.doc.fill"},   {"stack", true, "square.3.layers.3d"},
+        {"stack", false, "square.3.layers.3d"}, {"clipboard", true, "clipboard.fill"}, {"anything", false, "clipboard"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StatusIcon::symbolName(QLatin1String(c.icon), c.filled), QLatin1String(c.symbol)) << c.icon;
+    Preferences prefs;
+    for (const char* icon : {"feather", "copy", "stack", "clipboard", "unknown"}) {
+        prefs.icon = QLatin1String(icon);
+        EXPECT_FALSE(StatusIcon::image(prefs, Qt::black).isNull()) << icon;
+    }
+}
+
+}  // namespace
+}  // namespace tz

@@ -1,0 +1,188 @@
+#include "QtPrinters.h"
+#include "core/Store.h"
+#include "platform/Defaults.h"
+#include "platform/Pasteboard.h"
+#include "platform/TypeIdentifier.h"
+#include "shell/ClipExportDialog.h"
+#include "shell/FormatSelector.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+namespace tz {
+namespace {
+
+Clip clipOf(std::initializer_list<std::pair<QString, QByteArray>> representations)
+{
+    Payload::Representations map;
+    for (const auto& [type, bytes] : representations)
+        map.insert(type, bytes);
+    Clip clip;
+    clip.payloads = {Payload(map)};
+    return clip;
+}
+
+QByteArray png()
+{
+    QImage image(3, 2, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes;
+}
+
+class ClipExportDialogTest : public ::testing::Test {
+protected:
+    ~ClipExportDialogTest() override
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    QString name(const Clip& clip) const
+    {
+        ClipExportDialog* dialog = ClipExport::panel(clip.id);
+        return dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text() : QString();
+    }
+
+    void choose(const Clip& clip, int index) const
+    {
+        ClipExportDialog* dialog = ClipExport::panel(clip.id);
+        dialog->selector()->popUp()->setCurrentIndex(index);
+        emit dialog->selector()->popUp()->activated(index);
+    }
+
+    // Saves as `fileName` in the scratch folder and waits for the write's report.
+    void save(const Clip& clip, const QString& fileName)
+    {
+        ClipExportDialog* dialog = ClipExport::panel(clip.id);
+        dialog->setDirectory(dir.path());
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(fileName);
+        static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept, through the public slot
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    QTemporaryDir dir;
+    QWidget owner;
+    Store store{true, Pasteboard::withName(QStringLiteral("ClipExportDialogTest")),
+                std::make_shared<Defaults>(dir.filePath(QStringLiteral("defaults.conf")))};
+};
+
+TEST_F(ClipExportDialogTest, NameFieldFollowsTheChosenFormat)
+{
+    const Clip image = clipOf({{Type::png, png()}});
+    ClipExport::present(image, &owner, store);
+    ASSERT_NE(ClipExport::panel(image.id), nullptr);
+    EXPECT_EQ(name(image), QStringLiteral("Tezmorin.png"));
+
+    choose(image, 2);
+    EXPECT_EQ(name(image), QStringLiteral("Tezmorin.jpg"));
+    EXPECT_EQ(ClipExport::panel(image.id)->nameFilters(), QStringList{QStringLiteral("JPEG (*.jpg)")});
+    EXPECT_EQ(ClipExport::panel(image.id)->defaultSuffix(), QStringLiteral("jpg"));
+
+    ClipExport::panel(image.id)
+        ->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+        ->setText(QStringLiteral("Trip.v2.jpg"));
+    choose(image, 3);
+    EXPECT_EQ(name(image), QStringLiteral("Trip.v2.webp"));
+    ClipExport::cancel({image.id});
+}
+
+TEST_F(ClipExportDialogTest, FileCopyIsNamedAfterItsSource)
+{
+    const Clip file = clipOf({{Type::fileURL, "file:///tmp/Quarterly%20report.pdf"}});
+    ClipExport::present(file, &owner, store);
+    EXPECT_EQ(name(file), QStringLiteral("Quarterly report.pdf"));
+    EXPECT_EQ(FormatSelector::nameFor(ClipExport::formats(file).front(), QStringLiteral("other.txt")),
+              QStringLiteral("Quarterly report.pdf"));
+    ClipExport::cancel({file.id});
+}
+
+TEST_F(ClipExportDialogTest, OneDialogPerWindow)
+{
+    const Clip first = clipOf({{Type::string, "first"}});
+    const Clip second = clipOf({{Type::string, "second"}});
+    ClipExport::present(first, &owner, store);
+    ClipExport::present(second, &owner, store);
+    EXPECT_NE(ClipExport::panel(first.id), nullptr);
+    EXPECT_EQ(ClipExport::panel(second.id), nullptr);
+    ClipExport::cancel({first.id});
+}
+
+TEST_F(ClipExportDialogTest, CancelClosesTheDialogAndWritesNothing)
+{
+    const Clip text = clipOf({{Type::string, "text"}});
+    ClipExport::present(text, &owner, store);
+    ClipExportDialog* dialog = ClipExport::panel(text.id);
+    ASSERT_NE(dialog, nullptr);
+    dialog->setDirectory(dir.path());
+
+    ClipExport::cancel({text.id, QUuid::createUuid()});
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(ClipExport::panel(text.id), nullptr);
+    EXPECT_EQ(store.message(), QString());
+    QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    files.removeAll(QStringLiteral("defaults.conf"));
+    EXPECT_EQ(files, QStringList());
+    ClipExport::present(text, &owner, store);  // the window takes a new sheet again
+    EXPECT_NE(ClipExport::panel(text.id), nullptr);
+    ClipExport::cancel({text.id});
+}
+
+TEST_F(ClipExportDialogTest, NothingToOfferShowsTheMessageWithoutDialog)
+{
+    const Clip object = clipOf({{QStringLiteral("com.example.object"), QByteArray(1, '\x01')}});
+    ClipExport::present(object, &owner, store);
+    EXPECT_EQ(ClipExport::panel(object.id), nullptr);
+    EXPECT_EQ(store.message(), QStringLiteral("This item has no supported complete export format."));
+}
+
+TEST_F(ClipExportDialogTest, SaveReportsTheOutcomeInTheBanner)
+{
+    const Clip text = clipOf({{Type::string, "saved text"}});
+    ClipExport::present(text, &owner, store);
+    choose(text, 1);
+    save(text, QStringLiteral("note"));
+    QFile written(dir.filePath(QStringLiteral("note.md")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("saved text"));
+    EXPECT_EQ(store.message(), QStringLiteral("Exported"));
+
+    const QString source = dir.filePath(QStringLiteral("source.bin"));
+    QFile(source).open(QIODevice::WriteOnly);
+    const Clip file = clipOf({{Type::fileURL, QUrl::fromLocalFile(source).toEncoded()}});
+    ClipExport::present(file, &owner, store);
+    QFile::remove(source);
+    save(file, QStringLiteral("copy.bin"));
+    EXPECT_EQ(store.message(), QStringLiteral("Export failed. Check the destination and source availability."));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("copy.bin"))));
+}
+
+}  // namespace
+}  // namespace tz
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Qt's file dialog keeps its state in the user's configuration: keep it in scratch.
+    QTemporaryDir scratch;
+    qputenv("HOME", QFile::encodeName(scratch.path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("config"))));
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

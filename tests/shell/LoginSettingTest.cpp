@@ -1,0 +1,167 @@
+#include "QtPrinters.h"
+#include "platform/LoginSetting.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace tz {
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void write(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// An autostart folder and a system autostart folder in scratch.
+class LoginItemAutostartTest : public ::testing::Test {
+protected:
+    LoginItemAutostart item(const QString& executable = QStringLiteral("/opt/tezmorin/bin/tezmorin")) const
+    {
+        return LoginItemAutostart(scratch.filePath(QStringLiteral("config/autostart")), executable,
+                                  {scratch.filePath(QStringLiteral("xdg/autostart"))});
+    }
+    QString systemEntry() const { return scratch.filePath(QStringLiteral("xdg/autostart/tezmorin.desktop")); }
+
+    QTemporaryDir scratch;
+};
+
+TEST_F(LoginItemAutostartTest, EnableWritesAnEntryAndDisableRemovesIt)
+{
+    LoginItemAutostart autostart = item();
+    EXPECT_EQ(autostart.status(), LoginItemStatus::NotRegistered);
+    EXPECT_EQ(autostart.enable(), std::nullopt);
+    EXPECT_EQ(autostart.status(), LoginItemStatus::Enabled);
+    EXPECT_EQ(contents(autostart.entryPath()),
+              "[Desktop Entry]\nType=Application\nName=Tezmorin\nExec=/opt/tezmorin/bin/tezmorin\n");
+    EXPECT_EQ(autostart.disable(), std::nullopt);
+    EXPECT_FALSE(QFile::exists(autostart.entryPath()));
+    EXPECT_EQ(autostart.status(), LoginItemStatus::NotRegistered);
+    // Disabling what is not there is no error.
+    EXPECT_EQ(autostart.disable(), std::nullopt);
+}
+
+TEST_F(LoginItemAutostartTest, StatusFollowsHiddenAndSwitchedOffEntries)
+{
+    const LoginItemAutostart autostart = item();
+    const struct {
+        const char* name;
+        QByteArray entry;
+        LoginItemStatus status;
+    } cases[] = {
+        {"plain entry", "[Desktop Entry]\nExec=x\n", LoginItemStatus::Enabled},
+        {"hidden", "[Desktop Entry]\nHidden=true\n", LoginItemStatus::NotRegistered},
+        {"hidden false", "[Desktop Entry]\nHidden=false\n", LoginItemStatus::Enabled},
+        {"switched off", "[Desktop Entry]\nX-GNOME-Autostart-enabled=false\n", LoginItemStatus::NotRegistered},
+        {"hidden in another group", "[Desktop Action x]\nHidden=true\n[Desktop Entry]\nExec=x\n",
+         LoginItemStatus::Enabled},
+    };
+    for (const auto& c : cases) {
+        write(autostart.entryPath(), c.entry);
+        EXPECT_EQ(autostart.status(), c.status) << c.name;
+    }
+    EXPECT_EQ(item(QString()).status(), LoginItemStatus::NotFound);
+}
+
+TEST_F(LoginItemAutostartTest, SystemEntryIsHiddenRatherThanRemoved)
+{
+    write(systemEntry(), "[Desktop Entry]\nType=Application\nExec=tezmorin\n");
+    LoginItemAutostart autostart = item();
+    EXPECT_EQ(autostart.status(), LoginItemStatus::Enabled);
+    EXPECT_EQ(autostart.disable(), std::nullopt);
+    EXPECT_TRUE(contents(autostart.entryPath()).contains("Hidden=true\n"));
+    EXPECT_EQ(autostart.status(), LoginItemStatus::NotRegistered);
+    EXPECT_TRUE(QFile::exists(systemEntry()));
+    EXPECT_EQ(autostart.enable(), std::nullopt);
+    EXPECT_EQ(autostart.status(), LoginItemStatus::Enabled);
+}
+
+TEST_F(LoginItemAutostartTest, UnwritableFolderReportsAFailureAndKeepsTheRealStatus)
+{
+    // A file where the autostart folder should be.
+    write(scratch.filePath(QStringLiteral("config/autostart")), "not a folder");
+    LoginItemAutostart autostart = item();
+    const auto failure = autostart.enable();
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_TRUE(failure->startsWith(QStringLiteral("Launch at login could not be changed: "))) << failure->toStdString();
+    EXPECT_EQ(autostart.status(), LoginItemStatus::NotRegistered);
+}
+
+TEST(LoginItemExec, QuotesAndEscapesAsDesktopEntriesWant)
+{
+    const struct {
+        const char* path;
+        const char* exec;
+    } cases[] = {
+        {"/usr/bin/tezmorin", "/usr/bin/tezmorin"},
+        {"/home/a b/tezmorin", "\"/home/a b/tezmorin\""},
+        {"/opt/100%/tezmorin", "/opt/100%%/tezmorin"},
+        {"/opt/it's/tezmorin", "\"/opt/it's/tezmorin\""},
+        {"/opt/\"q\"/$x`y`/tezmorin", "\"/opt/\\\\\"q\\\\\"/\\\\$x\\\\`y\\\\`/tezmorin\""},
+        {"/opt/back\\slash/tezmorin", "\"/opt/back\\\\\\\\slash/tezmorin\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LoginItemAutostart::execValue(QString::fromUtf8(c.path)), QString::fromUtf8(c.exec)) << c.path;
+}
+
+// A login item whose answers the test sets.
+class FakeLoginItem : public LoginItem {
+public:
+    LoginItemStatus status() const override { return current; }
+    std::optional<QString> enable() override { return change(afterEnable); }
+    std::optional<QString> disable() override { return change(LoginItemStatus::NotRegistered); }
+
+    LoginItemStatus current = LoginItemStatus::NotRegistered;
+    LoginItemStatus afterEnable = LoginItemStatus::Enabled;
+    std::optional<QString> failure;
+
+private:
+    std::optional<QString> change(LoginItemStatus next)
+    {
+        if (!failure)
+            current = next;
+        return failure;
+    }
+};
+
+TEST(LoginSettingTest, FollowsTheItemAndReportsProblems)
+{
+    auto item = std::make_shared<FakeLoginItem>();
+    LoginSetting setting(item);
+    EXPECT_FALSE(setting.isEnabled());
+
+    item->afterEnable = LoginItemStatus::RequiresApproval;
+    setting.set(true);
+    EXPECT_FALSE(setting.isEnabled());
+    EXPECT_EQ(setting.error(), QStringLiteral("Allow Tezmorin in System Settings → Login Items."));
+
+    item->failure = QStringLiteral("Launch at login could not be changed: disk full");
+    setting.set(false);
+    EXPECT_EQ(setting.error(), *item->failure);
+    EXPECT_FALSE(setting.isEnabled());
+
+    item->failure.reset();
+    item->afterEnable = LoginItemStatus::Enabled;
+    setting.set(true);
+    EXPECT_TRUE(setting.isEnabled());
+    EXPECT_EQ(setting.error(), QString());
+
+    // Changed behind our back: the next refresh shows it.
+    item->current = LoginItemStatus::NotRegistered;
+    setting.refresh();
+    EXPECT_FALSE(setting.isEnabled());
+}
+
+}  // namespace
+}  // namespace tz

@@ -1,0 +1,108 @@
+// The shelves on a real X server with a window manager (openbox): a shown shelf
+// sits directly below the main window's frame, and follows the main window when
+// it moves. Skips without an X display.
+#include "ShellPrinters.h"
+#include "core/Store.h"
+#include "platform/Defaults.h"
+#include "platform/DisplayIdentity.h"
+#include "platform/LoginItem.h"
+#include "platform/Pasteboard.h"
+#include "shell/AppDelegate.h"
+#include "shell/ShelfGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace tz {
+namespace {
+
+xcb_connection_t* connection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// The root's children, bottom to top.
+std::vector<xcb_window_t> stackingOrder(xcb_connection_t* c)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+    std::vector<xcb_window_t> order;
+    if (tree) {
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        order.assign(children, children + xcb_query_tree_children_length(tree));
+        std::free(tree);
+    }
+    return order;
+}
+
+// The root child that holds `window` (the window manager's frame).
+xcb_window_t topLevel(xcb_connection_t* c, xcb_window_t window)
+{
+    for (;;) {
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        if (!tree)
+            return XCB_NONE;
+        const xcb_window_t parent = tree->parent;
+        const xcb_window_t root = tree->root;
+        std::free(tree);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+}
+
+Clip textClip(const QString& text)
+{
+    Payload::Representations representations;
+    representations.insert(QStringLiteral("public.utf8-plain-text"), text.toUtf8());
+    return Clip::make({Payload(representations)}, QStringLiteral("Test"));
+}
+
+TEST(ShelfStackingX11, ShelfStaysBelowTheMainWindowAndFollowsIt)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        GTEST_SKIP() << "needs an X display";
+    const QString name = QStringLiteral("Stacking.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QTemporaryDir scratch;
+    auto defaults = Defaults::suite(name);
+    AppDelegate delegate({std::make_unique<Store>(true, Pasteboard::withName(name), defaults), defaults,
+                          std::make_shared<LoginItemAutostart>(scratch.path(), QStringLiteral("/x"), QStringList()),
+                          DisplayIdentity::system()});
+    delegate.applicationDidFinishLaunching();
+    ClipWindow& main = *delegate.mainWindow();
+    ClipWindow& stack = *delegate.stackShelf();
+    ASSERT_TRUE(waitUntil([&] { return main.isVisible() && topLevel(c, xcb_window_t(main.winId())) != main.winId(); }))
+        << "the window manager never framed the main window";
+
+    Store& store = delegate.store();
+    store.setClips({textClip(QStringLiteral("one"))});
+    store.toggle(store.clips().front(), false);
+    const auto settled = [&] {
+        return stack.isVisible() && stack.alpha() == 1
+               && stack.frame() == ShelfGeometry::target(main.frame(), ShelfSide::Left);
+    };
+    ASSERT_TRUE(waitUntil(settled));
+
+    const auto order = stackingOrder(c);
+    const auto frame = std::find(order.begin(), order.end(), topLevel(c, xcb_window_t(main.winId())));
+    const auto shelf = std::find(order.begin(), order.end(), xcb_window_t(stack.winId()));
+    ASSERT_NE(frame, order.end());
+    ASSERT_NE(shelf, order.end());
+    EXPECT_EQ(shelf + 1, frame) << "the shelf is not directly below the main window";
+
+    main.move(main.pos() + QPoint(60, 40));
+    EXPECT_TRUE(waitUntil(settled)) << "the shelf did not follow the main window";
+    Defaults::removeSuite(name);
+}
+
+}  // namespace
+}  // namespace tz

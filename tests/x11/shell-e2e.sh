@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# The application shell on a real X server with a window manager and a tray host:
+# the tray icon appears; Escape hides the window set; a right click on the icon
+# opens its menu and a left click shows the main window at the first-use position; a drag by the header moves it, and
+# the position survives a restart. Without a tray host the main window still
+# opens at launch and nothing is printed.
+#   shell-e2e.sh <tezmorin>      (run under xvfb-run -a)
+set -u
+binary=$1
+scratch=$(mktemp -d)
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$scratch"; }
+trap cleanup EXIT
+mkdir -p "$scratch"/{home,data,config,cache,tmp,run}
+chmod 700 "$scratch/run"
+export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
+       XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/run" TMPDIR="$scratch/tmp" \
+       LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
+
+fail() { echo "FAIL: $*"; echo "--- application output:"; cat "$scratch/app.log"; exit 1; }
+# Our visible windows of one size ("476x560" main, "22x22" tray icon, "225x460" shelves).
+windows_of_size() {
+  for w in $(xdotool search --onlyvisible --class tezmorin 2>/dev/null); do
+    xdotool getwindowgeometry "$w" | grep -q "Geometry: $1\$" && echo "$w"
+  done
+}
+position() { xdotool getwindowgeometry "$1" | sed -n 's/^ *Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p'; }
+wait_for() {  # wait_for <description> <command...>
+  local what=$1; shift
+  for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
+  fail "$what"
+}
+main_shown() { main=$(windows_of_size 476x560 | head -1); [ -n "$main" ]; }
+main_at() { main_shown && [ "$(position "$main")" = "$1 $2" ]; }
+window_set_hidden() { [ -z "$(windows_of_size 476x560)$(windows_of_size 225x460)" ]; }
+start_app() { "$binary" >"$scratch/app.log" 2>&1 & app=$!; pids+=($app); }
+stop_app() { kill "$app"; wait "$app" 2>/dev/null; }
+
+openbox >/dev/null 2>&1 & pids+=($!)
+sleep 0.5
+
+# No tray host yet: the main window opens at launch, and the program stays quiet.
+start_app
+wait_for "the main window did not open without a tray host" main_shown
+sleep 0.5
+stop_app
+[ -s "$scratch/app.log" ] && fail "the program printed something without a tray host"
+rm -rf "$scratch/config/Tezmorin"
+
+trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 \
+       --SetDockType true --SetPartialStrut false >/dev/null 2>&1 & pids+=($!)
+sleep 0.5
+
+# First use: centred on the work area, 54 points below its top.
+read -r wx wy ww _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
+first_x=$((wx + ww / 2 - 238)) first_y=$((wy + 54))
+start_app
+wait_for "the main window did not open at the first-use position ($first_x,$first_y)" main_at $first_x $first_y
+tray_shown() { tray=$(windows_of_size 22x22 | head -1); [ -n "$tray" ]; }
+wait_for "the tray icon did not appear" tray_shown
+
+xdotool windowactivate --sync "$main" key Escape
+wait_for "Escape did not hide the window set" window_set_hidden
+
+# A right click opens the menu; after it closes, a left click shows the window.
+menu_shown() { [ -n "$(xdotool search --onlyvisible --class tezmorin 2>/dev/null | while read -r w; do
+  xdotool getwindowgeometry "$w" | grep -Eq 'Geometry: (22x22|476x560)$' || echo "$w"; done)" ]; }
+xdotool mousemove --window "$tray" 11 11 click 3
+wait_for "a right click on the tray icon opened no menu" menu_shown
+xdotool key Escape
+wait_for "the tray menu did not close" eval '! menu_shown'
+xdotool mousemove --window "$tray" 11 11 click 1
+wait_for "a click on the tray icon did not show the main window at ($first_x,$first_y)" main_at $first_x $first_y
+
+# Drag by the middle of the header.
+xdotool mousemove $((first_x + 200)) $((first_y + 20)) mousedown 1 \
+        mousemove $((first_x + 250)) $((first_y + 45)) mousemove $((first_x + 300)) $((first_y + 70)) mouseup 1
+moved_x=$((first_x + 100)) moved_y=$((first_y + 50))
+wait_for "the header drag did not move the main window to ($moved_x,$moved_y)" main_at $moved_x $moved_y
+stop_app
+
+start_app
+wait_for "the dragged position did not survive a restart" main_at $moved_x $moved_y
+stop_app
+echo "PASS: shell end to end"
