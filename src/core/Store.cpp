@@ -236,10 +236,13 @@ void Store::persist()
     if (m_transient)
         return;
     const quint64 ticket = ++*m_latestSave;
-    m_io->async([this, snapshot = m_clips, path = m_storage, latest = m_latestSave, ticket] {
+    m_io->async([this, snapshot = m_clips, path = m_storage, latest = m_latestSave, ticket, kept = m_unreadableKept] {
         if (latest->load() != ticket)
             return;  // a newer snapshot is queued behind this one
-        const QString error = HistoryFile::save(path, ClipCoding::encodeClips(snapshot));
+        // An unreadable history that could not be moved aside is never overwritten.
+        const QString error = kept->load()
+            ? QStringLiteral("the existing history file could not be read or moved aside.")
+            : HistoryFile::save(path, ClipCoding::encodeClips(snapshot));
         if (!error.isEmpty())
             onMainThread(this, [this, error] { setMessage(QStringLiteral("History could not be saved: ") + error); });
     });
@@ -247,8 +250,10 @@ void Store::persist()
 
 void Store::startLaunchLoad()
 {
-    m_io->async([this, path = m_storage] {
+    m_io->async([this, path = m_storage, kept = m_unreadableKept] {
         HistoryFile::LoadResult result = HistoryFile::load(path);
+        if (result.status == HistoryFile::LoadStatus::Unreadable && result.movedAsidePath.isEmpty())
+            kept->store(true);
         if (result.status != HistoryFile::LoadStatus::Loaded)
             return;
         onMainThread(this, [this, clips = std::move(result.clips)]() mutable { mergeLaunchLoad(std::move(clips)); });

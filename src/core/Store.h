@@ -163,6 +163,8 @@ private:
     QString m_storage;
     // Saves still queued when a newer one is asked for are skipped.
     std::shared_ptr<std::atomic<quint64>> m_latestSave = std::make_shared<std::atomic<quint64>>(0);
+    // Set on the persistence queue when the history file could not be read nor moved aside.
+    std::shared_ptr<std::atomic<bool>> m_unreadableKept = std::make_shared<std::atomic<bool>>(false);
     std::unique_ptr<SerialQueue> m_io;
     std::unique_ptr<SerialQueue> m_work;
 };
