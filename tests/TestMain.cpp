@@ -1,10 +1,17 @@
-// The entry point of every test program: a GUI application on Qt's offscreen
-// platform, with every folder the program reads or writes inside one scratch folder.
+// The entry point of every test program: a GUI application (a widget application
+// when built with TZ_TEST_WIDGETS) on Qt's offscreen platform, with every folder
+// the program reads or writes inside one scratch folder.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#ifdef TZ_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
 #include <QGuiApplication>
+using TestApplication = QGuiApplication;
+#endif
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -42,7 +49,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "The scratch folder could not be made.\n");
         return 1;
     }
-    QGuiApplication application(argc, argv);
+    TestApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

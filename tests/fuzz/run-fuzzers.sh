@@ -9,7 +9,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 found=0
 for fuzzer in "$build"/fuzz_*; do
-  [ -x "$fuzzer" ] || continue
+  [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
   found=1
   name=$(basename "$fuzzer"); name=${name#fuzz_}
   mkdir -p "$work/$name"

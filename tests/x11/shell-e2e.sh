@@ -7,15 +7,8 @@
 #   shell-e2e.sh <tezmorin>      (run under xvfb-run -a)
 set -u
 binary=$1
-scratch=$(mktemp -d)
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$scratch"; }
-trap cleanup EXIT
-mkdir -p "$scratch"/{home,data,config,cache,tmp,run}
-chmod 700 "$scratch/run"
-export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
-       XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/run" TMPDIR="$scratch/tmp" \
-       LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/scratch-env.sh"
 
 fail() { echo "FAIL: $*"; echo "--- application output:"; cat "$scratch/app.log"; exit 1; }
 # Our visible windows of one size ("476x560" main, "22x22" tray icon, "225x460" shelves).
