@@ -26,13 +26,15 @@ printf '<p>Some <b>bold</b> words</p>' | xclip -selection clipboard -t text/html
 wait_for_records 2
 xclip -selection clipboard -t image/png -i "$scratch/red.png"
 wait_for_records 3
+printf '{\\rtf1\\ansi Hello {\\b RTF} world}' | xclip -selection clipboard -t text/rtf -i
+wait_for_records 4
 stop_app
 
 python3 "$here/check-history.py" "$history" first || exit 1
 
 start_app
 printf 'After restart' | xclip -selection clipboard -i
-wait_for_records 4
+wait_for_records 5
 stop_app
 python3 "$here/check-history.py" "$history" merged || exit 1
 echo "PASS: capture end to end"

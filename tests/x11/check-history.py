@@ -30,7 +30,7 @@ for clip in clips:
             base64.b64decode(data, validate=True)
 
 expect(len({c["id"] for c in clips}) == len(clips), "duplicate ids")
-text, html, image = clips[0], clips[1], clips[2]
+text, html, image, rtf = clips[0], clips[1], clips[2], clips[3]
 
 expect(text["kind"] == "Plain text", f"text kind {text['kind']}")
 expect(text["title"] == "Hello from xclip second line", f"text title {text['title']!r}")
@@ -40,6 +40,10 @@ plain = base64.b64decode(text["payloads"][0]["representations"].get("public.utf8
 expect(plain == b"Hello from xclip\nsecond line", "text bytes")
 
 expect(html["kind"] == "Rich text", f"html kind {html['kind']}")
+expect(html["title"] == "Some bold words", f"html title {html['title']!r}")
+expect(rtf["kind"] == "Rich text", f"rtf kind {rtf['kind']}")
+expect(rtf["title"] == "Hello RTF world", f"rtf title {rtf['title']!r}")
+expect("public.rtf" in rtf["payloads"][0]["representations"], "rtf has no public.rtf")
 expect(base64.b64decode(html["payloads"][0]["representations"].get("public.html", "")) == b"<p>Some <b>bold</b> words</p>",
        "html bytes")
 
@@ -51,10 +55,10 @@ for clip in clips:
     expect(clip["source"] != "", "empty source")
 
 if phase == "first":
-    expect(len(clips) == 3, f"{len(clips)} records, expected 3")
+    expect(len(clips) == 4, f"{len(clips)} records, expected 4")
 else:
-    expect(len(clips) == 4, f"{len(clips)} records after restart, expected 4")
-    expect(clips[3]["searchableText"] == "After restart", "the new clip is not last")
+    expect(len(clips) == 5, f"{len(clips)} records after restart, expected 5")
+    expect(clips[4]["searchableText"] == "After restart", "the new clip is not last")
 
 if failures:
     print("FAIL: " + "; ".join(failures))
