@@ -5,19 +5,27 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 jobs=$(nproc)
+# Each phase says how long the run has taken so far, so slow phases show in CI logs.
+phase() { echo "== $1 (at ${SECONDS}s)"; }
+phase "dependencies"
 "$root/tools/install-deps.sh" --test
 
 export LC_ALL=C.UTF-8
+phase "build"
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build "$root/build" -j "$jobs"
+phase "tests"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
+phase "sanitizer build and unit tests"
 cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEZMORIN_SANITIZE=ON -DTEZMORIN_BENCHMARKS=OFF
 cmake --build "$root/build-sanitize" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs" -LE "x11|validation"
 
+phase "fuzzers"
 cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEZMORIN_FUZZ=ON \
   -DTEZMORIN_BENCHMARKS=OFF -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER=clang++
 cmake --build "$root/build-fuzz" -j "$jobs" --target fuzzers
 "$root/tests/fuzz/run-fuzzers.sh" "$root/build-fuzz/tests/fuzz" "${FUZZ_SECONDS:-60}"
+phase "done"

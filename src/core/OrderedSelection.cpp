@@ -23,6 +23,7 @@ void OrderedSelection::toggle(const QUuid& id, bool shift, const std::vector<QUu
     if (shift && from != visible.end() && to != visible.end()) {
         // A set keeps long ranges linear.
         QSet<QUuid> checked(ids.begin(), ids.end());
+        checked.reserve(qsizetype(ids.size()) + qsizetype(std::abs(to - from)) + 1);
         const std::ptrdiff_t step = from <= to ? 1 : -1;
         for (auto it = from;; it += step) {
             if (!checked.contains(*it) && compatible(*it)) {

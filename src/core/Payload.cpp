@@ -6,11 +6,19 @@
 #include "platform/TypeIdentifier.h"
 #include "platform/Utf8.h"
 
+#include <atomic>
+
 namespace tz {
 
 struct Payload::Data {
+    static constexpr signed char unknown = -1;
+
     Representations representations;
     std::optional<std::vector<Payload>> parts;
+    // A Shift range asks every row it crosses; for rich text the answer costs a
+    // parse. The bytes never change, so it is remembered. Threads that race
+    // both compute the same value.
+    mutable std::atomic<signed char> composable{unknown};
 };
 
 namespace {
@@ -125,9 +133,12 @@ std::optional<QUrl> Payload::fileURL() const
 
 bool Payload::composable() const
 {
-    if (fileURL())
-        return false;
-    return data(Type::rtfd) || imageData() || text();
+    const signed char known = d->composable.load(std::memory_order_relaxed);
+    if (known != Data::unknown)
+        return known;
+    const bool result = !fileURL() && (data(Type::rtfd) || imageData() || text());
+    d->composable.store(result, std::memory_order_relaxed);
+    return result;
 }
 
 Payload Payload::preservingComposition() const

@@ -1,0 +1,106 @@
+#include "QtPrinters.h"
+#include "StoreFixture.h"
+#include "TestClips.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace tz {
+namespace {
+
+using StoreSearchTest = StoreFixture;
+
+// What a search shows, written the plain way: every clip whose title, text or
+// source holds the query in any letter case, in the chosen order.
+std::vector<QUuid> expectedIds(const std::vector<Clip>& clips, const QString& query, bool newest)
+{
+    std::vector<QUuid> ids;
+    for (const Clip& clip : clips)
+        if (clip.title.contains(query, Qt::CaseInsensitive) || clip.searchableText.contains(query, Qt::CaseInsensitive)
+            || clip.source.contains(query, Qt::CaseInsensitive))
+            ids.push_back(clip.id);
+    if (newest)
+        std::reverse(ids.begin(), ids.end());
+    return ids;
+}
+
+std::vector<QUuid> shownIds(const Store& store)
+{
+    std::vector<QUuid> ids;
+    for (const Clip* clip : store.visible())
+        ids.push_back(clip->id);
+    return ids;
+}
+
+// Texts of every length around the search's block size, built from letters whose
+// case folding is unusual: the Kelvin sign and long s fold to k and s, three
+// sigmas fold alike, dotted and dotless i do not, and emoji are surrogate pairs.
+std::vector<Clip> awkwardClips(int count, unsigned seed)
+{
+    static const QString alphabet = QString::fromUtf8("kKKsSſσΣςiIİıßẞ🙂😀éÉaA \n\xef\xbf\xbd");
+    std::minstd_rand random(seed);
+    std::vector<Clip> clips;
+    for (int i = 0; i < count; ++i) {
+        QString text;
+        const int length = int(random() % 40);
+        while (text.size() < length) {
+            const qsizetype at = qsizetype(random() % alphabet.size());
+            // Whole surrogate pairs mostly, now and then a lone half.
+            if (alphabet[at].isHighSurrogate() && random() % 8)
+                text += alphabet.mid(at, 2);
+            else
+                text += alphabet[at];
+        }
+        Clip clip = TestClips::textClip(text, i);
+        // Each field alone can make the match.
+        if (i % 3 == 1)
+            clip.title = QStringLiteral("untitled");
+        if (i % 3 == 2)
+            std::swap(clip.source, clip.searchableText);
+        clips.push_back(std::move(clip));
+    }
+    return clips;
+}
+
+TEST_F(StoreSearchTest, MatchesEveryFieldInAnyLetterCaseInBothOrders)
+{
+    const std::vector<Clip> clips = awkwardClips(3000, 11);
+    const std::unique_ptr<Store> store = transientStore();
+    store->setClips(clips);
+    const char* const queries[] = {
+        "k", "K", "\u212a", "s", "ſ", "ss", "ß", "σ", "ς", "Σς", "i", "İ", "ı", "🙂", "\xef\xbf\xbd", "é",
+        "ks", "KSσ", "a a", "sſS", "\n", "ik", "Iİ", "😀🙂", "zzz", "Test",
+    };
+    for (bool newest : {true, false}) {
+        Preferences prefs = store->prefs();
+        prefs.newest = newest;
+        store->setPrefs(prefs);
+        for (const char* query : queries) {
+            SCOPED_TRACE(std::string(query) + (newest ? " newest first" : " oldest first"));
+            store->setQuery(QString::fromUtf8(query));
+            EXPECT_EQ(shownIds(*store), expectedIds(clips, store->query(), newest));
+        }
+    }
+}
+
+// Large histories are searched in parts at once; the parts join in history order.
+TEST_F(StoreSearchTest, LargeHistoryKeepsItsOrder)
+{
+    std::vector<Clip> clips = awkwardClips(80000, 5);
+    const std::unique_ptr<Store> store = transientStore();
+    store->setClips(clips);
+    for (bool newest : {true, false}) {
+        Preferences prefs = store->prefs();
+        prefs.newest = newest;
+        store->setPrefs(prefs);
+        for (const char* query : {"k", "σς", "test"}) {
+            SCOPED_TRACE(query);
+            store->setQuery(QString::fromUtf8(query));
+            EXPECT_EQ(shownIds(*store), expectedIds(clips, store->query(), newest));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tz
