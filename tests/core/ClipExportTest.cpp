@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "TestImages.h"
 #include "core/ClipCoding.h"
 #include "core/ClipExport.h"
 #include "platform/RichTextFormat.h"
@@ -7,12 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
-#include <QImageWriter>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -46,12 +45,8 @@ Clip clipOf(std::vector<Payload> payloads)
 QByteArray encoded(const QImage& image, const char* format,
                    QImageIOHandler::Transformations orientation = QImageIOHandler::TransformationNone)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setTransformation(orientation);
-    EXPECT_TRUE(writer.write(image)) << format;
+    const QByteArray bytes = TestImages::encoded(image, format, orientation);
+    EXPECT_FALSE(bytes.isEmpty()) << format;
     return bytes;
 }
 

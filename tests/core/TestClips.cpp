@@ -2,8 +2,7 @@
 
 #include "platform/TypeIdentifier.h"
 
-#include <QBuffer>
-#include <QImageWriter>
+#include "TestImages.h"
 
 namespace tz::TestClips {
 
@@ -38,14 +37,7 @@ std::vector<Clip> textClips(int count)
 
 QByteArray encodedImage(QSize size, const char* format)
 {
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(QColor(40, 120, 200));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.write(image);
-    return bytes;
+    return TestImages::filled(size, QColor(40, 120, 200), format, QImage::Format_RGB32);
 }
 
 }  // namespace tz::TestClips

@@ -1,10 +1,10 @@
 #include "InterfaceFixture.h"
+#include "TestImages.h"
 
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
 #include "platform/TypeIdentifier.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QUuid>
 
@@ -36,14 +36,7 @@ Clip InterfaceFixture::imageClip(const QByteArray& bytes)
     return Clip::make({Payload(representations)}, QStringLiteral("Test"));
 }
 
-QByteArray InterfaceFixture::png(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray InterfaceFixture::png(const QImage& image) { return TestImages::encoded(image, "png"); }
 
 void InterfaceFixture::settle()
 {

@@ -1,10 +1,9 @@
 #include "QtPrinters.h"
+#include "TestImages.h"
 
 #include "platform/ImageInfo.h"
 #include "platform/TypeIdentifier.h"
 
-#include <QBuffer>
-#include <QImageWriter>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -65,13 +64,7 @@ QByteArray encoded(const char* format, QImageIOHandler::Transformations transfor
         return handMadeGif(stored);
     QImage image(stored, QImage::Format_RGB32);
     image.fill(QColor(200, 80, 20));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setTransformation(transformation);
-    writer.write(image);
-    return bytes;
+    return TestImages::encoded(image, format, transformation);
 }
 
 // An Exif APP1 segment holding only an orientation tag, put right after the start marker.

@@ -1,7 +1,7 @@
+#include "TestImages.h"
 #include "platform/PasteboardX11.h"
 #include "platform/TypeIdentifier.h"
 
-#include <QBuffer>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -57,13 +57,7 @@ std::string summary(const std::optional<Items>& items)
 
 QByteArray pngBytes()
 {
-    QImage image(3, 2, QImage::Format_RGB32);
-    image.fill(Qt::magenta);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return TestImages::filled(QSize(3, 2), Qt::magenta, "png", QImage::Format_RGB32);
 }
 
 QByteArray randomBytes(qsizetype size)

@@ -2,9 +2,9 @@
 
 // Helpers shared by the rich-text tests: fixture files, small pictures and a
 // readable printout of rich text for failure messages.
+#include "TestImages.h"
 #include "platform/RichText.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
@@ -25,13 +25,7 @@ inline QByteArray fixture(const char* name)
 
 inline QByteArray encodedImage(const char* format, int width = 3, int height = 2, QRgb color = 0xffff0000)
 {
-    QImage image(width, height, QImage::Format_ARGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format);
-    return bytes;
+    return TestImages::filled(QSize(width, height), QColor::fromRgba(color), format);
 }
 
 inline QByteArray pngBytes(int width = 3, int height = 2) { return encodedImage("PNG", width, height); }

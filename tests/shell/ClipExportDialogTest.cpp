@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "TestImages.h"
 #include "core/Store.h"
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
@@ -9,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -33,13 +33,7 @@ Clip clipOf(std::initializer_list<std::pair<QString, QByteArray>> representation
 
 QByteArray png()
 {
-    QImage image(3, 2, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "png");
-    return bytes;
+    return TestImages::filled(QSize(3, 2), Qt::red, "png");
 }
 
 class ClipExportDialogTest : public ::testing::Test {
