@@ -11,6 +11,8 @@
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
 
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -278,21 +280,8 @@ void registerAll()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return 1;
-    scratchFolder = scratch.path();
-    // Nothing may reach the user's own history or settings.
-    qputenv("XDG_DATA_HOME", QFile::encodeName(scratchFolder + QStringLiteral("/xdg-data")));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratchFolder + QStringLiteral("/xdg-config")));
-    QGuiApplication app(argc, argv);
-    registerAll();
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QGuiApplication>(argc, argv, [](const QString& scratch) {
+        scratchFolder = scratch;
+        registerAll();
+    });
 }

@@ -9,6 +9,8 @@
 #include "platform/Pasteboard.h"
 #include "shell/AppDelegate.h"
 
+#include "BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -107,18 +109,8 @@ BENCHMARK(BM_ShowAndHideWindowSet)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir scratch;
-    if (!scratch.isValid())
-        return 1;
-    scratchFolder = scratch.path();
-    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        qputenv(variable, QFile::encodeName(scratchFolder));
-    QApplication application(argc, argv);
-    writeHistory();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv, [](const QString& scratch) {
+        scratchFolder = scratch;
+        writeHistory();
+    });
 }

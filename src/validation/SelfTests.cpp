@@ -122,7 +122,7 @@ void stackSelection(Catalogue& c)
 
 void composition(Catalogue& c)
 {
-    for (const QString separator : {QString(), QStringLiteral("\n"), QStringLiteral(" "), QStringLiteral("\n\n")}) {
+    for (const QString& separator : {QString(), QStringLiteral("\n"), QStringLiteral(" "), QStringLiteral("\n\n")}) {
         const std::vector<Payload> payloads = composeOrFail({c.textA, c.textB}, separator);
         const Payload& result = payloads.front();
         ValidationLine::check(result.text() == QStringLiteral("## Literal markdown") + separator + QStringLiteral("B"),
