@@ -12,16 +12,19 @@ phase "dependencies"
 
 export LC_ALL=C.UTF-8
 phase "build"
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Optimized as the application is built, without debug information, which the
+# tests do not need and which costs build time; the sanitizer build keeps line tables.
+cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
 cmake --build "$root/build" -j "$jobs"
 phase "tests"
 ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
 
 phase "sanitizer build and unit tests"
-cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTEZMORIN_SANITIZE=ON -DTEZMORIN_BENCHMARKS=OFF
-cmake --build "$root/build-sanitize" -j "$jobs"
+cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
+  -DTEZMORIN_SANITIZE=ON -DTEZMORIN_BENCHMARKS=OFF
+cmake --build "$root/build-sanitize" -j "$jobs" --target unit_tests
 ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs" -LE "x11|validation"
+  ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs" -L unit
 
 phase "fuzzers"
 cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEZMORIN_FUZZ=ON \

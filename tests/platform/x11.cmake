@@ -2,7 +2,7 @@
 
 add_executable(tz_clipboard_formats_tests ${CMAKE_CURRENT_LIST_DIR}/ClipboardFormatsTest.cpp)
 target_link_libraries(tz_clipboard_formats_tests PRIVATE tz_platform Qt6::Gui GTest::gtest GTest::gtest_main)
-gtest_discover_tests(tz_clipboard_formats_tests)
+gtest_discover_tests(tz_clipboard_formats_tests PROPERTIES LABELS unit)
 
 add_executable(tz_pasteboard_x11_tests
   ${CMAKE_CURRENT_LIST_DIR}/FrontmostApplicationTest.cpp
