@@ -18,6 +18,7 @@
 #include <cctype>
 #include <functional>
 #include <ostream>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -369,7 +370,9 @@ std::vector<FailureCase> failureCases()
         {"destination folder read-only (file copy)",
          [](const QString& d) {
              QDir(d).mkdir("locked");
-             const auto result = copyOf(makeFile(d + "/s.bin", "s"), d + "/locked");
+             const QString source = makeFile(d + "/s.bin", "s");
+             ::chmod(QFile::encodeName(source).constData(), 0644);  // only the folder may be in the way
+             const auto result = copyOf(source, d + "/locked");
              ::chmod(QFile::encodeName(d + "/locked").constData(), 0555);
              return result;
          },
@@ -460,20 +463,50 @@ QStringList snapshot(const QString& root)
 
 void PrintTo(const FailureCase& c, std::ostream* out) { *out << c.name; }
 
+// Root's effective user and group become "nobody" for the lifetime of this
+// object; the saved set-user-ID lets the destructor switch back.
+struct AsUnprivilegedUser {
+    bool active = false;
+    AsUnprivilegedUser()
+    {
+        const struct passwd* nobody = ::getpwnam("nobody");
+        const uid_t uid = nobody ? nobody->pw_uid : 65534;
+        const gid_t gid = nobody ? nobody->pw_gid : 65534;
+        active = ::setegid(gid) == 0 && ::seteuid(uid) == 0;
+    }
+    ~AsUnprivilegedUser()
+    {
+        if (::seteuid(0) != 0 || ::setegid(0) != 0)
+            std::abort();  // the rest of the run must not go on as another user
+    }
+    AsUnprivilegedUser(const AsUnprivilegedUser&) = delete;
+    AsUnprivilegedUser& operator=(const AsUnprivilegedUser&) = delete;
+};
+
 class ClipExportFailure : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(ClipExportFailure, LeavesDestinationAsItWasWithoutTemporaryItems)
 {
     const FailureCase& c = GetParam();
-    QTemporaryDir dir;
+    // Permission bits do not stop root: such cases write as an ordinary user, in a
+    // folder that user can reach (the test's own temporary folder is private).
+    const bool asOrdinaryUser = c.needsPermissions && ::geteuid() == 0;
+    QTemporaryDir dir(asOrdinaryUser ? QStringLiteral("/tmp/tz-export-XXXXXX") : QDir::tempPath() + "/XXXXXX");
+    ASSERT_TRUE(dir.isValid());
     const auto [clip, index, destination] = c.setUp(dir.path());
     const std::vector<Format> offered = ClipExport::formats(clip);
     ASSERT_GT(offered.size(), size_t(index));
-    if (c.needsPermissions && ::geteuid() == 0)
-        GTEST_SKIP() << c.name << ": permission bits do not stop root";
     const QStringList before = snapshot(dir.path());
 
-    const std::optional<Failure> failure = ClipExport::write(clip, offered[size_t(index)], destination);
+    std::optional<Failure> failure;
+    if (asOrdinaryUser) {
+        ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+        const AsUnprivilegedUser user;
+        ASSERT_TRUE(user.active) << "could not switch to an ordinary user";
+        failure = ClipExport::write(clip, offered[size_t(index)], destination);
+    } else {
+        failure = ClipExport::write(clip, offered[size_t(index)], destination);
+    }
 
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->kind, c.expected);
