@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QSet>
 
 #include <algorithm>
 #include <array>
@@ -255,8 +256,10 @@ void Store::toggle(const Clip& target, bool shift)
     const OrderedSelection before = m_selection;
     const Clip* head = before.ids.empty() ? nullptr : clip(before.ids.front());
     const bool headComposable = head && head->composable();
+    // A Shift range asks for every row it crosses: a set keeps a large stack cheap.
+    const QSet<QUuid> stacked(before.ids.begin(), before.ids.end());
     const auto isCompatible = [&](const QUuid& id) {
-        if (before.ids.empty() || before.contains(id))
+        if (before.ids.empty() || stacked.contains(id))
             return true;
         const Clip* candidate = clip(id);
         return headComposable && candidate && candidate->composable();
