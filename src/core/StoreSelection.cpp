@@ -151,7 +151,7 @@ private:
     bool m_usable = false;
 };
 
-constexpr size_t clipsPerHelper = 4000;
+constexpr size_t clipsPerHelper = 2500;
 constexpr size_t prefetchDistance = 8;
 
 // Each text is a heap block of its own. Asking early for the first line of the
