@@ -14,10 +14,10 @@ export LC_ALL=C.UTF-8
 phase "build"
 # Optimized as the application is built, without debug information, which the
 # tests do not need and which costs build time; the sanitizer build keeps line tables.
-cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
-cmake --build "$root/build" -j "$jobs"
+cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
+cmake --build "$root/build-test" -j "$jobs"
 phase "tests"
-ctest --test-dir "$root/build" --output-on-failure -j "$jobs"
+ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
 
 phase "sanitizer build and unit tests"
 cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
