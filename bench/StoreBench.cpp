@@ -219,34 +219,38 @@ void toggle(benchmark::State& state, int count, ToggleCase which)
     state.counters["stacked_after"] = double(stacked);
 }
 
-// A smooth gradient over the whole picture, as the composition check draws it.
-QByteArray gradientPng(int width, int height)
+// A picture filled with a linear gradient from corner to corner.
+QImage gradientImage(int width, int height, QImage::Format format, const QGradientStops& stops)
 {
-    QImage image(width, height, QImage::Format_ARGB32);
+    QImage image(width, height, format);
     QPainter painter(&image);
     QLinearGradient gradient(0, 0, width, height);
-    gradient.setColorAt(0, QColor(20, 90, 200));
-    gradient.setColorAt(0.5, QColor(240, 200, 60));
-    gradient.setColorAt(1, QColor(200, 40, 120));
+    gradient.setStops(stops);
     painter.fillRect(image.rect(), gradient);
-    painter.end();
+    return image;
+}
+
+QByteArray encoded(const QImage& image, const char* format, int quality = -1)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format, quality);
     return bytes;
+}
+
+// A smooth gradient over the whole picture, as the composition check draws it.
+QByteArray gradientPng(int width, int height)
+{
+    return encoded(gradientImage(width, height, QImage::Format_ARGB32,
+                                 {{0, QColor(20, 90, 200)}, {0.5, QColor(240, 200, 60)}, {1, QColor(200, 40, 120)}}),
+                   "PNG");
 }
 
 // A photo-like JPEG: a gradient with grain, so the coder has detail to decode.
 QByteArray grainyJpeg(int width, int height)
 {
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, width, height);
-    gradient.setColorAt(0, QColor(30, 60, 40));
-    gradient.setColorAt(1, QColor(210, 180, 150));
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
+    QImage image = gradientImage(width, height, QImage::Format_RGB32, {{0, QColor(30, 60, 40)}, {1, QColor(210, 180, 150)}});
     std::minstd_rand random(7);
     for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
@@ -257,11 +261,7 @@ QByteArray grainyJpeg(int width, int height)
                            std::clamp(qBlue(p) + grain, 0, 255));
         }
     }
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 90);
-    return bytes;
+    return encoded(image, "JPEG", 90);
 }
 
 Clip singlePayloadClip(const QString& type, const QByteArray& bytes)
