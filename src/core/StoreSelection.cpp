@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -216,8 +217,13 @@ std::vector<const Clip*> Store::visible() const
             }
         };
         std::vector<std::thread> helpers;
-        for (size_t part = 1; part < parts; ++part)
-            helpers.emplace_back(search, part);
+        for (size_t part = 1; part < parts; ++part) {
+            try {
+                helpers.emplace_back(search, part);
+            } catch (const std::system_error&) {
+                search(part);  // no thread to spare: this one searches that part too
+            }
+        }
         search(0);
         for (std::thread& helper : helpers)
             helper.join();
