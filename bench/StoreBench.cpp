@@ -264,6 +264,13 @@ QByteArray grainyJpeg(int width, int height)
     return encoded(image, "JPEG", 90);
 }
 
+// The large photo of the thumbnail cases, made once.
+const QByteArray& photoJpeg()
+{
+    static const QByteArray jpeg = grainyJpeg(6000, 4000);
+    return jpeg;
+}
+
 Clip singlePayloadClip(const QString& type, const QByteArray& bytes)
 {
     std::vector<Payload> payloads;
@@ -334,7 +341,7 @@ void copyStack(benchmark::State& state)
 // Thumbnail() and its delivery: each round asks for a clip whose thumbnail is not cached.
 void thumbnail(benchmark::State& state)
 {
-    static const QByteArray jpeg = grainyJpeg(6000, 4000);
+    const QByteArray& jpeg = photoJpeg();
     const Clip photo = singlePayloadClip(Type::jpeg, jpeg);
     std::unique_ptr<Store> store = transientStore();
     Hold hold;
@@ -358,7 +365,7 @@ void thumbnail(benchmark::State& state)
 // The decoding alone, as the work queue runs it, without the event loop around it.
 void thumbnailWaited(benchmark::State& state)
 {
-    static const QByteArray jpeg = grainyJpeg(6000, 4000);
+    const QByteArray& jpeg = photoJpeg();
     const Clip photo = singlePayloadClip(Type::jpeg, jpeg);
     std::unique_ptr<Store> store = transientStore();
     for (auto _ : state) {

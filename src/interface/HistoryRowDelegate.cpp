@@ -46,6 +46,11 @@ void drawLine(QPainter& painter, const QRectF& rect, const QFont& font, const QS
 HistoryRowDelegate::HistoryRowDelegate(Store* store, QObject* parent)
     : QStyledItemDelegate(parent)
     , m_store(store)
+    , m_titleFont(titleFont())
+    , m_metadataFont(metadataFont())
+    , m_dateFont(dateFont())
+    , m_titleHeight(QFontMetricsF(m_titleFont).height())
+    , m_metadataHeight(QFontMetricsF(m_metadataFont).height())
 {
 }
 
@@ -61,9 +66,8 @@ RowGeometry HistoryRowDelegate::geometry(const QRect& itemRect, const Clip& clip
 {
     const QRectF row(itemRect.left() + sidePadding, itemRect.top(), itemRect.width() - 2 * sidePadding,
                      RowGeometry::minimumHeight);
-    const qreal dateWidth = std::ceil(QFontMetricsF(dateFont()).horizontalAdvance(dateText(clip)));
-    return RowGeometry::make(row, dateWidth, QFontMetricsF(titleFont()).height(),
-                             QFontMetricsF(metadataFont()).height());
+    const qreal dateWidth = std::ceil(QFontMetricsF(m_dateFont).horizontalAdvance(dateText(clip)));
+    return RowGeometry::make(row, dateWidth, m_titleHeight, m_metadataHeight);
 }
 
 QSize HistoryRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const
@@ -85,7 +89,8 @@ void HistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setOpacity(m_store->compatible(*clip) ? 1.0 : incompatibleOpacity);
+    // A checked clip is always compatible.
+    painter->setOpacity(checked || m_store->compatible(*clip) ? 1.0 : incompatibleOpacity);
     if (checked || focused || hovered)
         painter->fillPath(continuousPath(g.background, RowGeometry::cornerRadius),
                           checked || focused ? palette.selected() : palette.soft());
@@ -108,10 +113,10 @@ void HistoryRowDelegate::paintTexts(QPainter& painter, const RowGeometry& g, con
                                     const Palette& palette) const
 {
     painter.setPen(palette.primaryText());
-    drawLine(painter, g.title, titleFont(), clip.title, Qt::AlignLeft);
+    drawLine(painter, g.title, m_titleFont, clip.title, Qt::AlignLeft);
     painter.setPen(palette.secondaryText());
-    drawLine(painter, g.metadata, metadataFont(), clip.rowMetadata(), Qt::AlignLeft);
-    drawLine(painter, g.date, dateFont(), dateText(clip), Qt::AlignRight);
+    drawLine(painter, g.metadata, m_metadataFont, clip.rowMetadata(), Qt::AlignLeft);
+    drawLine(painter, g.date, m_dateFont, dateText(clip), Qt::AlignRight);
 }
 
 HistoryRowDelegate::Part HistoryRowDelegate::partAt(const QRect& itemRect, const Clip& clip, QPointF point) const

@@ -4,6 +4,7 @@
 #include "RowGeometry.h"
 #include "core/Clip.h"
 
+#include <QFont>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -58,6 +59,12 @@ private:
     std::function<void()> m_onFocus;
     std::function<ReferenceTime()> m_now = referenceNow;
     mutable ClipThumb m_thumb;
+    // Every row paints with these: made once rather than per row.
+    const QFont m_titleFont;
+    const QFont m_metadataFont;
+    const QFont m_dateFont;
+    const qreal m_titleHeight;
+    const qreal m_metadataHeight;
     QPersistentModelIndex m_pressedIndex;
     Part m_pressedPart = Part::None;
 };

@@ -6,7 +6,6 @@
 #include <QPainterPathStroker>
 
 #include <algorithm>
-#include <functional>
 
 namespace tz::Symbols {
 namespace {
@@ -188,31 +187,32 @@ Shape clipboardFill()
     return {{}, rounded(boardRect(), 2).subtracted(rounded(clipRect().adjusted(-1.2, -1.2, 1.2, 1.2), 2)).united(clip)};
 }
 
-const QHash<QString, std::function<Shape()>>& catalogue()
+// Every shape is built once: they never change and rows paint them constantly.
+const QHash<QString, Shape>& catalogue()
 {
-    static const QHash<QString, std::function<Shape()>> shapes = {
-        {QStringLiteral("arrow.up.right"), arrowUpRight},
-        {QStringLiteral("arrow.down"), arrowDown},
-        {QStringLiteral("arrow.up"), arrowUp},
-        {QStringLiteral("magnifyingglass"), magnifyingGlass},
-        {QStringLiteral("plus.magnifyingglass"), plusMagnifyingGlass},
-        {QStringLiteral("minus.magnifyingglass"), minusMagnifyingGlass},
-        {QStringLiteral("slider.horizontal.3"), sliders},
-        {QStringLiteral("rectangle.righthalf.inset.filled"), sidebarRight},
-        {QStringLiteral("checkmark.square.fill"), checkmarkSquareFill},
-        {QStringLiteral("square"), square},
-        {QStringLiteral("doc"), doc},
-        {QStringLiteral("photo"), photo},
-        {QStringLiteral("cube"), cube},
-        {QStringLiteral("xmark"), xmark},
-        {QStringLiteral("paintpalette"), paintPalette},
-        {QStringLiteral("clock.arrow.circlepath"), clockArrow},
-        {QStringLiteral("info.circle"), infoCircle},
-        {QStringLiteral("square.3.layers.3d"), layers3d},
-        {QStringLiteral("doc.on.doc"), docOnDoc},
-        {QStringLiteral("doc.on.doc.fill"), docOnDocFill},
-        {QStringLiteral("clipboard"), clipboard},
-        {QStringLiteral("clipboard.fill"), clipboardFill},
+    static const QHash<QString, Shape> shapes = {
+        {QStringLiteral("arrow.up.right"), arrowUpRight()},
+        {QStringLiteral("arrow.down"), arrowDown()},
+        {QStringLiteral("arrow.up"), arrowUp()},
+        {QStringLiteral("magnifyingglass"), magnifyingGlass()},
+        {QStringLiteral("plus.magnifyingglass"), plusMagnifyingGlass()},
+        {QStringLiteral("minus.magnifyingglass"), minusMagnifyingGlass()},
+        {QStringLiteral("slider.horizontal.3"), sliders()},
+        {QStringLiteral("rectangle.righthalf.inset.filled"), sidebarRight()},
+        {QStringLiteral("checkmark.square.fill"), checkmarkSquareFill()},
+        {QStringLiteral("square"), square()},
+        {QStringLiteral("doc"), doc()},
+        {QStringLiteral("photo"), photo()},
+        {QStringLiteral("cube"), cube()},
+        {QStringLiteral("xmark"), xmark()},
+        {QStringLiteral("paintpalette"), paintPalette()},
+        {QStringLiteral("clock.arrow.circlepath"), clockArrow()},
+        {QStringLiteral("info.circle"), infoCircle()},
+        {QStringLiteral("square.3.layers.3d"), layers3d()},
+        {QStringLiteral("doc.on.doc"), docOnDoc()},
+        {QStringLiteral("doc.on.doc.fill"), docOnDocFill()},
+        {QStringLiteral("clipboard"), clipboard()},
+        {QStringLiteral("clipboard.fill"), clipboardFill()},
     };
     return shapes;
 }
@@ -233,7 +233,7 @@ bool paint(QPainter& painter, const QString& name, const QRectF& rect, const QCo
     const auto found = catalogue().constFind(name);
     if (found == catalogue().constEnd())
         return false;
-    const Shape shape = (*found)();
+    const Shape& shape = *found;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.translate(rect.center() - QPointF(pointSize / 2, pointSize / 2));

@@ -53,13 +53,9 @@ void AppDelegate::applicationDidFinishLaunching()
     observeScreens();
     createStatusItem();
     connectLateCallbacks();
-    updateStatus();
     applyAppearance();
     m_store->start();
-    restorePosition(false);
-    activate();
-    m_main->makeKeyAndOrderFront();
-    updateShelves(false);
+    show();
     // A shortcut that failed to register reaches the banner here once the global shortcut exists.
 }
 

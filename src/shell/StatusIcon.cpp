@@ -1,6 +1,8 @@
 #include "StatusIcon.h"
 
 #include "core/Preferences.h"
+#include "interface/Feather.h"
+#include "interface/Symbols.h"
 
 #include <QPainter>
 #include <QPixmap>
@@ -21,60 +23,6 @@ void drawPath(QPainter& painter, const QPainterPath& path, const QColor& colour,
     if (filled)
         painter.fillPath(path, colour);
     painter.strokePath(path, QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-}
-
-QPainterPath layers()
-{
-    QPainterPath path;
-    // Three flat rhombi stacked upwards, the lower two showing only their front edges.
-    path.moveTo(9.5, 2.5);
-    path.lineTo(16.5, 6.0);
-    path.lineTo(9.5, 9.5);
-    path.lineTo(2.5, 6.0);
-    path.closeSubpath();
-    path.moveTo(2.5, 9.5);
-    path.lineTo(9.5, 13.0);
-    path.lineTo(16.5, 9.5);
-    path.moveTo(2.5, 13.0);
-    path.lineTo(9.5, 16.5);
-    path.lineTo(16.5, 13.0);
-    return path;
-}
-
-QPainterPath document(double x, double y)
-{
-    QPainterPath path;
-    path.addRoundedRect(QRectF(x, y, 9.5, 12), 2, 2);
-    return path;
-}
-
-QPainterPath clipboard()
-{
-    QPainterPath path;
-    path.addRoundedRect(QRectF(3.5, 3.5, 12, 14), 2.2, 2.2);
-    path.addRoundedRect(QRectF(7, 1.8, 5, 3.4), 1.2, 1.2);
-    return path;
-}
-
-Drawing symbol(const QString& name)
-{
-    const bool filled = name.endsWith(QLatin1String(".fill"));
-    const QString base = filled ? name.chopped(5) : name;
-    if (base == QLatin1String("square.3.layers.3d"))
-        return [](QPainter& p, const QColor& c) { drawPath(p, layers(), c, false, 1.3); };
-    if (base == QLatin1String("doc.on.doc"))
-        return [filled](QPainter& p, const QColor& c) {
-            drawPath(p, document(2.5, 2.5), c, false, 1.3);
-            // The front document hides the back one's corner.
-            p.save();
-            p.setCompositionMode(QPainter::CompositionMode_Clear);
-            p.fillPath(document(7, 5), Qt::transparent);
-            p.restore();
-            drawPath(p, document(7, 5), c, filled, 1.3);
-        };
-    if (base == QLatin1String("clipboard"))
-        return [filled](QPainter& p, const QColor& c) { drawPath(p, clipboard(), c, filled, 1.3); };
-    return nullptr;
 }
 
 QIcon render(const Drawing& drawing, const QColor& colour)
@@ -103,21 +51,7 @@ QString symbolName(const QString& icon, bool filled)
     return filled ? name + QStringLiteral(".fill") : name;
 }
 
-QPainterPath featherPath()
-{
-    QPainterPath path;
-    path.moveTo(2.565, 16.625);
-    path.lineTo(2.565, 9.88);
-    path.lineTo(9.31, 2.983);
-    path.cubicTo(13.015, -0.722, 19.722, 5.985, 16.017, 9.69);
-    path.lineTo(9.12, 16.625);
-    path.closeSubpath();
-    path.moveTo(1.577, 17.423);
-    path.lineTo(12.673, 6.327);
-    path.moveTo(7.125, 11.875);
-    path.lineTo(11.875, 11.875);
-    return path;
-}
+QPainterPath featherPath() { return Feather::path(QRectF(0, 0, box, box)); }
 
 QIcon image(const Preferences& prefs, const QColor& colour)
 {
@@ -126,8 +60,11 @@ QIcon image(const Preferences& prefs, const QColor& colour)
         // Filling closes the open shaft and barb too; the stroke then draws them open.
         return render([filled](QPainter& p, const QColor& c) { drawPath(p, featherPath(), c, filled, 1.3); }, colour);
     }
-    const Drawing drawing = symbol(symbolName(prefs.icon, prefs.filled));
-    return drawing ? render(drawing, colour) : QIcon();
+    const QString name = symbolName(prefs.icon, prefs.filled);
+    if (!Symbols::contains(name))
+        return QIcon();
+    return render([name](QPainter& p, const QColor& c) { Symbols::paint(p, name, QRectF(0, 0, box, box), c, box); },
+                  colour);
 }
 
 QString tooltip(const Preferences& prefs)

@@ -1,6 +1,7 @@
 #include "NativeRenderer.h"
 
 #include "NativeRenderName.h"
+#include "SelfTestFixtures.h"
 #include "ValidationClock.h"
 #include "ValidationLine.h"
 #include "core/Store.h"
@@ -13,7 +14,6 @@
 #include "platform/Pasteboard.h"
 #include "platform/TypeIdentifier.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -39,9 +39,7 @@ QString newName(const QString& prefix) { return prefix + QUuid::createUuid().toS
 
 Clip fixtureClip(const QString& type, const QByteArray& bytes)
 {
-    Payload::Representations representations;
-    representations.insert(type, bytes);
-    return Clip::make({Payload(representations)}, fixtureSource);
+    return SelfTestFixtures::clip({{type, bytes}}, fixtureSource);
 }
 
 // 256 × 128, a vertical gradient from (0.91, 0.73, 0.68) at the bottom to
@@ -54,12 +52,7 @@ QByteArray gradientPng()
     gradient.setColorAt(0, QColor::fromRgbF(0.91f, 0.73f, 0.68f));
     gradient.setColorAt(1, QColor::fromRgbF(0.16f, 0.28f, 0.31f));
     QPainter(&image).fillRect(image.rect(), gradient);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!QImageWriter(&buffer, "png").write(image))
-        ValidationLine::fail(QStringLiteral("the PNG encoder is missing"));
-    return bytes;
+    return SelfTestFixtures::encode(image, "png");
 }
 
 // The history of the renders, oldest first: ABC, DEF, GHI, the image, JKL;

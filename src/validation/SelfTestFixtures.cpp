@@ -27,7 +27,7 @@ QByteArray encode(const QImage& image, const char* format)
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
     if (!writer.write(image))
-        ValidationLine::fatal(QStringLiteral("FAIL: the %1 encoder is missing: %2")
+        ValidationLine::fail(QStringLiteral("the %1 encoder is missing: %2")
                                   .arg(QLatin1String(format), writer.errorString()));
     return bytes;
 }

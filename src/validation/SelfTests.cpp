@@ -23,7 +23,7 @@ std::vector<Payload> composeOrFail(const std::vector<Clip>& clips, const QString
 {
     Composer::Outcome outcome = Composer::compose(clips, separator);
     if (outcome.failure)
-        ValidationLine::fatal(QStringLiteral("FAIL: composition failed: ") + Composer::text(*outcome.failure));
+        ValidationLine::fail(QStringLiteral("composition failed: ") + Composer::text(*outcome.failure));
     return outcome.payloads;
 }
 
@@ -35,7 +35,7 @@ QByteArray boldRtf()
     style.bold = true;
     const std::optional<QByteArray> rtf = RichTextFormat::writeRtf(RichText::plain(QStringLiteral("Bold"), style));
     if (!rtf)
-        ValidationLine::fatal(QStringLiteral("FAIL: the bold fixture could not be written as RTF"));
+        ValidationLine::fail(QStringLiteral("the bold fixture could not be written as RTF"));
     return *rtf;
 }
 
@@ -134,7 +134,7 @@ void composition(Catalogue& c)
     const std::optional<RichText> rtfd = readRtfd(result);
     const std::optional<QByteArray> html = result.data(Type::html);
     if (!rtfd || !html)
-        ValidationLine::fatal(QStringLiteral("FAIL: the mixed composition has no readable RTFD or no HTML"));
+        ValidationLine::fail(QStringLiteral("the mixed composition has no readable RTFD or no HTML"));
     ValidationLine::check(rtfd->attachmentCount() == 1, QStringLiteral("mixed stack retains embedded editable image"));
     ValidationLine::check(html->contains("data:image/png;base64,"), QStringLiteral("HTML includes portable embedded image"));
     ValidationLine::check(!result.data(Type::rtf), QStringLiteral("mixed stack avoids a lossy plain-RTF representation"));
@@ -167,7 +167,7 @@ void codingAndMetadata(Catalogue& c)
     const std::optional<QByteArray> bytes = c.image.payloads.front().imageData();
     const QImage decoded = bytes ? QImage::fromData(*bytes) : QImage();
     if (decoded.isNull())
-        ValidationLine::fatal(QStringLiteral("FAIL: the image clip has no image data"));
+        ValidationLine::fail(QStringLiteral("the image clip has no image data"));
     const QLocale locale;
     const QString dimensions = locale.toString(decoded.width()) + QStringLiteral(" \u00D7 ") + locale.toString(decoded.height());
     ValidationLine::check(c.image.metadata.contains(dimensions), QStringLiteral("image rows use real dimensions"));
@@ -216,7 +216,7 @@ void olderCompositions(Catalogue& c)
     ValidationLine::check(imageParts(c.recombined) == 2,
                           QStringLiteral("recalling and combining legacy stack retains every image"));
     if (!c.decoded)
-        ValidationLine::fatal(QStringLiteral("FAIL: the composed clip did not decode"));
+        ValidationLine::fail(QStringLiteral("the composed clip did not decode"));
     ValidationLine::check(imageParts(*c.decoded) == 2, QStringLiteral("two original images survive composition persistence"));
 }
 
@@ -278,7 +278,7 @@ void relaunchCoding(Catalogue& c)
 {
     const std::optional<Clip> decoded = ClipCoding::decodeClip(ClipCoding::encodeClip(c.urlClip));
     if (!decoded)
-        ValidationLine::fatal(QStringLiteral("FAIL: the URL clip did not decode"));
+        ValidationLine::fail(QStringLiteral("the URL clip did not decode"));
     ValidationLine::check(decoded->payloads == c.urlClip.payloads, QStringLiteral("URL representations survive relaunch coding"));
 }
 

@@ -37,7 +37,7 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        ValidationLine::fatal(QStringLiteral("FAIL: reading %1: %2").arg(path, file.errorString()));
+        ValidationLine::fail(QStringLiteral("reading %1: %2").arg(path, file.errorString()));
     return file.readAll();
 }
 
@@ -45,13 +45,13 @@ void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        ValidationLine::fatal(QStringLiteral("FAIL: writing %1: %2").arg(path, file.errorString()));
+        ValidationLine::fail(QStringLiteral("writing %1: %2").arg(path, file.errorString()));
 }
 
 void exportTo(const Clip& clip, const ClipExport::Format& format, const QString& path)
 {
     if (const std::optional<ClipExport::Failure> failure = ClipExport::write(clip, format, path))
-        ValidationLine::fatal(QStringLiteral("FAIL: exporting %1: %2").arg(path, failure->text()));
+        ValidationLine::fail(QStringLiteral("exporting %1: %2").arg(path, failure->text()));
 }
 
 ExportFolder makeFixtures()
@@ -59,7 +59,7 @@ ExportFolder makeFixtures()
     const QString path = QDir::temp().filePath(QStringLiteral("Tezmorin-export-")
                                                + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     if (!QDir().mkpath(path))
-        ValidationLine::fatal(QStringLiteral("FAIL: the export folder %1 could not be made").arg(path));
+        ValidationLine::fail(QStringLiteral("the export folder %1 could not be made").arg(path));
     ExportFolder f{QDir(path), {}, {}, {}, {}};
     QImage clear(2, 2, QImage::Format_ARGB32);
     clear.fill(Qt::transparent);
@@ -103,7 +103,7 @@ void matteCheck(const ExportFolder& f)
     const auto jpeg = std::find_if(offered.begin(), offered.end(),
                                    [](const ClipExport::Format& format) { return format.ext == QLatin1String("jpg"); });
     if (jpeg == offered.end())
-        ValidationLine::fatal(QStringLiteral("FAIL: no JPEG export is offered for the transparent clip"));
+        ValidationLine::fail(QStringLiteral("no JPEG export is offered for the transparent clip"));
     const QString path = f.path(QStringLiteral("alpha.jpg"));
     exportTo(f.transparent, *jpeg, path);
     const QImage image = QImage::fromData(readFile(path));
@@ -137,7 +137,7 @@ ClipExport::Format firstFormat(const Clip& clip, const char* name)
 {
     const std::vector<ClipExport::Format> offered = ClipExport::formats(clip);
     if (offered.empty())
-        ValidationLine::fatal(QStringLiteral("FAIL: no export format is offered for the %1").arg(QLatin1String(name)));
+        ValidationLine::fail(QStringLiteral("no export format is offered for the %1").arg(QLatin1String(name)));
     return offered.front();
 }
 
@@ -170,7 +170,7 @@ void packageCheck(const ExportFixtures& c, const ExportFolder& f)
     exportTo(c.composed, firstFormat(c.composed, "composed clip"), path);
     const std::optional<RichText> document = RtfdPackage::read(path);
     if (!document)
-        ValidationLine::fatal(QStringLiteral("FAIL: the exported package %1 does not read as rich text").arg(path));
+        ValidationLine::fail(QStringLiteral("the exported package %1 does not read as rich text").arg(path));
     const std::vector<AttachmentRun> runs = document->attachmentRuns();
     const auto pictures
         = std::count_if(runs.begin(), runs.end(), [](const AttachmentRun& run) { return run.attachment.has_value(); });

@@ -109,7 +109,7 @@ void failedComposition(Integration& t)
 std::unique_ptr<Store> persistence(Integration& t)
 {
     if (!t.suite)
-        ValidationLine::fatal(QStringLiteral("FAIL: the persistence settings suite could not be created"));
+        ValidationLine::fail(QStringLiteral("the persistence settings suite could not be created"));
     auto store1 = t.persistent();
     Preferences prefs = store1->prefs();
     prefs.theme = QStringLiteral("glass");
@@ -126,7 +126,7 @@ std::unique_ptr<Store> persistence(Integration& t)
     ValidationLine::check(store2->clips() == std::vector<Clip>{t.second}, QStringLiteral("history persists and reloads payloads"));
     struct stat info {};
     if (::stat(QFile::encodeName(t.historyPath).constData(), &info) != 0)
-        ValidationLine::fatal(QStringLiteral("FAIL: the history file's attributes could not be read"));
+        ValidationLine::fail(QStringLiteral("the history file's attributes could not be read"));
     ValidationLine::check((info.st_mode & 07777) == 0600, QStringLiteral("history file owner-only permissions"));
     ValidationLine::check(store2->historyLimit() == 50, QStringLiteral("new settings default is user-approved 50"));
 
@@ -189,10 +189,10 @@ void retentionAndErase(Integration& t, Store& store1)
     settle(150, {&store1});
     QFile file(t.historyPath);
     if (!file.open(QIODevice::ReadOnly))
-        ValidationLine::fatal(QStringLiteral("FAIL: the history file could not be read: ") + file.errorString());
+        ValidationLine::fail(QStringLiteral("the history file could not be read: ") + file.errorString());
     const std::optional<std::vector<Clip>> saved = ClipCoding::decodeClips(file.readAll());
     if (!saved)
-        ValidationLine::fatal(QStringLiteral("FAIL: the history file did not decode"));
+        ValidationLine::fail(QStringLiteral("the history file did not decode"));
     ValidationLine::check(saved->empty(), QStringLiteral("erase persists empty history"));
     auto store5 = t.persistent();
     settle(150, {store5.get()});

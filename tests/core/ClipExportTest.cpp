@@ -197,6 +197,11 @@ TEST(ClipExportFormats, ContentOfEachKindOfFormat)
 
 // --- Writing
 
+Clip fileClipOf(const QString& path)
+{
+    return clipOf({payload({{Type::fileURL, QUrl::fromLocalFile(path).toEncoded()}})});
+}
+
 class ClipExportWrite : public ::testing::Test {
 protected:
     QString path(const QString& name) const { return dir.filePath(name); }
@@ -214,11 +219,6 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
-    static Clip fileClip(const QString& path)
-    {
-        return clipOf({payload({{Type::fileURL, QUrl::fromLocalFile(path).toEncoded()}})});
-    }
-
     QStringList entries() const
     {
         return QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
@@ -231,7 +231,7 @@ TEST_F(ClipExportWrite, FileCopyReplacesAnExistingFileAndLeavesNoTemporaryItem)
 {
     writeFile(QStringLiteral("source.bin"), QByteArray("\x00\x01\xfe\xff", 4));
     writeFile(QStringLiteral("target.bin"), "older and longer content");
-    const Clip clip = fileClip(path(QStringLiteral("source.bin")));
+    const Clip clip = fileClipOf(path(QStringLiteral("source.bin")));
 
     EXPECT_EQ(ClipExport::write(clip, ClipExport::formats(clip).at(0), path(QStringLiteral("target.bin"))),
               std::nullopt);
@@ -333,11 +333,6 @@ QString makeFile(const QString& path, const QByteArray& bytes)
     if (file.open(QIODevice::WriteOnly))
         file.write(bytes);
     return path;
-}
-
-Clip fileClipOf(const QString& path)
-{
-    return clipOf({payload({{Type::fileURL, QUrl::fromLocalFile(path).toEncoded()}})});
 }
 
 std::tuple<Clip, int, QString> copyOf(const QString& source, const QString& dir)

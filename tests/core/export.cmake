@@ -7,8 +7,7 @@ gtest_discover_tests(tz_export_tests
   PROPERTIES LABELS unit ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120)
 
 add_executable(tz_export_dialog_tests ${PROJECT_SOURCE_DIR}/tests/shell/ClipExportDialogTest.cpp)
-target_link_libraries(tz_export_dialog_tests PRIVATE tz_shell GTest::gtest Qt6::Widgets)
-target_include_directories(tz_export_dialog_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_link_libraries(tz_export_dialog_tests PRIVATE tz_shell tz_widget_test_main)
 gtest_discover_tests(tz_export_dialog_tests
   DISCOVERY_MODE PRE_TEST
   PROPERTIES LABELS unit ENVIRONMENT QT_QPA_PLATFORM=offscreen TIMEOUT 120)

@@ -168,15 +168,3 @@ TEST_F(ClipExportDialogTest, SaveReportsTheOutcomeInTheBanner)
 
 }  // namespace
 }  // namespace tz
-
-int main(int argc, char** argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Qt's file dialog keeps its state in the user's configuration: keep it in scratch.
-    QTemporaryDir scratch;
-    qputenv("HOME", QFile::encodeName(scratch.path()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(scratch.filePath(QStringLiteral("config"))));
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
