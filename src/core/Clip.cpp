@@ -88,11 +88,7 @@ Clip Clip::make(std::vector<Payload> payloads, const QString& source)
     for (Payload& payload : payloads)
         payload = payload.preservingComposition();
 
-    QStringList texts;
-    for (const Payload& payload : payloads)
-        if (auto text = payload.text())
-            texts.append(*text);
-    const QString text = texts.join(QLatin1Char('\n'));
+    const QString text = searchableTextOf(payloads);
     clip.searchableText = text;
 
     QStringList fileNames;
@@ -119,6 +115,15 @@ Clip Clip::make(std::vector<Payload> payloads, const QString& source)
     clip.metadata = metadataLine(payloads, clip.kind);
     clip.payloads = std::move(payloads);
     return clip;
+}
+
+QString Clip::searchableTextOf(const std::vector<Payload>& payloads)
+{
+    QStringList texts;
+    for (const Payload& payload : payloads)
+        if (auto text = payload.text())
+            texts.append(*text);
+    return texts.join(QLatin1Char('\n'));
 }
 
 bool Clip::composable() const

@@ -27,6 +27,8 @@ struct Clip {
     // Builds a captured clip: payloads with their parts, kind, title, search text
     // and metadata line. Safe on any thread.
     static Clip make(std::vector<Payload> payloads, const QString& source);
+    // The text a search looks in: each payload's text, one per line.
+    static QString searchableTextOf(const std::vector<Payload>& payloads);
 
     // True when every payload can be combined into a stack; false without payloads.
     bool composable() const;

@@ -350,7 +350,8 @@ std::optional<Clip> readClip(element node)
     object record;
     if (node.get_object().get(record))
         return std::nullopt;
-    Clip clip;
+    // Id and date are read below: no random id and no clock reading per record.
+    Clip clip{QUuid(), 0, {}, {}, {}, {}, {}, {}};
     const std::optional<QString> id = stringMember(record, "id");
     if (!id)
         return std::nullopt;
@@ -381,13 +382,8 @@ std::optional<Clip> readClip(element node)
         return std::nullopt;
     if (metadata == Optional::Missing)
         clip.metadata = clip.kind;
-    if (searchable == Optional::Missing) {
-        QStringList texts;
-        for (const Payload& payload : clip.payloads)
-            if (auto text = payload.text())
-                texts.append(*text);
-        clip.searchableText = texts.join(QLatin1Char('\n'));
-    }
+    if (searchable == Optional::Missing)
+        clip.searchableText = Clip::searchableTextOf(clip.payloads);
     return clip;
 }
 
@@ -449,9 +445,10 @@ std::optional<std::vector<Clip>> decodeClips(const QByteArray& json)
             std::optional<Clip> clip = readClip(item);
             if (!clip)
                 return std::nullopt;
-            if (seen.contains(clip->id))
-                continue;  // ids are unique in the history: the first record wins
+            const qsizetype known = seen.size();
             seen.insert(clip->id);
+            if (seen.size() == known)
+                continue;  // ids are unique in the history: the first record wins
             clips.push_back(std::move(*clip));
         }
         return clips;

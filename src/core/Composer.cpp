@@ -171,8 +171,7 @@ Outcome compose(const std::vector<Clip>& clips, const QString& separator)
     if (clips.size() == 1)
         return {clips.front().payloads, std::nullopt};
     for (const Clip& clip : clips)
-        if (clip.payloads.empty()
-            || !std::all_of(clip.payloads.begin(), clip.payloads.end(), [](const Payload& p) { return p.composable(); }))
+        if (!clip.composable())
             return failed(Failure::unsupported);
 
     const std::optional<Combined> combined = combine(clips, separator);

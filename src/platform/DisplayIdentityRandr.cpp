@@ -1,6 +1,7 @@
 #include "DisplayIdentity.h"
 
 #include "Edid.h"
+#include "Xcb.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -14,14 +15,7 @@
 namespace tz {
 namespace {
 
-template <typename T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-Reply<T> reply(T* raw)
-{
-    return Reply<T>(raw, &std::free);
-}
+using Xcb::reply;
 
 class RandrIdentity final : public DisplayIdentity {
 public:
@@ -93,8 +87,7 @@ private:
 
 std::shared_ptr<DisplayIdentity> DisplayIdentity::randr()
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    xcb_connection_t* connection = Xcb::qtConnection();
     if (!connection)
         return nullptr;
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_randr_id);

@@ -1,6 +1,7 @@
 #include "FrontmostApplication.h"
 
 #include "Paths.h"
+#include "Xcb.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -9,25 +10,14 @@
 
 #include <xcb/xcb.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 
 namespace tz::FrontmostApplication {
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template<typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
-
-xcb_connection_t* qtConnection()
-{
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return nullptr;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
+using Xcb::Reply;
 
 xcb_window_t rootWindow(xcb_connection_t* connection)
 {
@@ -50,12 +40,19 @@ Reply<xcb_get_property_reply_t> property(xcb_connection_t* connection, xcb_windo
 
 xcb_window_t activeWindow(xcb_connection_t* connection, xcb_window_t root)
 {
-    static constexpr char atomName[] = "_NET_ACTIVE_WINDOW";
-    const Reply<xcb_intern_atom_reply_t> atom(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof atomName - 1, atomName), nullptr));
-    if (!atom || atom->atom == XCB_ATOM_NONE)
-        return XCB_WINDOW_NONE;  // no window manager ever announced one
-    const auto reply = property(connection, root, atom->atom, XCB_ATOM_WINDOW);
+    // Asked of the server once it exists: every capture needs it.
+    static std::atomic<xcb_atom_t> known{XCB_ATOM_NONE};
+    xcb_atom_t atom = known.load();
+    if (atom == XCB_ATOM_NONE) {
+        static constexpr char atomName[] = "_NET_ACTIVE_WINDOW";
+        const Reply<xcb_intern_atom_reply_t> interned(
+            xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof atomName - 1, atomName), nullptr));
+        if (!interned || interned->atom == XCB_ATOM_NONE)
+            return XCB_WINDOW_NONE;  // no window manager ever announced one
+        atom = interned->atom;
+        known.store(atom);
+    }
+    const auto reply = property(connection, root, atom, XCB_ATOM_WINDOW);
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
         return XCB_WINDOW_NONE;
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
@@ -158,7 +155,7 @@ QString applicationName(const QString& windowClass)
 
 std::optional<QString> name()
 {
-    xcb_connection_t* connection = qtConnection();
+    xcb_connection_t* connection = Xcb::qtConnection();
     if (!connection)
         return std::nullopt;
     const xcb_window_t window = activeWindow(connection, rootWindow(connection));

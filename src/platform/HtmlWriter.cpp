@@ -119,7 +119,6 @@ std::optional<QByteArray> toPng(const QByteArray& bytes)
     if (!input.open(QIODevice::ReadOnly))
         return std::nullopt;
     QImageReader reader(&input);
-    reader.setAllocationLimit(imageAllocationLimitMiB);
     const QImage image = reader.read();
     if (image.isNull())
         return std::nullopt;

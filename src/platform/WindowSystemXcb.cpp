@@ -1,5 +1,7 @@
 #include "WindowSystem.h"
 
+#include "Xcb.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -11,17 +13,9 @@
 namespace tz::WindowSystem {
 namespace {
 
-xcb_connection_t* connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
+xcb_connection_t* connection() { return Xcb::qtConnection(); }
 
-template <typename T>
-std::unique_ptr<T, decltype(&std::free)> reply(T* raw)
-{
-    return {raw, &std::free};
-}
+using Xcb::reply;
 
 // The child of the root window that holds `window`: the window manager's frame
 // when it reparents, else the window itself. Stacking happens among those.

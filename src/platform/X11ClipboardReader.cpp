@@ -1,5 +1,7 @@
 #include "X11ClipboardReader.h"
 
+#include "Xcb.h"
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -14,11 +16,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct FreeDeleter {
-    void operator()(void* pointer) const { std::free(pointer); }
-};
-template<typename T>
-using Reply = std::unique_ptr<T, FreeDeleter>;
+using Xcb::Reply;
 using Event = Reply<xcb_generic_event_t>;
 
 // The property on our window that owners write the converted bytes to.
