@@ -4,13 +4,11 @@
 #include "platform/ImageInfo.h"
 #include "platform/RichTextFormat.h"
 #include "platform/TypeIdentifier.h"
-#include "platform/Utf8.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -91,7 +89,7 @@ std::optional<Combined> combine(const std::vector<Clip>& clips, const QString& s
 }
 
 // A PNG data URI of an attachment's picture; none when it does not decode or encode.
-std::optional<QString> pngDataUri(const TextAttachment& attachment)
+std::optional<QByteArray> pngDataUri(const TextAttachment& attachment)
 {
     if (!attachment.bytes)
         return std::nullopt;
@@ -107,31 +105,7 @@ std::optional<QString> pngDataUri(const TextAttachment& attachment)
         if (!QImageWriter(&buffer, "png").write(image))
             return std::nullopt;
     }
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
-}
-
-// Points every image tag of `html` at its data URI, in document order.
-std::optional<QString> embedImages(QString html, const QStringList& uris)
-{
-    static const QRegularExpression tagPattern(QStringLiteral("<img\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression srcPattern(QStringLiteral("src\\s*=\\s*([\"'])[\\s\\S]*?\\1"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    std::vector<std::pair<qsizetype, qsizetype>> tags;
-    for (auto it = tagPattern.globalMatch(html); it.hasNext();) {
-        const QRegularExpressionMatch match = it.next();
-        tags.emplace_back(match.capturedStart(), match.capturedLength());
-    }
-    if (qsizetype(tags.size()) != uris.size())
-        return std::nullopt;
-    for (qsizetype k = qsizetype(tags.size()) - 1; k >= 0; --k) {
-        const auto [start, length] = tags[size_t(k)];
-        if (start < 0 || start + length > html.size())
-            return std::nullopt;
-        QString tag = html.mid(start, length);
-        tag.replace(srcPattern, QStringLiteral("src=\"") + uris[k] + QLatin1Char('"'));
-        html.replace(start, length, tag);
-    }
-    return html;
+    return "data:image/png;base64," + png.toBase64();
 }
 
 std::vector<Payload> partsOf(const std::vector<Clip>& clips, const QString& separator)
@@ -185,26 +159,20 @@ Outcome compose(const std::vector<Clip>& clips, const QString& separator)
         return failed(Failure::encoding);
     representations.insert(Type::rtfd, *rtfd);
 
-    const std::optional<QByteArray> htmlBytes = RichTextFormat::writeHtml(combined->text);
-    const std::optional<QString> html = htmlBytes ? decodeUtf8(*htmlBytes) : std::nullopt;
-    if (!html)
-        return failed(Failure::encoding);
-    QStringList uris;
-    bool attachmentFailed = false;
+    // Every picture goes into the HTML as PNG, whatever its own format.
+    QList<QByteArray> uris;
     for (const AttachmentRun& run : combined->text.attachmentRuns()) {
         if (!run.attachment)
             continue;
-        if (std::optional<QString> uri = pngDataUri(*run.attachment))
-            uris.append(*uri);
-        else
-            attachmentFailed = true;
+        std::optional<QByteArray> uri = pngDataUri(*run.attachment);
+        if (!uri)
+            return failed(Failure::encoding);
+        uris.append(std::move(*uri));
     }
-    if (attachmentFailed)
+    const std::optional<QByteArray> html = RichTextFormat::writeHtml(combined->text, &uris);
+    if (!html)
         return failed(Failure::encoding);
-    const std::optional<QString> embedded = embedImages(*html, uris);
-    if (!embedded)
-        return failed(Failure::encoding);
-    representations.insert(Type::html, embedded->toUtf8());
+    representations.insert(Type::html, *html);
 
     if (uris.isEmpty())
         if (const std::optional<QByteArray> rtf = RichTextFormat::writeRtf(combined->text))

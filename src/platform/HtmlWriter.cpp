@@ -151,11 +151,11 @@ QByteArray dataUri(const TextAttachment& attachment)
     return "data:" + mime + ";base64," + payload.toBase64();
 }
 
-void appendImage(QByteArray& out, const TextAttachment& attachment)
+void appendImage(QByteArray& out, const TextAttachment& attachment, const QByteArray& source)
 {
-    // The Composer finds this tag with <img\b[^>]*> and rewrites its src: src
-    // comes first, in double quotes, and no other attribute holds "src".
-    out += "<img src=\"" + dataUri(attachment) + '"';
+    out += "<img src=\"";
+    out += source;
+    out += '"';
     const QSizeF size = attachment.bounds;
     if (!size.isEmpty() && std::isfinite(size.width()) && std::isfinite(size.height())) {
         out += " width=\"" + QByteArray::number(std::lround(std::min(size.width(), 1e6))) + '"';
@@ -182,16 +182,19 @@ void appendRun(QByteArray& out, const TextRun& run)
 
 }  // namespace
 
-QByteArray write(const RichText& text)
+QByteArray write(const RichText& text, const QList<QByteArray>* sources)
 {
     QByteArray out = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head>\n"
                      "<body><div style=\"white-space:pre-wrap\">";
     out.reserve(text.length() * 2 + 256);
+    qsizetype image = 0;
     for (const RichText::Element& element : text.elements()) {
-        if (const auto* run = std::get_if<TextRun>(&element))
+        if (const auto* run = std::get_if<TextRun>(&element)) {
             appendRun(out, *run);
-        else
-            appendImage(out, std::get<TextAttachment>(element));
+            continue;
+        }
+        const auto& attachment = std::get<TextAttachment>(element);
+        appendImage(out, attachment, sources ? sources->value(image++) : dataUri(attachment));
     }
     out += "</div></body></html>\n";
     return out;

@@ -3,6 +3,7 @@
 #include "RichText.h"
 
 #include <QByteArray>
+#include <QList>
 
 namespace tz::HtmlWriter {
 
@@ -12,6 +13,8 @@ namespace tz::HtmlWriter {
 // pictures are converted to PNG (kept as they are when they do not decode; an
 // attachment without bytes has src=""). Nothing else can make an "<img": text
 // and attribute values are escaped. "\n" is <br>; styles are inline CSS.
-QByteArray write(const RichText& text);
+// With `sources`, the k-th attachment's src is sources[k] as given instead
+// ("" past its end), for a caller that has made the pictures' URIs itself.
+QByteArray write(const RichText& text, const QList<QByteArray>* sources = nullptr);
 
 }  // namespace tz::HtmlWriter

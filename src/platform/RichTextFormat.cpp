@@ -46,10 +46,10 @@ std::optional<QByteArray> writeRtf(const RichText& text)
 
 std::optional<QByteArray> writeFlatRtfd(const RichText& text) { return FlatRtfd::write(text); }
 
-std::optional<QByteArray> writeHtml(const RichText& text)
+std::optional<QByteArray> writeHtml(const RichText& text, const QList<QByteArray>* sources)
 {
     try {
-        return HtmlWriter::write(text);
+        return HtmlWriter::write(text, sources);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

@@ -3,6 +3,7 @@
 #include "RichText.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -25,6 +26,6 @@ std::optional<QByteArray> writeRtf(const RichText& text);
 // Flat RTFD: TXT.rtf with a \NeXTGraphic per attachment, and the pictures' files.
 std::optional<QByteArray> writeFlatRtfd(const RichText& text);
 // UTF-8 HTML, exactly one <img src="data:…"> per attachment in text order.
-std::optional<QByteArray> writeHtml(const RichText& text);
+std::optional<QByteArray> writeHtml(const RichText& text, const QList<QByteArray>* sources = nullptr);
 
 }  // namespace tz::RichTextFormat
