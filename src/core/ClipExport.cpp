@@ -299,13 +299,10 @@ std::optional<Failure> writePackage(const QByteArray& flatRtfd, const QString& d
     const std::optional<RichText> document = RichTextFormat::read(RichTextFormat::Kind::FlatRtfd, flatRtfd);
     if (!document)
         return Failure::system(QStringLiteral("The rich text with attachments could not be read."));
-    // The package is built complete under the hidden name, then takes the
-    // destination's place in one step.
-    ExportTempItem temp(destination, QLatin1Char('.') + packageExtension);
-    if (const tl::expected<void, QString> written = RtfdPackage::write(*document, temp.path()); !written)
+    // The package writer builds it complete under a hidden name beside the
+    // destination, then moves it into place in one step.
+    if (const tl::expected<void, QString> written = RtfdPackage::write(*document, destination); !written)
         return Failure::system(written.error());
-    if (std::optional<QString> error = temp.moveIntoPlace())
-        return Failure::system(*error);
     return std::nullopt;
 }
 
