@@ -3,8 +3,8 @@
 #include "RtfReader.h"
 #include "RtfWriter.h"
 #include "RtfdFileNames.h"
+#include "Utf8.h"
 
-#include <QStringDecoder>
 #include <QtEndian>
 
 namespace tz::FlatRtfd {
@@ -19,15 +19,6 @@ const QString listingName = QStringLiteral(".");
 const QString loneFileName = QStringLiteral("..");
 const QString preferredNameEntry = QStringLiteral("__@PreferredName@__");
 const QString utf8PreferredNameEntry = QStringLiteral("__@UTF8PreferredName@__");
-
-std::optional<QString> strictUtf8(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
 
 // Every read checks its bounds first, so nothing is allocated for counts or
 // sizes that the bytes cannot hold.
@@ -88,7 +79,7 @@ private:
             quint32 length = 0;
             if (!u32(pos, end, length) || length > quint64(end - pos))
                 return std::nullopt;
-            std::optional<QString> name = strictUtf8(m_in.sliced(pos, length));
+            std::optional<QString> name = decodeUtf8(m_in.sliced(pos, length));
             if (!name)
                 return std::nullopt;
             names.push_back(std::move(*name));

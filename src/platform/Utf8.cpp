@@ -4,7 +4,7 @@
 
 namespace tz {
 
-std::optional<QString> decodeUtf8(const QByteArray& bytes)
+std::optional<QString> decodeUtf8(QByteArrayView bytes)
 {
     // Keep a leading byte-order mark as text, like a strict UTF-8 reader does.
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <optional>
@@ -8,6 +8,6 @@
 namespace tz {
 
 // `bytes` as UTF-8; none when they are not valid UTF-8.
-std::optional<QString> decodeUtf8(const QByteArray& bytes);
+std::optional<QString> decodeUtf8(QByteArrayView bytes);
 
 }  // namespace tz

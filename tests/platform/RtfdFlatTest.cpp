@@ -106,6 +106,22 @@ TEST(FlatRtfd, EncodeDecodeKeepsTheTree)
     EXPECT_EQ(decoded->children[3].child(QStringLiteral("inner"))->contents, QByteArray("1"));
 }
 
+// A name is text like any other: a leading U+FEFF is part of it, not a marker.
+TEST(FlatRtfd, NameStartingWithAByteOrderMarkKeepsItsPicture)
+{
+    const QString name = QChar(0xFEFF) + QStringLiteral("mark.png");
+    RichText text;
+    text.appendAttachment(testing::picture(name, testing::pngBytes()));
+    const std::optional<QByteArray> written = FlatRtfd::write(text);
+    ASSERT_TRUE(written);
+    const std::optional<RichText> read = FlatRtfd::read(*written);
+    ASSERT_TRUE(read);
+    const auto runs = read->attachmentRuns();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].attachment->fileName, name);
+    EXPECT_EQ(runs[0].attachment->bytes, testing::pngBytes());
+}
+
 TEST(FlatRtfd, LoneFileAndNestedDirectoryAttachments)
 {
     const QByteArray txt = "{\\rtf1 {{\\NeXTGraphic dir \\width20 \\height20}\xac}{{\\NeXTGraphic lone \\width20 \\height20}\xac}}";
