@@ -4,6 +4,7 @@
 #include "PurgeAllConfirmation.h"
 #include "StatusIcon.h"
 #include "core/Store.h"
+#include "interface/SystemAppearance.h"
 #include "platform/LoginSetting.h"
 
 #include <QAction>
@@ -51,6 +52,9 @@ void AppDelegate::createStatusItem()
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
             statusClick(reason == QSystemTrayIcon::Context);
     });
+    // The icon is drawn in the desktop's text colour, so it follows the desktop's
+    // light or dark switch.
+    connect(&SystemAppearance::instance(), &SystemAppearance::changed, this, &AppDelegate::updateStatus);
     // The icon before showing it, else Qt complains about an empty one.
     updateStatus();
     m_status->show();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
@@ -192,6 +193,31 @@ TEST_F(AppDelegateTest, StatusMenuIsBuiltFromTheCurrentState)
     menu->actions()[4]->trigger();
     EXPECT_FALSE(delegate->login().isEnabled());
     EXPECT_EQ(login->status(), LoginItemStatus::NotRegistered);
+}
+
+// The tray draws no template images: the icon is ours, in the desktop's text colour.
+TEST_F(AppDelegateTest, StatusIconFollowsTheDesktopsTextColour)
+{
+    const auto inkOf = [this] {
+        const QImage image = delegate->statusItem()->icon().pixmap(32).toImage();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qAlpha(image.pixel(x, y)) == 255)
+                    return QColor(image.pixel(x, y));
+        return QColor();
+    };
+    const QPalette original = QApplication::palette();
+    QPalette light = original;
+    light.setColor(QPalette::WindowText, Qt::black);
+    QApplication::setPalette(light);
+    launch();
+    EXPECT_EQ(inkOf(), QColor(Qt::black));
+
+    QPalette dark = original;
+    dark.setColor(QPalette::WindowText, Qt::white);
+    QApplication::setPalette(dark);
+    EXPECT_EQ(inkOf(), QColor(Qt::white));
+    QApplication::setPalette(original);
 }
 
 TEST_F(AppDelegateTest, LoginProblemsReachTheBanner)
