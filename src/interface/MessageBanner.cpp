@@ -9,6 +9,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 
 #include <cmath>
 
@@ -34,11 +35,23 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override
     {
-        QPainter painter(this);
-        const QRectF bubble = QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
-        // Black at 0.33 in linear light is about 0.33 in sRGB over the light panel.
-        paintSoftShadow(painter, bubblePath(bubble), QColor(0, 0, 0, 84), MessageBanner::shadowRadius, QPointF());
+        // The list under the banner repaints often (hover, scrolling, dates); the
+        // blur is redone only when the banner's size or pixel ratio changes.
+        const qreal ratio = devicePixelRatioF();
+        if (m_cache.isNull() || m_cache.deviceIndependentSize() != QSizeF(size()) || m_cache.devicePixelRatio() != ratio) {
+            m_cache = QPixmap(size() * ratio);
+            m_cache.setDevicePixelRatio(ratio);
+            m_cache.fill(Qt::transparent);
+            QPainter painter(&m_cache);
+            const QRectF bubble = QRectF(rect()).adjusted(shadowMargin, shadowMargin, -shadowMargin, -shadowMargin);
+            // Black at 0.33 in linear light is about 0.33 in sRGB over the light panel.
+            paintSoftShadow(painter, bubblePath(bubble), QColor(0, 0, 0, 84), MessageBanner::shadowRadius, QPointF());
+        }
+        QPainter(this).drawPixmap(0, 0, m_cache);
     }
+
+private:
+    QPixmap m_cache;
 };
 
 }  // namespace
