@@ -121,9 +121,9 @@ void applyDecoration(QStringView value, TextStyle& style)
 void applyVerticalAlign(QStringView value, TextStyle& style)
 {
     if (value.compare(QLatin1String("super"), Qt::CaseInsensitive) == 0)
-        style.baselineOffset = std::round(style.pointSize * 2 / 3) / 2;
+        style.baselineOffset = superscriptOffset(style.pointSize);
     else if (value.compare(QLatin1String("sub"), Qt::CaseInsensitive) == 0)
-        style.baselineOffset = -std::round(style.pointSize * 2 / 5) / 2;
+        style.baselineOffset = subscriptOffset(style.pointSize);
     else if (value.compare(QLatin1String("baseline"), Qt::CaseInsensitive) == 0)
         style.baselineOffset = 0;
     else if (const auto offset = length(value, style.pointSize))

@@ -272,8 +272,8 @@ void Builder::styleFor(const GumboElement& e, Frame& frame) const
         break;
     case GUMBO_TAG_U: case GUMBO_TAG_INS: s.underline = true; break;
     case GUMBO_TAG_S: case GUMBO_TAG_STRIKE: case GUMBO_TAG_DEL: s.strike = true; break;
-    case GUMBO_TAG_SUP: s.baselineOffset = std::round(s.pointSize * 2 / 3) / 2; break;
-    case GUMBO_TAG_SUB: s.baselineOffset = -std::round(s.pointSize * 2 / 5) / 2; break;
+    case GUMBO_TAG_SUP: s.baselineOffset = superscriptOffset(s.pointSize); break;
+    case GUMBO_TAG_SUB: s.baselineOffset = subscriptOffset(s.pointSize); break;
     case GUMBO_TAG_SMALL: s.pointSize = std::max(1.0, s.pointSize / 1.2); break;
     case GUMBO_TAG_BIG: s.pointSize = std::min(1000.0, s.pointSize * 1.2); break;
     case GUMBO_TAG_MARK: s.background = Rgb{255, 255, 0}; break;

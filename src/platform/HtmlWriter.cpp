@@ -100,11 +100,8 @@ QString css(const TextStyle& style)
                                           style.strike ? QStringLiteral("line-through") : QString()}
                                   .join(u' ')
                                   .trimmed();
-    if (const auto* rgb = std::get_if<Rgb>(&style.color))
+    if (const std::optional<Rgb> rgb = plainColor(style.color))
         declarations << QStringLiteral("color:") + hexColor(*rgb);
-    else if (const auto* semantic = std::get_if<SemanticColor>(&style.color);
-             semantic && *semantic == SemanticColor::SecondaryLabel)
-        declarations << QStringLiteral("color:#808080");
     if (style.background)
         declarations << QStringLiteral("background-color:") + hexColor(*style.background);
     if (style.baselineOffset != 0)

@@ -1,6 +1,21 @@
 #include "RichText.h"
 
+#include <cmath>
+
 namespace tz {
+
+double superscriptOffset(double pointSize) { return std::round(pointSize * 2 / 3) / 2; }
+
+double subscriptOffset(double pointSize) { return -std::round(pointSize * 2 / 5) / 2; }
+
+std::optional<Rgb> plainColor(const TextColor& color)
+{
+    if (const auto* rgb = std::get_if<Rgb>(&color))
+        return *rgb;
+    if (const auto* semantic = std::get_if<SemanticColor>(&color); semantic && *semantic == SemanticColor::SecondaryLabel)
+        return Rgb{128, 128, 128};
+    return std::nullopt;
+}
 
 RichText RichText::plain(const QString& text, const TextStyle& style)
 {

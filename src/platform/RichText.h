@@ -43,6 +43,13 @@ struct TextStyle {
     bool operator==(const TextStyle&) const = default;
 };
 
+// The baseline offset, in points, of superscript and of subscript in a font of `pointSize`.
+double superscriptOffset(double pointSize);
+double subscriptOffset(double pointSize);
+// A colour as formats without semantic colours write it: the secondary label
+// colour is a mid grey; none for the label colour (the default text colour).
+std::optional<Rgb> plainColor(const TextColor& color);
+
 // A picture in the text: one attachment character (U+FFFC) in the plain string.
 struct TextAttachment {
     QString fileName;                // the file wrapper's preferred name, "image.png"

@@ -724,7 +724,7 @@ bool Parser::formattingWord(QByteArrayView word, bool hasParameter, int paramete
     } else if (word == "up" || word == "dn") {
         s.baselineOffset = (word == "up" ? 1 : -1) * (hasParameter ? parameter : 6) / 2.0;
     } else if (word == "super" || word == "sub") {
-        s.baselineOffset = word == "super" ? std::round(s.pointSize * 2 / 3) / 2 : -std::round(s.pointSize * 2 / 5) / 2;
+        s.baselineOffset = word == "super" ? superscriptOffset(s.pointSize) : subscriptOffset(s.pointSize);
     } else if (word == "nosupersub") {
         s.baselineOffset = 0;
     } else {

@@ -22,16 +22,6 @@ struct State {
     bool operator==(const State&) const = default;
 };
 
-std::optional<Rgb> plainColor(const TextColor& color)
-{
-    if (const auto* rgb = std::get_if<Rgb>(&color))
-        return *rgb;
-    // The label colour is the default text colour; the secondary one a mid grey.
-    if (const auto* semantic = std::get_if<SemanticColor>(&color); semantic && *semantic == SemanticColor::SecondaryLabel)
-        return Rgb{128, 128, 128};
-    return std::nullopt;
-}
-
 void appendEscaped(QByteArray& out, QStringView text, bool fontName = false)
 {
     for (const QChar qc : text) {
