@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "TestClips.h"
 #include "TestImages.h"
 #include "core/ClipCoding.h"
 #include "core/ClipExport.h"
@@ -28,13 +29,7 @@ namespace {
 using ClipExport::Failure;
 using ClipExport::Format;
 
-Payload payload(std::initializer_list<std::pair<QString, QByteArray>> representations)
-{
-    Payload::Representations map;
-    for (const auto& [type, bytes] : representations)
-        map.insert(type, bytes);
-    return Payload(map);
-}
+using TestClips::payload;
 
 Clip clipOf(std::vector<Payload> payloads)
 {

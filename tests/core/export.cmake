@@ -1,6 +1,6 @@
 # Clip export: the formats offered for each kind of clip, the writes and their
 # failure paths; and the export dialog, which needs widgets.
-add_executable(tz_export_tests ${CMAKE_CURRENT_LIST_DIR}/ClipExportTest.cpp)
+add_executable(tz_export_tests ${CMAKE_CURRENT_LIST_DIR}/ClipExportTest.cpp ${CMAKE_CURRENT_LIST_DIR}/TestClips.cpp)
 target_link_libraries(tz_export_tests PRIVATE tz_core tz_test_main)
 gtest_discover_tests(tz_export_tests
   DISCOVERY_MODE PRE_TEST

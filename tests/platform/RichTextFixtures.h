@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <ostream>
+#include <string>
 
 namespace tz::testing {
 
@@ -21,6 +22,16 @@ inline QByteArray fixture(const char* name)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+// A table case's name as a test name: letters and digits, "_" for the rest.
+inline std::string caseName(const char* name)
+{
+    QString text = QString::fromLatin1(name);
+    for (QChar& c : text)
+        if (!c.isLetterOrNumber())
+            c = u'_';
+    return text.toStdString();
 }
 
 inline QByteArray encodedImage(const char* format, int width = 3, int height = 2, QRgb color = 0xffff0000)

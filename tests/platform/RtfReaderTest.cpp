@@ -70,13 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"literal attachment character dropped", "{\\rtf1 a\\uc0\\u65532 b}", QStringLiteral("ab")},
         TextCase{"listtext is shown", "{\\rtf1 {\\listtext\\tab \\uc0\\u8226 \\tab }item}",
                  QStringLiteral("\t•\titem")}),
-    [](const auto& info) {
-        QString name = QString::fromLatin1(info.param.name);
-        for (QChar& c : name)
-            if (!c.isLetterOrNumber())
-                c = u'_';
-        return name.toStdString();
-    });
+    [](const auto& info) { return testing::caseName(info.param.name); });
 
 // Notes §7, group 4: broken input ends cleanly, quickly, with what was read.
 TEST(RtfReader, MalformedInputEndsCleanly)

@@ -95,13 +95,8 @@ TEST_P(RtfRoundTrip, FlatRtfd)
     EXPECT_EQ(*read, GetParam().text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, RtfRoundTrip, ::testing::ValuesIn(samples()), [](const auto& info) {
-    QString name = QString::fromLatin1(info.param.name);
-    for (QChar& c : name)
-        if (!c.isLetterOrNumber())
-            c = u'_';
-    return name.toStdString();
-});
+INSTANTIATE_TEST_SUITE_P(Table, RtfRoundTrip, ::testing::ValuesIn(samples()),
+                         [](const auto& info) { return testing::caseName(info.param.name); });
 
 RichText withAttachments()
 {
