@@ -149,11 +149,14 @@ std::optional<std::pair<QByteArray, QByteArray>> dataUri(const QString& source)
     const qsizetype comma = uri.indexOf(u',');
     if (comma < 0)
         return std::nullopt;
-    const QString meta = uri.mid(5, comma - 5).trimmed();
-    const QByteArray payload = uri.mid(comma + 1).toLatin1();
+    const QStringView meta = QStringView(uri).sliced(5, comma - 5).trimmed();
+    // Pictures make long URIs: the payload is read where it lies, not copied first.
+    const QByteArray payload = QStringView(uri).sliced(comma + 1).toLatin1();
     const bool base64 = meta.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive);
     const QByteArray bytes = base64 ? QByteArray::fromBase64(payload) : QByteArray::fromPercentEncoding(payload);
-    return std::pair{meta.section(u';', 0, 0).trimmed().toLower().toLatin1(), bytes};
+    const qsizetype semicolon = meta.indexOf(u';');
+    const QStringView mime = (semicolon < 0 ? meta : meta.first(semicolon)).trimmed();
+    return std::pair{mime.toString().toLower().toLatin1(), bytes};
 }
 
 class Builder {
