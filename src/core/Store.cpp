@@ -1,10 +1,8 @@
+// Store: the published state, the history limit and removal. GUI thread only.
 #include "Store.h"
 
 #include "ClipCoding.h"
-#include "HistoryFile.h"
 #include "platform/Defaults.h"
-#include "platform/FrontmostApplication.h"
-#include "platform/MainThread.h"
 #include "platform/Pasteboard.h"
 #include "platform/Paths.h"
 #include "platform/SerialQueue.h"
@@ -19,7 +17,6 @@ namespace {
 
 const QString historyLimitKey = QStringLiteral("historyLimit");
 const QString preferencesKey = QStringLiteral("preferences");
-const QString unknownApp = QStringLiteral("Unknown app");
 
 int resolvedLimit(const Defaults& defaults)
 {
@@ -231,60 +228,6 @@ void Store::erase()
     persist();
 }
 
-void Store::persist()
-{
-    if (m_transient)
-        return;
-    const quint64 ticket = ++*m_latestSave;
-    m_io->async([this, snapshot = m_clips, path = m_storage, latest = m_latestSave, ticket, kept = m_unreadableKept] {
-        if (latest->load() != ticket)
-            return;  // a newer snapshot is queued behind this one
-        // An unreadable history that could not be moved aside is never overwritten.
-        const QString error = kept->load()
-            ? QStringLiteral("the existing history file could not be read or moved aside.")
-            : HistoryFile::save(path, ClipCoding::encodeClips(snapshot));
-        if (!error.isEmpty())
-            onMainThread(this, [this, error] { setMessage(QStringLiteral("History could not be saved: ") + error); });
-    });
-}
-
-void Store::startLaunchLoad()
-{
-    m_io->async([this, path = m_storage, kept = m_unreadableKept] {
-        HistoryFile::LoadResult result = HistoryFile::load(path);
-        if (result.status == HistoryFile::LoadStatus::Unreadable && result.movedAsidePath.isEmpty())
-            kept->store(true);
-        if (result.status != HistoryFile::LoadStatus::Loaded)
-            return;
-        onMainThread(this, [this, clips = std::move(result.clips)]() mutable { mergeLaunchLoad(std::move(clips)); });
-    });
-}
-
-void Store::mergeLaunchLoad(std::vector<Clip> decoded)
-{
-    const size_t decodedCount = decoded.size();
-    const bool capturedMeanwhile = !m_clips.empty();
-    std::vector<Clip> merged;
-    if (!capturedMeanwhile && !m_historyErased && m_removedIDs.isEmpty()) {
-        // The usual launch: nothing to filter or append. Taking the decoded vector
-        // as it is spares the GUI thread a copy of every clip into fresh memory.
-        merged = std::move(decoded);
-    } else {
-        merged.reserve(decoded.size() + m_clips.size());
-        if (!m_historyErased) {
-            for (Clip& clip : decoded)
-                if (!m_removedIDs.contains(clip.id) && !m_clipIndex.contains(clip.id))
-                    merged.push_back(std::move(clip));
-        }
-        for (Clip& clip : m_clips)
-            merged.push_back(std::move(clip));
-    }
-    setClips(std::move(merged));
-    enforceLimit();
-    if (capturedMeanwhile || m_clips.size() != decodedCount)
-        persist();
-}
-
 std::optional<int> Store::validLimit(const QString& text)
 {
     if (text.isEmpty())
@@ -300,73 +243,6 @@ std::optional<int> Store::validLimit(const QString& text)
     if (value < 1 || value > maximumHistoryLimit)
         return std::nullopt;
     return int(value);
-}
-
-void Store::start()
-{
-    if (m_transient || m_timer)
-        return;
-    m_timer = new QTimer(this);
-    m_timer->setInterval(capturePollMs);
-    connect(m_timer, &QTimer::timeout, this, &Store::capture);
-    m_timer->start();
-}
-
-void Store::capture()
-{
-    const qint64 current = m_pasteboard->changeCount();
-    if (current == m_changeCount)
-        return;
-    m_changeCount = current;
-    if (m_prefs.paused)
-        return;
-    const QString source = FrontmostApplication::name().value_or(QString());
-    readPasteboard(m_changeCount, m_privacyGeneration, source.isEmpty() ? unknownApp : source);
-}
-
-void Store::readPasteboard(qint64 seenChangeCount, int generation, const QString& source)
-{
-    m_work->async([this, pasteboard = m_pasteboard, seenChangeCount, generation, source] {
-        const std::optional<std::vector<PasteboardItem>> items = pasteboard->items();
-        if (!items)
-            return;  // the owner did not answer: this change is dropped
-        std::vector<Payload> payloads;
-        for (const PasteboardItem& item : *items) {
-            Payload::Representations representations;
-            for (const auto& [type, bytes] : item.representations)
-                if (!representations.contains(type))  // a type listed twice keeps its first data
-                    representations.insert(type, bytes);
-            if (!representations.isEmpty())
-                payloads.emplace_back(std::move(representations));
-        }
-        if (pasteboard->changeCount() != seenChangeCount || payloads.empty())
-            return;
-        Clip clip = Clip::make(std::move(payloads), source);
-        onMainThread(this, [this, generation, clip = std::move(clip)]() mutable {
-            if (m_privacyGeneration == generation)
-                append(std::move(clip));
-        });
-    });
-}
-
-bool Store::write(const std::vector<Payload>& payloads, const std::shared_ptr<Pasteboard>& target)
-{
-    const std::shared_ptr<Pasteboard>& pasteboard = target ? target : m_pasteboard;
-    if (payloads.empty())
-        return false;
-    std::vector<PasteboardItem> items;
-    items.reserve(payloads.size());
-    for (const Payload& payload : payloads) {
-        PasteboardItem item;
-        const Payload::Representations& representations = payload.representations();
-        for (auto it = representations.constBegin(); it != representations.constEnd(); ++it)
-            item.representations.emplace_back(it.key(), it.value());
-        items.push_back(std::move(item));
-    }
-    const bool written = pasteboard->write(items);
-    if (pasteboard->name() == m_pasteboardName)
-        m_changeCount = pasteboard->changeCount();
-    return written;
 }
 
 void Store::waitForBackgroundWork()

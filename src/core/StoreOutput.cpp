@@ -1,10 +1,31 @@
-// Store: writing clips to a pasteboard, copy again and stack copy.
+// Store: writing clips to a pasteboard, copy again and stack copy. GUI thread; stacks are composed on the composition queue.
 #include "Store.h"
 
 #include "platform/MainThread.h"
+#include "platform/Pasteboard.h"
 #include "platform/SerialQueue.h"
 
 namespace tz {
+
+bool Store::write(const std::vector<Payload>& payloads, const std::shared_ptr<Pasteboard>& target)
+{
+    const std::shared_ptr<Pasteboard>& pasteboard = target ? target : m_pasteboard;
+    if (payloads.empty())
+        return false;
+    std::vector<PasteboardItem> items;
+    items.reserve(payloads.size());
+    for (const Payload& payload : payloads) {
+        PasteboardItem item;
+        const Payload::Representations& representations = payload.representations();
+        for (auto it = representations.constBegin(); it != representations.constEnd(); ++it)
+            item.representations.emplace_back(it.key(), it.value());
+        items.push_back(std::move(item));
+    }
+    const bool written = pasteboard->write(items);
+    if (pasteboard->name() == m_pasteboardName)
+        m_changeCount = pasteboard->changeCount();
+    return written;
+}
 
 void Store::setCopying(bool copying)
 {

@@ -1,0 +1,65 @@
+// Store: loading and saving the history. GUI thread; the file is read and written on the persistence queue.
+#include "Store.h"
+
+#include "ClipCoding.h"
+#include "HistoryFile.h"
+#include "platform/MainThread.h"
+#include "platform/SerialQueue.h"
+
+namespace tz {
+
+void Store::persist()
+{
+    if (m_transient)
+        return;
+    const quint64 ticket = ++*m_latestSave;
+    m_io->async([this, snapshot = m_clips, path = m_storage, latest = m_latestSave, ticket, kept = m_unreadableKept] {
+        if (latest->load() != ticket)
+            return;  // a newer snapshot is queued behind this one
+        // An unreadable history that could not be moved aside is never overwritten.
+        const QString error = kept->load()
+            ? QStringLiteral("the existing history file could not be read or moved aside.")
+            : HistoryFile::save(path, ClipCoding::encodeClips(snapshot));
+        if (!error.isEmpty())
+            onMainThread(this, [this, error] { setMessage(QStringLiteral("History could not be saved: ") + error); });
+    });
+}
+
+void Store::startLaunchLoad()
+{
+    m_io->async([this, path = m_storage, kept = m_unreadableKept] {
+        HistoryFile::LoadResult result = HistoryFile::load(path);
+        if (result.status == HistoryFile::LoadStatus::Unreadable && result.movedAsidePath.isEmpty())
+            kept->store(true);
+        if (result.status != HistoryFile::LoadStatus::Loaded)
+            return;
+        onMainThread(this, [this, clips = std::move(result.clips)]() mutable { mergeLaunchLoad(std::move(clips)); });
+    });
+}
+
+void Store::mergeLaunchLoad(std::vector<Clip> decoded)
+{
+    const size_t decodedCount = decoded.size();
+    const bool capturedMeanwhile = !m_clips.empty();
+    std::vector<Clip> merged;
+    if (!capturedMeanwhile && !m_historyErased && m_removedIDs.isEmpty()) {
+        // The usual launch: nothing to filter or append. Taking the decoded vector
+        // as it is spares the GUI thread a copy of every clip into fresh memory.
+        merged = std::move(decoded);
+    } else {
+        merged.reserve(decoded.size() + m_clips.size());
+        if (!m_historyErased) {
+            for (Clip& clip : decoded)
+                if (!m_removedIDs.contains(clip.id) && !m_clipIndex.contains(clip.id))
+                    merged.push_back(std::move(clip));
+        }
+        for (Clip& clip : m_clips)
+            merged.push_back(std::move(clip));
+    }
+    setClips(std::move(merged));
+    enforceLimit();
+    if (capturedMeanwhile || m_clips.size() != decodedCount)
+        persist();
+}
+
+}  // namespace tz
