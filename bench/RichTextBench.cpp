@@ -1,10 +1,10 @@
 // Read and write figures of the rich-text layer: a 1 MB RTF, an RTFD with two
 // 1 MB images, and HTML of the same. Reports bytes per second of the document.
-#include "platform/FlatRtfd.h"
-#include "platform/HtmlReader.h"
-#include "platform/HtmlWriter.h"
-#include "platform/RtfReader.h"
-#include "platform/RtfWriter.h"
+#include "richtext/FlatRtfd.h"
+#include "richtext/HtmlReader.h"
+#include "richtext/HtmlWriter.h"
+#include "richtext/RtfReader.h"
+#include "richtext/RtfWriter.h"
 
 #include <QRandomGenerator>
 

@@ -10,7 +10,7 @@
 #include "core/Store.h"
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
-#include "platform/RichTextFormat.h"
+#include "richtext/RichTextFormat.h"
 #include "platform/TypeIdentifier.h"
 
 #include "BenchMain.h"

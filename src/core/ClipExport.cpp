@@ -2,8 +2,8 @@
 
 #include "ExportTempItem.h"
 #include "platform/ImageInfo.h"
-#include "platform/RichTextFormat.h"
-#include "platform/RtfdPackage.h"
+#include "richtext/RichTextFormat.h"
+#include "richtext/RtfdPackage.h"
 #include "platform/TypeIdentifier.h"
 
 #include <QBuffer>

@@ -2,7 +2,7 @@
 
 #include "ClipCoding.h"
 #include "platform/ImageInfo.h"
-#include "platform/RichTextFormat.h"
+#include "richtext/RichTextFormat.h"
 #include "platform/TypeIdentifier.h"
 #include "platform/Utf8.h"
 

@@ -5,7 +5,7 @@
 #include "ValidationLine.h"
 #include "core/ClipCoding.h"
 #include "core/Composer.h"
-#include "platform/RichTextFormat.h"
+#include "richtext/RichTextFormat.h"
 #include "core/Store.h"
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"

@@ -4,7 +4,7 @@
 #include "ValidationLine.h"
 #include "core/ClipExport.h"
 #include "core/Store.h"
-#include "platform/RtfdPackage.h"
+#include "richtext/RtfdPackage.h"
 #include "platform/TypeIdentifier.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 #include "TestImages.h"
 #include "core/ClipCoding.h"
 #include "core/ClipExport.h"
-#include "platform/RichTextFormat.h"
-#include "platform/RtfdPackage.h"
+#include "richtext/RichTextFormat.h"
+#include "richtext/RtfdPackage.h"
 #include "platform/TypeIdentifier.h"
 
 #include <gtest/gtest.h>

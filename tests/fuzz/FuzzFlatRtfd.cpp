@@ -1,7 +1,7 @@
 // Feeds arbitrary bytes to the flat RTFD reader: a result or nothing, never a
 // crash, hang or exhaustion. A document it reads, written and read again,
 // keeps its text and its attachments.
-#include "platform/FlatRtfd.h"
+#include "richtext/FlatRtfd.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the HTML reader (libgumbo within its budget): a
 // result or nothing, never a crash, hang or exhaustion. What it reads,
 // written as HTML and read again, keeps its text.
-#include "platform/HtmlReader.h"
-#include "platform/HtmlWriter.h"
+#include "richtext/HtmlReader.h"
+#include "richtext/HtmlWriter.h"
 
 #include <cstddef>
 #include <cstdint>

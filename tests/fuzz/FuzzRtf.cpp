@@ -2,8 +2,8 @@
 // it must return a result or nothing, never crash, hang or run out of memory.
 // What it reads must survive the writer: written and read again, the same text
 // (without its pictures: plain RTF writes none).
-#include "platform/RtfReader.h"
-#include "platform/RtfWriter.h"
+#include "richtext/RtfReader.h"
+#include "richtext/RtfWriter.h"
 
 #include <cstddef>
 #include <cstdint>

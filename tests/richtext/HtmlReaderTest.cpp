@@ -1,6 +1,6 @@
 #include "RichTextFixtures.h"
 
-#include "platform/HtmlReader.h"
+#include "richtext/HtmlReader.h"
 
 #include <QElapsedTimer>
 

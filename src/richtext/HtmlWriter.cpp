@@ -1,7 +1,7 @@
 #include "HtmlWriter.h"
 
-#include "ImageInfo.h"
-#include "TypeIdentifier.h"
+#include "platform/ImageInfo.h"
+#include "platform/TypeIdentifier.h"
 
 #include <QBuffer>
 #include <QImage>

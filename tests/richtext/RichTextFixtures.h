@@ -3,7 +3,7 @@
 // Helpers shared by the rich-text tests: fixture files, small pictures and a
 // readable printout of rich text for failure messages.
 #include "TestImages.h"
-#include "platform/RichText.h"
+#include "richtext/RichText.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -5,7 +5,7 @@
 #include "HtmlWriter.h"
 #include "RtfReader.h"
 #include "RtfWriter.h"
-#include "TypeIdentifier.h"
+#include "platform/TypeIdentifier.h"
 
 #include <new>
 

@@ -2,8 +2,8 @@
 
 #include "CssStyle.h"
 #include "GumboArena.h"
-#include "ImageInfo.h"
-#include "TypeIdentifier.h"
+#include "platform/ImageInfo.h"
+#include "platform/TypeIdentifier.h"
 
 #include <QStringDecoder>
 

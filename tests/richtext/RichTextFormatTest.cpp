@@ -1,7 +1,7 @@
 #include "RichTextFixtures.h"
 
 #include "platform/ImageInfo.h"
-#include "platform/RichTextFormat.h"
+#include "richtext/RichTextFormat.h"
 
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "RichTextFixtures.h"
 
-#include "platform/RtfReader.h"
+#include "richtext/RtfReader.h"
 
 #include <QElapsedTimer>
 

@@ -1,8 +1,8 @@
 #include "RichTextFixtures.h"
 
-#include "platform/FlatRtfd.h"
-#include "platform/RtfReader.h"
-#include "platform/RtfWriter.h"
+#include "richtext/FlatRtfd.h"
+#include "richtext/RtfReader.h"
+#include "richtext/RtfWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "RtfReader.h"
 #include "RtfWriter.h"
 #include "RtfdFileNames.h"
-#include "Utf8.h"
+#include "platform/Utf8.h"
 
 #include <QtEndian>
 

@@ -1,7 +1,7 @@
 #include "RichTextFixtures.h"
 
-#include "platform/HtmlReader.h"
-#include "platform/HtmlWriter.h"
+#include "richtext/HtmlReader.h"
+#include "richtext/HtmlWriter.h"
 
 #include <QImage>
 #include <QRegularExpression>

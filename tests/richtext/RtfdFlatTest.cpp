@@ -1,6 +1,6 @@
 #include "RichTextFixtures.h"
 
-#include "platform/FlatRtfd.h"
+#include "richtext/FlatRtfd.h"
 
 #include <QElapsedTimer>
 

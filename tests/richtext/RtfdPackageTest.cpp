@@ -1,7 +1,7 @@
 #include "RichTextFixtures.h"
 
-#include "platform/FlatRtfd.h"
-#include "platform/RtfdPackage.h"
+#include "richtext/FlatRtfd.h"
+#include "richtext/RtfdPackage.h"
 
 #include <QDir>
 #include <QDirIterator>
