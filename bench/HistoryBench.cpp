@@ -17,12 +17,16 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <random>
@@ -35,14 +39,28 @@ namespace {
 
 using namespace tz;
 
-enum class Kind { Text, Image };
+// Text: copies of a paragraph; Short: 45-byte texts, the common copy; Image: 100 KB
+// pictures; Screens: 10,000 short texts and 20 screenshots of about 1 MB.
+enum class Kind { Text, Short, Image, Screens };
 
 constexpr qsizetype imageBytes = 100 * 1024;
 constexpr qint64 launchDeadlineMs = 120000;
 
 QString scratchFolder;
 
-const char* kindName(Kind kind) { return kind == Kind::Text ? "text" : "image"; }
+const char* kindName(Kind kind)
+{
+    switch (kind) {
+    case Kind::Text: return "text";
+    case Kind::Short: return "short";
+    case Kind::Image: return "image";
+    case Kind::Screens: return "screens";
+    }
+    return "";
+}
+
+constexpr qsizetype screenshotBytes = 1100 * 1024;
+constexpr int screenshots = 20;
 
 // Words with quotes, backslashes, tabs and multi-byte characters, so escaping
 // and UTF-8 conversion run as they do on real copied text.
@@ -80,10 +98,30 @@ Clip textClip(std::mt19937& random, int index)
     return clip;
 }
 
-// Incompressible bytes behind a PNG signature: the coding never decodes them.
-Clip imageClip(std::mt19937_64& random, int index)
+// A 45-byte line of words, as most copies are.
+Clip shortClip(std::mt19937& random, int index)
 {
-    QByteArray bytes(imageBytes, Qt::Uninitialized);
+    static const char* const words[] = {"see", "the", "notes", "for", "Tuesday", "café", "deploy", "link",
+                                        "invoice", "number", "review", "please", "branch", "Größe", "42"};
+    static const QString sources[] = {QStringLiteral("Web Browser"), QStringLiteral("Text Editor"),
+                                      QStringLiteral("Terminal"), QStringLiteral("Mail"), QStringLiteral("Chat")};
+    QByteArray text;
+    while (text.size() < 45)
+        text += QByteArray(words[random() % std::size(words)]) + ' ';
+    text.truncate(45);
+    if ((text.back() & 0xc0) == 0x80 || (text.back() & 0xc0) == 0xc0)  // never end inside a character
+        text.back() = 'x';
+    std::vector<Payload> payloads;
+    payloads.emplace_back(Payload::Representations{{QStringLiteral("public.utf8-plain-text"), text}});
+    Clip clip = Clip::make(std::move(payloads), sources[random() % std::size(sources)]);
+    clip.date = 800000000.0 + index * 37.25;
+    return clip;
+}
+
+// Incompressible bytes behind a PNG signature: the coding never decodes them.
+Clip imageClip(std::mt19937_64& random, int index, qsizetype size = imageBytes)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
     std::generate(bytes.begin(), bytes.end(), [&] { return char(random() & 0xff); });
     std::copy_n("\x89PNG\r\n\x1a\n", 8, bytes.begin());
     Payload::Representations representations;
@@ -116,8 +154,17 @@ const Fixture& fixture(Kind kind, int count)
     std::mt19937 random(count);
     std::mt19937_64 bytes(count);
     slot->clips.reserve(size_t(count));
-    for (int i = 0; i < count; ++i)
-        slot->clips.push_back(kind == Kind::Text ? textClip(random, i) : imageClip(bytes, i));
+    for (int i = 0; i < count; ++i) {
+        switch (kind) {
+        case Kind::Text: slot->clips.push_back(textClip(random, i)); break;
+        case Kind::Short: slot->clips.push_back(shortClip(random, i)); break;
+        case Kind::Image: slot->clips.push_back(imageClip(bytes, i)); break;
+        case Kind::Screens:
+            // Screenshots spread through the history, as a user takes them now and then.
+            slot->clips.push_back(i % (count / screenshots) == 0 ? imageClip(bytes, i, screenshotBytes) : shortClip(random, i));
+            break;
+        }
+    }
     slot->json = ClipCoding::encodeClips(slot->clips);
     slot->folder = QStringLiteral("%1/%2-%3").arg(scratchFolder, QLatin1String(kindName(kind))).arg(count);
     slot->historyPath = slot->folder + QStringLiteral("/data/Tezmorin/history.json");
@@ -186,6 +233,37 @@ void loadHistory(benchmark::State& state, Kind kind, int count)
     reportRates(state, history);
     state.counters["RSS/clip"] = benchmark::Counter(double(residentPerClip), benchmark::Counter::kDefaults,
                                                     benchmark::Counter::kIs1024);
+}
+
+// Read and decode in a process of its own, as a launch meets it: a fresh heap and
+// the file in the page cache (the fixture was just written). The child reports the
+// time the load took.
+void loadInFreshProcess(benchmark::State& state, Kind kind, int count)
+{
+    const Fixture& history = fixture(kind, count);
+    for (auto _ : state) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--load-once"), history.historyPath});
+        if (!child.waitForFinished(120000) || child.exitCode() != 0) {
+            state.SkipWithError("the child process did not load the history");
+            break;
+        }
+        state.SetIterationTime(child.readAllStandardOutput().trimmed().toDouble() / 1e9);
+    }
+    reportRates(state, history);
+}
+
+// The child's side of loadInFreshProcess: prints the nanoseconds of one load.
+int loadOnce(const char* path)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const HistoryFile::LoadResult result = HistoryFile::load(QFile::decodeName(path));
+    const qint64 ns = timer.nsecsElapsed();
+    if (result.status != HistoryFile::LoadStatus::Loaded)
+        return 1;
+    std::printf("%lld\n", static_cast<long long>(ns));
+    return 0;
 }
 
 std::shared_ptr<Defaults> launchDefaults(const Fixture& history, int count)
@@ -262,15 +340,55 @@ void launchLoad(benchmark::State& state, Kind kind, int count)
     state.counters["gui_hold_cpu_ms"] = benchmark::Counter(double(hold.cpuNs) / 1e6);
 }
 
+// From a capture's append to the history file renamed into place, with the store's
+// history already saved once (so the first save after launch is not counted).
+void captureToRename(benchmark::State& state, Kind kind, int count)
+{
+    const Fixture& history = fixture(kind, count);
+    const std::shared_ptr<Defaults> defaults = launchDefaults(history, count + 1);
+    const QString path = history.folder + QStringLiteral("/capture/Tezmorin/history.json");
+    QDir().mkpath(QFileInfo(path).path());
+    QFile::remove(path);
+    QFile::copy(history.historyPath, path);
+    std::unique_ptr<Store> store;
+    Hold hold;
+    if (!launchAndMerge(defaults, path, size_t(count), store, hold)) {
+        state.SkipWithError("the launch load did not merge");
+        return;
+    }
+    std::mt19937 random(7);
+    int index = count;
+    const auto capture = [&] {
+        store->append(shortClip(random, index++));
+        store->waitForBackgroundWork();
+    };
+    capture();  // the first save after launch encodes every clip
+    qint64 fileBytes = 0;
+    for (auto _ : state) {
+        capture();
+        state.PauseTiming();
+        fileBytes = QFileInfo(store->storagePath()).size();
+        state.ResumeTiming();
+    }
+    state.counters["file_MB"] = double(fileBytes) / 1e6;
+}
+
 void registerAll()
 {
-    const std::pair<Kind, int> sizes[] = {{Kind::Text, 1000}, {Kind::Text, 10000}, {Kind::Text, 100000}, {Kind::Image, 1000}};
+    for (const auto& [kind, count] : {std::pair{Kind::Short, 10000}, std::pair{Kind::Screens, 10000}})
+        benchmark::RegisterBenchmark((std::string("CaptureToRename/") + kindName(kind) + "/" + std::to_string(count)).c_str(),
+                                     captureToRename, kind, count)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+    const std::pair<Kind, int> sizes[] = {{Kind::Text, 1000}, {Kind::Text, 10000}, {Kind::Text, 100000},
+                                          {Kind::Short, 100000}, {Kind::Image, 1000}};
     for (const auto& [kind, count] : sizes) {
         const std::string suffix = std::string("/") + kindName(kind) + "/" + std::to_string(count);
         benchmark::RegisterBenchmark(("Save" + suffix).c_str(), saveHistory, kind, count)
             ->Unit(benchmark::kMillisecond)->UseRealTime();
         benchmark::RegisterBenchmark(("Load" + suffix).c_str(), loadHistory, kind, count)
             ->Unit(benchmark::kMillisecond)->UseRealTime();
+        benchmark::RegisterBenchmark(("LoadFreshProcess" + suffix).c_str(), loadInFreshProcess, kind, count)
+            ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
         benchmark::RegisterBenchmark(("LaunchLoadMerge" + suffix).c_str(), launchLoad, kind, count)
             ->Unit(benchmark::kMillisecond)->UseRealTime();
     }
@@ -280,6 +398,8 @@ void registerAll()
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && std::strcmp(argv[1], "--load-once") == 0)
+        return loadOnce(argv[2]);
     return runBenchmarks<QGuiApplication>(argc, argv, [](const QString& scratch) {
         scratchFolder = scratch;
         registerAll();

@@ -8,6 +8,7 @@
 #include "core/Clip.h"
 #include "core/Composer.h"
 #include "core/Store.h"
+#include "interface/HistoryModel.h"
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
 #include "richtext/RichTextFormat.h"
@@ -162,6 +163,44 @@ void search(benchmark::State& state, int count)
     for (const Clip& clip : store.clips())
         units += clip.title.size() + clip.searchableText.size() + clip.source.size();
     state.counters["text_MB"] = double(units) * 2 / 1e6;  // what one search reads
+}
+
+// A user typing the query into the window's search field, one key every 120 ms:
+// the longest slice of the GUI thread (the keystroke itself, or the list taking a
+// result), and how long after the last key the list shows its result.
+void typing(benchmark::State& state, int count)
+{
+    Store& store = storeWith(count);
+    HistoryModel model(&store);
+    int refreshes = 0;
+    QObject::connect(&model, &HistoryModel::refreshed, [&] { ++refreshes; });
+    Hold hold;
+    qint64 lastResultNs = 0;
+    const auto spin = [&](qint64 ms) {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < ms)
+            hold.add(timed([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 1); }));
+    };
+    for (auto _ : state) {
+        for (qsizetype typed = 1; typed <= rareQuery.size(); ++typed) {
+            hold.add(timed([&] { store.setQuery(rareQuery.left(typed)); }));
+            spin(120);
+        }
+        QElapsedTimer sinceLast;
+        sinceLast.start();
+        const int before = refreshes;
+        hold.add(timed([&] { store.setQuery(rareQuery + QLatin1Char(' ')); }));
+        while (refreshes == before && sinceLast.elapsed() < deliveryDeadlineMs)
+            hold.add(timed([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 1); }));
+        lastResultNs = sinceLast.nsecsElapsed();
+        state.SetIterationTime(double(lastResultNs) / 1e9);
+        store.setQuery(QString());
+        spin(200);
+    }
+    hold.report(state);
+    state.counters["result_ms"] = double(lastResultNs) / 1e6;
+    state.counters["rows"] = model.rowCount();
 }
 
 enum class ToggleCase { EmptyStack, Stack, ShiftRange1000, ShiftRangeAll };
@@ -384,6 +423,8 @@ void registerAll()
     for (int count : {10000, 100000, 1000000})
         benchmark::RegisterBenchmark(("Search/" + std::to_string(count)).c_str(), search, count)
             ->Unit(benchmark::kMillisecond)->UseManualTime();
+    benchmark::RegisterBenchmark("TypingSearch/1000000", typing, 1000000)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
     const std::pair<ToggleCase, const char*> toggles[] = {
         {ToggleCase::EmptyStack, "empty_stack"},
         {ToggleCase::Stack, "stack_of_20"},

@@ -1,5 +1,7 @@
 #include "Clip.h"
 
+#include "SharedStrings.h"
+
 #include "platform/ImageInfo.h"
 #include "platform/TypeIdentifier.h"
 
@@ -84,7 +86,7 @@ ReferenceTime referenceNow()
 Clip Clip::make(std::vector<Payload> payloads, const QString& source)
 {
     Clip clip;
-    clip.source = source;
+    clip.source = SharedStrings::shared(source);
     for (Payload& payload : payloads)
         payload = payload.preservingComposition();
 

@@ -1,5 +1,7 @@
 #include "ClipCoding.h"
 
+#include "SharedStrings.h"
+
 #include <simdjson.h>
 
 #include <QSet>
@@ -8,6 +10,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <string_view>
+#include <unordered_map>
 
 namespace tz::ClipCoding {
 namespace {
@@ -237,10 +241,39 @@ std::optional<QString> stringMember(object record, const char* name)
     return QString::fromUtf8(value.data(), qsizetype(value.size()));
 }
 
+// The short texts one document repeats on every record (type identifiers, source
+// names, kinds, metadata lines), made once per document and shared by its clips.
+class Interner {
+public:
+    QString text(std::string_view utf8)
+    {
+        if (utf8.size() > maxLength)
+            return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+        const auto found = m_texts.find(utf8);
+        if (found != m_texts.end())
+            return found->second;
+        QString made = SharedStrings::shared(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+        m_texts.emplace(utf8, made);  // the view points into the parser, alive for the document
+        return made;
+    }
+
+private:
+    static constexpr size_t maxLength = 64;
+    std::unordered_map<std::string_view, QString> m_texts;
+};
+
+std::optional<QString> sharedMember(object record, const char* name, Interner& interner)
+{
+    std::string_view value;
+    if (record[name].get_string().get(value))
+        return std::nullopt;
+    return interner.text(value);
+}
+
 enum class Optional { Missing, Present, Invalid };
 
 // A member that may be missing or null; anything else but a string is invalid.
-Optional optionalString(object record, const char* name, QString& out)
+Optional optionalString(object record, const char* name, QString& out, Interner* interner = nullptr)
 {
     element value;
     if (record[name].get(value))
@@ -250,7 +283,7 @@ Optional optionalString(object record, const char* name, QString& out)
     std::string_view text;
     if (value.get_string().get(text))
         return Optional::Invalid;
-    out = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    out = interner ? interner->text(text) : QString::fromUtf8(text.data(), qsizetype(text.size()));
     return Optional::Present;
 }
 
@@ -308,7 +341,7 @@ std::optional<QByteArray> strictBase64(std::string_view text)
     return qtStrictBase64(text);
 }
 
-std::optional<Payload> readPayload(element node)
+std::optional<Payload> readPayload(element node, Interner& interner)
 {
     object record;
     if (node.get_object().get(record))
@@ -324,12 +357,12 @@ std::optional<Payload> readPayload(element node)
         std::optional<QByteArray> bytes = strictBase64(text);
         if (!bytes)
             return std::nullopt;
-        map.insert(QString::fromUtf8(field.key.data(), qsizetype(field.key.size())), std::move(*bytes));
+        map.insert(interner.text(field.key), std::move(*bytes));
     }
     return Payload(std::move(map));
 }
 
-std::optional<std::vector<Payload>> readPayloads(element node)
+std::optional<std::vector<Payload>> readPayloads(element node, Interner& interner)
 {
     array list;
     if (node.get_array().get(list))
@@ -337,7 +370,7 @@ std::optional<std::vector<Payload>> readPayloads(element node)
     std::vector<Payload> payloads;
     payloads.reserve(list.size());
     for (element item : list) {
-        std::optional<Payload> payload = readPayload(item);
+        std::optional<Payload> payload = readPayload(item, interner);
         if (!payload)
             return std::nullopt;
         payloads.push_back(std::move(*payload));
@@ -345,7 +378,7 @@ std::optional<std::vector<Payload>> readPayloads(element node)
     return payloads;
 }
 
-std::optional<Clip> readClip(element node)
+std::optional<Clip> readClip(element node, Interner& interner)
 {
     object record;
     if (node.get_object().get(record))
@@ -360,13 +393,13 @@ std::optional<Clip> readClip(element node)
         return std::nullopt;
     if (record["date"].get_double().get(clip.date))
         return std::nullopt;
-    const std::optional<QString> source = stringMember(record, "source");
+    const std::optional<QString> source = sharedMember(record, "source", interner);
     element payloadsNode;
     if (!source || record["payloads"].get(payloadsNode))
         return std::nullopt;
-    std::optional<std::vector<Payload>> payloads = readPayloads(payloadsNode);
+    std::optional<std::vector<Payload>> payloads = readPayloads(payloadsNode, interner);
     const std::optional<QString> title = stringMember(record, "title");
-    const std::optional<QString> kind = stringMember(record, "kind");
+    const std::optional<QString> kind = sharedMember(record, "kind", interner);
     if (!payloads || !title || !kind)
         return std::nullopt;
     clip.source = *source;
@@ -376,7 +409,7 @@ std::optional<Clip> readClip(element node)
         payload = payload.preservingComposition();
     clip.payloads = std::move(*payloads);
 
-    const Optional metadata = optionalString(record, "metadata", clip.metadata);
+    const Optional metadata = optionalString(record, "metadata", clip.metadata, &interner);
     const Optional searchable = optionalString(record, "searchableText", clip.searchableText);
     if (metadata == Optional::Invalid || searchable == Optional::Invalid)
         return std::nullopt;
@@ -384,6 +417,8 @@ std::optional<Clip> readClip(element node)
         clip.metadata = clip.kind;
     if (searchable == Optional::Missing)
         clip.searchableText = Clip::searchableTextOf(clip.payloads);
+    if (clip.title == clip.searchableText)  // a short text is its own title: keep it once
+        clip.title = clip.searchableText;
     return clip;
 }
 
@@ -441,8 +476,9 @@ std::optional<std::vector<Clip>> decodeClips(const QByteArray& json)
         std::vector<Clip> clips;
         clips.reserve(list.size());
         QSet<QUuid> seen;
+        Interner interner;
         for (element item : list) {
-            std::optional<Clip> clip = readClip(item);
+            std::optional<Clip> clip = readClip(item, interner);
             if (!clip)
                 return std::nullopt;
             const qsizetype known = seen.size();
@@ -466,7 +502,10 @@ QByteArray encodeClip(const Clip& clip)
 
 std::optional<Clip> decodeClip(const QByteArray& json)
 {
-    return parse(json, [](element root) { return readClip(root); });
+    return parse(json, [](element root) {
+        Interner interner;
+        return readClip(root, interner);
+    });
 }
 
 QByteArray encodePayloads(const std::vector<Payload>& payloads)
@@ -484,7 +523,10 @@ QByteArray encodePayloads(const std::vector<Payload>& payloads)
 
 std::optional<std::vector<Payload>> decodePayloads(const QByteArray& json)
 {
-    return parse(json, [](element root) { return readPayloads(root); });
+    return parse(json, [](element root) {
+        Interner interner;
+        return readPayloads(root, interner);
+    });
 }
 
 QByteArray encodePreferences(const Preferences& p)

@@ -1,18 +1,20 @@
-// Clip search: runs on the calling thread (the GUI thread), with helper threads for large histories.
+// Runs on any thread; the parts of one search run on the global thread pool.
 #include "ClipSearch.h"
+
+#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <optional>
-#include <system_error>
-#include <thread>
-#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-namespace tz {
+namespace tz::ClipSearch {
 namespace {
 
 // Rules out, fast, most texts that cannot contain the query case-insensitively,
@@ -145,8 +147,9 @@ private:
     bool m_usable = false;
 };
 
-constexpr size_t clipsPerHelper = 2500;
+constexpr size_t clipsPerPart = 2500;
 constexpr size_t prefetchDistance = 8;
+constexpr size_t cancelCheckInterval = 1024;
 
 // Each text is a heap block of its own. Asking early for the first line of the
 // texts a few clips ahead hides much of the latency that bounds a search.
@@ -162,50 +165,93 @@ bool contains(const QString& text, const QString& query, const QueryFilter& filt
     return filter.mayContain(text) && text.contains(query, Qt::CaseInsensitive);
 }
 
+bool sameText(const QString& a, const QString& b) { return a.constData() == b.constData() && a.size() == b.size(); }
+
 bool matches(const Clip& clip, const QString& query, const QueryFilter& filter)
 {
-    return contains(clip.title, query, filter) || contains(clip.searchableText, query, filter)
+    // A short text is often its own title, sharing its buffer: searched once.
+    return contains(clip.title, query, filter)
+        || (!sameText(clip.searchableText, clip.title) && contains(clip.searchableText, query, filter))
         || contains(clip.source, query, filter);
 }
 
+// One search split into parts that pool threads and the caller take in turn.
+class Scan {
+public:
+    Scan(const std::vector<Clip>& clips, const QString& query, const std::atomic<bool>* cancelled, size_t parts)
+        : m_clips(clips), m_query(query), m_filter(query), m_cancelled(cancelled), m_found(parts)
+    {
+    }
+
+    size_t parts() const { return m_found.size(); }
+
+    // Searches parts until none is left untaken.
+    void takeParts()
+    {
+        for (size_t part = m_next++; part < parts(); part = m_next++) {
+            search(part);
+            std::lock_guard lock(m_mutex);
+            if (++m_done == parts())
+                m_finished.notify_all();
+        }
+    }
+
+    std::vector<size_t> result()
+    {
+        std::unique_lock lock(m_mutex);
+        m_finished.wait(lock, [this] { return m_done == parts(); });
+        std::vector<size_t> all;
+        for (std::vector<size_t>& part : m_found)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    }
+
+private:
+    void search(size_t part)
+    {
+        const size_t count = m_clips.size();
+        const size_t from = count * part / parts(), to = count * (part + 1) / parts();
+        std::vector<size_t>& found = m_found[part];
+        for (size_t i = from; i < to; ++i) {
+            if (m_cancelled && (i - from) % cancelCheckInterval == 0 && m_cancelled->load(std::memory_order_relaxed))
+                return;
+            if (i + prefetchDistance < to)
+                prefetchTexts(m_clips[i + prefetchDistance]);
+            if (matches(m_clips[i], m_query, m_filter))
+                found.push_back(i);
+        }
+    }
+
+    const std::vector<Clip>& m_clips;
+    const QString m_query;
+    const QueryFilter m_filter;
+    const std::atomic<bool>* m_cancelled;
+    std::vector<std::vector<size_t>> m_found;
+    std::atomic<size_t> m_next{0};
+    std::mutex m_mutex;
+    std::condition_variable m_finished;
+    size_t m_done = 0;
+};
+
 }  // namespace
 
-std::vector<const Clip*> ClipSearch::search(const std::vector<Clip>& clips, const QString& query)
+std::vector<size_t> matching(const std::vector<Clip>& clips, const QString& query, const std::atomic<bool>* cancelled)
 {
-    std::vector<const Clip*> list;
     if (query.isEmpty()) {
-        list.reserve(clips.size());
-        for (const Clip& clip : clips)
-            list.push_back(&clip);
-        return list;
+        std::vector<size_t> all(clips.size());
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] = i;
+        return all;
     }
-    const QueryFilter filter(query);
-    const size_t count = clips.size();
-    const size_t parts = std::clamp<size_t>(count / clipsPerHelper, 1, std::max(1u, std::thread::hardware_concurrency()));
-    std::vector<std::vector<const Clip*>> found(parts);
-    const auto searchPart = [&](size_t part) {
-        const size_t from = count * part / parts, to = count * (part + 1) / parts;
-        for (size_t i = from; i < to; ++i) {
-            if (i + prefetchDistance < to)
-                prefetchTexts(clips[i + prefetchDistance]);
-            if (matches(clips[i], query, filter))
-                found[part].push_back(&clips[i]);
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (size_t part = 1; part < parts; ++part) {
-        try {
-            helpers.emplace_back(searchPart, part);
-        } catch (const std::system_error&) {
-            searchPart(part);  // no thread to spare: this one searches that part too
-        }
-    }
-    searchPart(0);
-    for (std::thread& helper : helpers)
-        helper.join();
-    for (const auto& part : found)
-        list.insert(list.end(), part.begin(), part.end());
-    return list;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const size_t parts = std::clamp<size_t>(clips.size() / clipsPerPart, 1, size_t(std::max(1, pool->maxThreadCount())));
+    const auto scan = std::make_shared<Scan>(clips, query, cancelled, parts);
+    // A helper that starts after the caller took the last part finds nothing to do;
+    // the shared scan outlives it.
+    for (size_t helper = 1; helper < parts; ++helper)
+        pool->start([scan] { scan->takeParts(); });
+    scan->takeParts();
+    return scan->result();
 }
 
-}  // namespace tz
+}  // namespace tz::ClipSearch

@@ -4,18 +4,22 @@
 
 #include <QString>
 
+#include <atomic>
 #include <vector>
 
 namespace tz {
 
-// Finds the clips whose title, searchable text or source application contain a
-// query, ignoring case.
+// Finds the clips whose title, search text or source contains a query, letter
+// case ignored, as Qt's locale-independent case folding compares them. Large
+// histories are searched in parts on the global thread pool.
 namespace ClipSearch {
 
-// The matching clips of `clips` in history order; every clip for an empty query.
-// Runs on the calling thread (the GUI thread for the store), with helper threads
-// for large histories; the pointers stay valid while `clips` is unchanged.
-std::vector<const Clip*> search(const std::vector<Clip>& clips, const QString& query);
+// The positions in `clips` of the matching clips, in history order; every position
+// when the query is empty. The calling thread searches parts too and returns when
+// all are done, so a busy pool never stalls it. Once `cancelled` is set the search
+// stops early with an incomplete result. `clips` must not change meanwhile.
+std::vector<size_t> matching(const std::vector<Clip>& clips, const QString& query,
+                             const std::atomic<bool>* cancelled = nullptr);
 
 }  // namespace ClipSearch
 }  // namespace tz

@@ -94,7 +94,9 @@ LoadResult load(const QString& path)
     return result;
 }
 
-QString save(const QString& path, const QByteArray& json)
+QString save(const QString& path, const QByteArray& json) { return save(path, {QByteArrayView(json)}); }
+
+QString save(const QString& path, const std::vector<QByteArrayView>& pieces, FileIdentity* written)
 {
     if (QString error = makeFolders(QFileInfo(path).path()); !error.isEmpty())
         return error;
@@ -103,16 +105,33 @@ QString save(const QString& path, const QByteArray& json)
         return file.errorString();
     // Owner-only from the start, so the history is never readable by others.
     ::fchmod(file.handle(), 0600);
-    if (file.write(json) != json.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return error;
+    for (const QByteArrayView piece : pieces) {
+        if (file.write(piece.data(), piece.size()) != piece.size()) {
+            const QString error = file.errorString();
+            file.cancelWriting();
+            return error;
+        }
     }
+    // Renaming keeps the inode and the modification time: what is taken here is
+    // the identity of the file at `path` once committed.
+    std::optional<FileIdentity> identity;
+    if (written && file.flush())
+        identity = identityOf(file.handle());
     if (!file.commit())
         return file.errorString();
     if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return QStringLiteral("The permissions of “%1” could not be set.").arg(path);
+    if (written)
+        *written = identity.value_or(FileIdentity{});
     return {};
+}
+
+std::optional<FileIdentity> identityOf(int descriptor)
+{
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return std::nullopt;
+    return FileIdentity{quint64(status.st_dev), quint64(status.st_ino), qint64(status.st_size), status.st_mtim};
 }
 
 }  // namespace tz::HistoryFile

@@ -2,7 +2,10 @@
 
 #include "Clip.h"
 
+#include <QByteArrayView>
 #include <QString>
+
+#include <ctime>
 
 #include <optional>
 #include <vector>
@@ -26,9 +29,29 @@ struct LoadResult {
 // moved aside as "<path>.unreadable-<UTC time>" so that no later save overwrites it.
 LoadResult load(const QString& path);
 
+// What tells one file from another: a file replaced or written since has another.
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    qint64 size = -1;
+    timespec modified{};
+
+    friend bool operator==(const FileIdentity& a, const FileIdentity& b)
+    {
+        return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified.tv_sec == b.modified.tv_sec
+            && a.modified.tv_nsec == b.modified.tv_nsec;
+    }
+};
+
 // Creates the missing folders owner-only (0700), writes `json` atomically and
 // leaves the file owner read/write only (0600). Returns an error text, empty on success.
 QString save(const QString& path, const QByteArray& json);
+// The same with the file's bytes given as consecutive pieces; on success `written`
+// (when given) is the identity of the file now at `path`.
+QString save(const QString& path, const std::vector<QByteArrayView>& pieces, FileIdentity* written = nullptr);
+
+// The identity of the open file `descriptor`; none when it cannot be told.
+std::optional<FileIdentity> identityOf(int descriptor);
 
 }  // namespace HistoryFile
 }  // namespace tz

@@ -2,6 +2,7 @@
 #include "Store.h"
 
 #include "ClipCoding.h"
+#include "HistoryWriter.h"
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
 #include "platform/Paths.h"
@@ -35,6 +36,7 @@ Store::Store(bool transient, std::shared_ptr<Pasteboard> pasteboard, std::shared
       m_transient(transient),
       m_pasteboard(std::move(pasteboard)),
       m_pasteboardName(m_pasteboard->name()),
+      m_historyWriter(std::make_unique<HistoryWriter>()),
       m_io(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.persistence"))),
       m_work(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.composition")))
 {
@@ -54,13 +56,16 @@ Store::Store(bool transient, std::shared_ptr<Pasteboard> pasteboard, std::shared
 
 Store::~Store()
 {
-    // Join the workers first: their jobs may still post results to this object.
+    // Stop the search and join the workers first: they read the history and may
+    // still post results to this object.
+    stopSearch();
     m_work.reset();
     m_io.reset();
 }
 
 void Store::setClips(std::vector<Clip> clips)
 {
+    stopSearch();
     m_clips = std::move(clips);
     rebuildIndex();
     emit clipsChanged();
@@ -141,6 +146,7 @@ void Store::savePrefs()
 
 void Store::append(Clip clip)
 {
+    stopSearch();
     m_clips.push_back(std::move(clip));
     m_clipIndex.insert(m_clips.back().id, qsizetype(m_clips.size()) - 1);
     emit clipsChanged();
@@ -175,6 +181,7 @@ void Store::enforceLimit()
 
 void Store::remove(const QSet<QUuid>& ids)
 {
+    stopSearch();
     m_removedIDs.unite(ids);
     std::vector<Clip> kept;
     kept.reserve(m_clips.size());

@@ -22,6 +22,7 @@
 namespace tz {
 
 class Defaults;
+class HistoryWriter;
 class Pasteboard;
 class SerialQueue;
 
@@ -93,6 +94,10 @@ public:
     static constexpr int thumbnailCacheLimit = 120;
     static constexpr int thumbnailMaxPixels = 480;
     std::vector<const Clip*> visible() const;
+    // The ids of `visible`, found on the thread pool and handed to `done` on the GUI
+    // thread while `context` lives. A newer request, any change of the history and
+    // the store's end stop the search; its `done` is then never called.
+    void requestVisibleIds(QObject* context, std::function<void(std::vector<QUuid>)> done);
     std::vector<const Clip*> selected() const;
     bool compatible(const Clip& clip) const;
     void toggle(const Clip& clip, bool shift);
@@ -129,6 +134,9 @@ signals:
     void prefsChanged();
 
 private:
+    struct Search;
+
+    void stopSearch();
     void remove(const QSet<QUuid>& ids);
     void rebuildIndex();
     void startLaunchLoad();
@@ -139,6 +147,7 @@ private:
                          Composer::Outcome outcome);
 
     std::vector<Clip> m_clips;
+    std::shared_ptr<Search> m_search;
     QHash<QUuid, qsizetype> m_clipIndex;
     OrderedSelection m_selection;
     std::optional<QUuid> m_focus;
@@ -165,6 +174,8 @@ private:
     std::shared_ptr<std::atomic<quint64>> m_latestSave = std::make_shared<std::atomic<quint64>>(0);
     // Set on the persistence queue when the history file could not be read nor moved aside.
     std::shared_ptr<std::atomic<bool>> m_unreadableKept = std::make_shared<std::atomic<bool>>(false);
+    // Used by saves on the persistence queue only.
+    std::unique_ptr<HistoryWriter> m_historyWriter;
     std::unique_ptr<SerialQueue> m_io;
     std::unique_ptr<SerialQueue> m_work;
 };

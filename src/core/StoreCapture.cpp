@@ -1,6 +1,8 @@
-// Store: clipboard capture by polling. GUI thread; the clipboard is read on the composition queue.
+// Store: clipboard capture, on the pasteboard's change notification and by polling.
+// GUI thread; the clipboard is read on the composition queue.
 #include "Store.h"
 
+#include "SharedStrings.h"
 #include "platform/FrontmostApplication.h"
 #include "platform/MainThread.h"
 #include "platform/Pasteboard.h"
@@ -21,6 +23,9 @@ void Store::start()
     m_timer->setInterval(capturePollMs);
     connect(m_timer, &QTimer::timeout, this, &Store::capture);
     m_timer->start();
+    // Where the pasteboard tells of its changes, each is polled at once; the timer
+    // stays as the fallback.
+    m_pasteboard->notifyChanges(this, [this] { capture(); });
 }
 
 void Store::capture()
@@ -38,6 +43,10 @@ void Store::capture()
 void Store::readPasteboard(qint64 seenChangeCount, int generation, const QString& source)
 {
     m_work->async([this, pasteboard = m_pasteboard, seenChangeCount, generation, source] {
+        // A burst of copies queues one job per change; those overtaken before their
+        // turn are skipped unread, so only the newest change costs a read.
+        if (pasteboard->changeCount() != seenChangeCount)
+            return;
         const std::optional<std::vector<PasteboardItem>> items = pasteboard->items();
         if (!items)
             return;  // the owner did not answer: this change is dropped
@@ -46,7 +55,7 @@ void Store::readPasteboard(qint64 seenChangeCount, int generation, const QString
             Payload::Representations representations;
             for (const auto& [type, bytes] : item.representations)
                 if (!representations.contains(type))  // a type listed twice keeps its first data
-                    representations.insert(type, bytes);
+                    representations.insert(SharedStrings::shared(type), bytes);
             if (!representations.isEmpty())
                 payloads.emplace_back(std::move(representations));
         }

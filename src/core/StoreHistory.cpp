@@ -1,8 +1,8 @@
 // Store: loading and saving the history. GUI thread; the file is read and written on the persistence queue.
 #include "Store.h"
 
-#include "ClipCoding.h"
 #include "HistoryFile.h"
+#include "HistoryWriter.h"
 #include "platform/MainThread.h"
 #include "platform/SerialQueue.h"
 
@@ -19,7 +19,7 @@ void Store::persist()
         // An unreadable history that could not be moved aside is never overwritten.
         const QString error = kept->load()
             ? QStringLiteral("the existing history file could not be read or moved aside.")
-            : HistoryFile::save(path, ClipCoding::encodeClips(snapshot));
+            : m_historyWriter->save(path, snapshot);
         if (!error.isEmpty())
             onMainThread(this, [this, error] { setMessage(QStringLiteral("History could not be saved: ") + error); });
     });
@@ -39,6 +39,7 @@ void Store::startLaunchLoad()
 
 void Store::mergeLaunchLoad(std::vector<Clip> decoded)
 {
+    stopSearch();
     const size_t decodedCount = decoded.size();
     const bool capturedMeanwhile = !m_clips.empty();
     std::vector<Clip> merged;

@@ -1,21 +1,91 @@
-// Store: the visible list and the stack. GUI thread only.
+// Store: the visible list and the stack. GUI thread; the list's searches run on the thread pool.
 #include "Store.h"
 
 #include "ClipSearch.h"
+#include "platform/MainThread.h"
 
+#include <QPointer>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace tz {
 
+// One search of `requestVisibleIds` on the pool. The store stops it before any
+// change of the history and before it dies.
+struct Store::Search {
+    std::atomic<bool> cancelled{false};
+    std::mutex mutex;
+    std::condition_variable stopped;
+    bool running = false;  // under `mutex`
+    std::function<void(std::vector<QUuid>)> deliver;  // GUI thread
+};
+
 std::vector<const Clip*> Store::visible() const
 {
-    std::vector<const Clip*> list = ClipSearch::search(m_clips, m_query);
+    const std::vector<size_t> found = ClipSearch::matching(m_clips, m_query);
+    std::vector<const Clip*> list;
+    list.reserve(found.size());
+    for (const size_t i : found)
+        list.push_back(&m_clips[i]);
     if (m_prefs.newest)
         std::reverse(list.begin(), list.end());
     return list;
+}
+
+void Store::requestVisibleIds(QObject* context, std::function<void(std::vector<QUuid>)> done)
+{
+    stopSearch();
+    auto search = std::make_shared<Search>();
+    m_search = search;
+    search->deliver = [context = QPointer<QObject>(context), done = std::move(done)](std::vector<QUuid> ids) {
+        if (context)
+            done(std::move(ids));
+    };
+    QThreadPool::globalInstance()->start([this, search, query = m_query, newest = m_prefs.newest] {
+        {
+            std::lock_guard lock(search->mutex);
+            if (search->cancelled)
+                return;
+            search->running = true;
+        }
+        // The history cannot change while this runs: every change stops the search first.
+        const std::vector<size_t> found = ClipSearch::matching(m_clips, query, &search->cancelled);
+        std::vector<QUuid> ids;
+        if (!search->cancelled) {
+            ids.reserve(found.size());
+            for (const size_t i : found)
+                ids.push_back(m_clips[i].id);
+            if (newest)
+                std::reverse(ids.begin(), ids.end());
+        }
+        // Posted while still running: once `running` drops the store may be gone.
+        if (!search->cancelled)
+            onMainThread(this, [this, search, ids = std::move(ids)]() mutable {
+                if (m_search == search && !search->cancelled)
+                    search->deliver(std::move(ids));
+            });
+        {
+            std::lock_guard lock(search->mutex);
+            search->running = false;
+        }
+        search->stopped.notify_all();
+    });
+}
+
+void Store::stopSearch()
+{
+    if (!m_search)
+        return;
+    const std::shared_ptr<Search> search = std::move(m_search);
+    std::unique_lock lock(search->mutex);
+    search->cancelled = true;
+    // A search that runs stops within a few thousand clips; one still queued never starts.
+    search->stopped.wait(lock, [&] { return !search->running; });
 }
 
 std::vector<const Clip*> Store::selected() const

@@ -63,7 +63,19 @@ void HistoryModel::scheduleRefresh()
     if (m_refreshPending)
         return;
     m_refreshPending = true;
-    QMetaObject::invokeMethod(this, &HistoryModel::refreshNow, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &HistoryModel::refresh, Qt::QueuedConnection);
+}
+
+void HistoryModel::refresh()
+{
+    if (!m_store || m_store->clips().size() < searchOffThreadFrom) {
+        refreshNow();
+        return;
+    }
+    // A large history is searched on the thread pool, so typing never waits for it;
+    // the rows show the previous result until this one arrives.
+    m_refreshPending = false;
+    m_store->requestVisibleIds(this, [this](std::vector<QUuid> ids) { show(std::move(ids)); });
 }
 
 void HistoryModel::scheduleRepaint()
@@ -91,6 +103,13 @@ void HistoryModel::refreshNow()
     ids.reserve(shown.size());
     for (const Clip* clip : shown)
         ids.push_back(clip->id);
+    show(std::move(ids));
+}
+
+void HistoryModel::show(std::vector<QUuid> ids)
+{
+    if (!m_store)
+        return;
     const bool countChanged = m_store->clips().size() != m_clipCount;
     m_clipCount = m_store->clips().size();
     m_newest = m_store->prefs().newest;

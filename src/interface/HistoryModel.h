@@ -39,7 +39,12 @@ signals:
     void refreshed(bool countChanged);
 
 private:
+    // From this many clips on, the list's search runs off the GUI thread.
+    static constexpr size_t searchOffThreadFrom = 20000;
+
     void scheduleRefresh();
+    void refresh();
+    void show(std::vector<QUuid> ids);
     void scheduleRepaint();
 
     QPointer<Store> m_store;

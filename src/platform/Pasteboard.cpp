@@ -66,6 +66,8 @@ void Pasteboard::releaseGlobally(const QString& name)
     registry().erase(name);
 }
 
+bool Pasteboard::notifyChanges(QObject*, std::function<void()>) { return false; }
+
 std::optional<QByteArray> Pasteboard::data(const QString& type) const
 {
     const auto all = items();

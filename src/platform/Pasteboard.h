@@ -3,10 +3,13 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
+
+class QObject;
 
 namespace tz {
 
@@ -45,6 +48,10 @@ public:
     // Clears the contents and writes `items` in one step; false when refused.
     // The general pasteboard must be written on the main thread.
     virtual bool write(const std::vector<PasteboardItem>& items) = 0;
+    // Calls `handler` on the main thread, while `context` lives, as soon as another
+    // program changes the pasteboard. False when changes are seen only by polling
+    // the change count (in-process pasteboards).
+    virtual bool notifyChanges(QObject* context, std::function<void()> handler);
 
     // The bytes of `type` on the first item that has it; none otherwise.
     std::optional<QByteArray> data(const QString& type) const;

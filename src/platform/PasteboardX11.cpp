@@ -79,8 +79,10 @@ PasteboardX11::PasteboardX11()
     QClipboard* clipboard = QGuiApplication::clipboard();
     connect(clipboard, &QClipboard::changed, this, [this, clipboard](QClipboard::Mode mode) {
         // Qt reports our own writes here too, while we own the selection; write() counts those.
-        if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard())
+        if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) {
             ++m_changeCount;
+            emit changed();
+        }
     });
 }
 
@@ -99,8 +101,9 @@ std::optional<std::vector<PasteboardItem>> PasteboardX11::items() const
     if (!targets)
         return std::nullopt;
     std::vector<PasteboardItem> items = readItems(*targets, [&reader](const QString& target) { return reader.data(target); });
-    // A conversion that timed out leaves the items incomplete: drop the change.
-    if (reader.hasFailed())
+    // A conversion that timed out leaves the items incomplete, and a new owner may
+    // have answered part of them: drop the change (the new owner's gets its own read).
+    if (reader.hasFailed() || reader.hasOwnerChanged())
         return std::nullopt;
     return items;
 }
@@ -115,6 +118,12 @@ bool PasteboardX11::write(const std::vector<PasteboardItem>& items)
     clipboard->setMimeData(data, QClipboard::Clipboard);  // takes ownership of data
     ++m_changeCount;
     return clipboard->ownsClipboard() && clipboard->mimeData(QClipboard::Clipboard) == data;
+}
+
+bool PasteboardX11::notifyChanges(QObject* context, std::function<void()> handler)
+{
+    connect(this, &PasteboardX11::changed, context, std::move(handler));
+    return true;
 }
 
 void PasteboardX11::setReadTimeout(std::chrono::milliseconds timeout) { m_readTimeoutMs = timeout.count(); }

@@ -24,9 +24,14 @@ public:
     qint64 changeCount() const override;
     std::optional<std::vector<PasteboardItem>> items() const override;
     bool write(const std::vector<PasteboardItem>& items) override;
+    bool notifyChanges(QObject* context, std::function<void()> handler) override;
 
     // How long one conversion may go without an answer before the read is given up.
     void setReadTimeout(std::chrono::milliseconds timeout);
+
+signals:
+    // Another program took the CLIPBOARD (XFixes selection notification through Qt).
+    void changed();
 
 private:
     std::atomic<qint64> m_changeCount{0};

@@ -109,12 +109,23 @@ std::optional<QStringList> X11ClipboardReader::targets()
         m_failed = true;
         return std::nullopt;
     }
+    m_owner = owner->owner;
     if (owner->owner == XCB_NONE)
         return QStringList();
     const std::optional<QByteArray> list = data(QStringLiteral("TARGETS"));
     if (m_failed)
         return std::nullopt;
     return list ? atomNames(*list) : QStringList();
+}
+
+bool X11ClipboardReader::hasOwnerChanged()
+{
+    if (m_failed)
+        return true;
+    // Requests run in order: every conversion above went to the owner seen here or earlier.
+    const Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, m_clipboard), nullptr));
+    return !owner || owner->owner != m_owner;
 }
 
 std::optional<QByteArray> X11ClipboardReader::data(const QString& target)

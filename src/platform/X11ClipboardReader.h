@@ -32,6 +32,9 @@ public:
     std::optional<QByteArray> data(const QString& target);
     // True once a conversion timed out or the connection broke: the read is void.
     bool hasFailed() const { return m_failed; }
+    // True when the clipboard's owner is not the one that listed the targets: a
+    // newer copy may have answered some conversions. Asks the server; true on failure.
+    bool hasOwnerChanged();
 
 private:
     struct Property {
@@ -52,6 +55,7 @@ private:
     uint32_t m_clipboard = 0;
     uint32_t m_property = 0;
     uint32_t m_incr = 0;
+    uint32_t m_owner = 0;
     QHash<QString, uint32_t> m_atoms;
     bool m_failed = false;
 };

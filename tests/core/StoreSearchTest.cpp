@@ -2,7 +2,12 @@
 #include "StoreFixture.h"
 #include "TestClips.h"
 
+#include <QCoreApplication>
+#include <QThreadPool>
+
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <random>
 
@@ -100,6 +105,60 @@ TEST_F(StoreSearchTest, LargeHistoryKeepsItsOrder)
             EXPECT_EQ(shownIds(*store), expectedIds(clips, store->query(), newest));
         }
     }
+}
+
+// What the pool hands back for a request, once every queued result is delivered.
+std::optional<std::vector<QUuid>> idsFromPool(Store& store, QObject& context)
+{
+    std::optional<std::vector<QUuid>> ids;
+    store.requestVisibleIds(&context, [&](std::vector<QUuid> found) { ids = std::move(found); });
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    return ids;
+}
+
+TEST_F(StoreSearchTest, SearchOnThePoolShowsWhatVisibleShows)
+{
+    const std::vector<Clip> clips = awkwardClips(80000, 7);
+    const std::unique_ptr<Store> store = transientStore();
+    store->setClips(clips);
+    QObject context;
+    for (bool newest : {true, false}) {
+        Preferences prefs = store->prefs();
+        prefs.newest = newest;
+        store->setPrefs(prefs);
+        for (const char* query : {"k", "σς", "", "zzz"}) {
+            SCOPED_TRACE(query);
+            store->setQuery(QString::fromUtf8(query));
+            EXPECT_EQ(idsFromPool(*store, context), expectedIds(clips, store->query(), newest));
+        }
+    }
+}
+
+// Only the newest search of an unchanged history reaches the list.
+TEST_F(StoreSearchTest, NewerSearchesAndChangesStopOlderOnes)
+{
+    const std::vector<Clip> clips = awkwardClips(80000, 9);
+    const std::unique_ptr<Store> store = transientStore();
+    store->setClips(clips);
+    QObject context;
+    int older = 0;
+    store->setQuery(QStringLiteral("k"));
+    store->requestVisibleIds(&context, [&](std::vector<QUuid>) { ++older; });
+    store->setQuery(QStringLiteral("s"));
+    EXPECT_EQ(idsFromPool(*store, context), expectedIds(clips, QStringLiteral("s"), true));
+    EXPECT_EQ(older, 0);
+
+    int delivered = 0;
+    store->requestVisibleIds(&context, [&](std::vector<QUuid>) { ++delivered; });
+    store->append(TestClips::textClip(QStringLiteral("s"), 1e6));
+    {
+        QObject gone;
+        store->requestVisibleIds(&gone, [&](std::vector<QUuid>) { ++delivered; });
+    }
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(delivered, 0);
 }
 
 }  // namespace

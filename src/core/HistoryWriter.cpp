@@ -1,0 +1,123 @@
+#include "HistoryWriter.h"
+
+#include "ClipCoding.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace tz {
+namespace {
+
+// A trim drops the oldest few records: a short look ahead finds where the old file goes on.
+constexpr size_t lookAhead = 16;
+
+}  // namespace
+
+QByteArray HistoryWriter::previousFile(const QString& path) const
+{
+    if (m_spans.empty() || path != m_path)
+        return {};
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0)
+        return {};
+    QByteArray bytes;
+    const std::optional<HistoryFile::FileIdentity> identity = HistoryFile::identityOf(descriptor);
+    if (identity && *identity == m_written && m_written.size > 0) {
+        bytes.resize(m_written.size);
+        qint64 filled = 0;
+        while (filled < bytes.size()) {
+            const ssize_t count = ::pread(descriptor, bytes.data() + filled, size_t(bytes.size() - filled), filled);
+            if (count <= 0)
+                break;
+            filled += count;
+        }
+        if (filled != bytes.size())
+            bytes.clear();
+    }
+    ::close(descriptor);
+    return bytes;
+}
+
+const HistoryWriter::Span* HistoryWriter::previousSpan(const QUuid& id)
+{
+    const size_t end = std::min(m_spans.size(), m_next + lookAhead);
+    for (size_t i = m_next; i < end; ++i) {
+        if (m_spans[i].id == id) {
+            m_next = i + 1;
+            return &m_spans[i];
+        }
+    }
+    if (m_lookup.isEmpty()) {
+        m_lookup.reserve(qsizetype(m_spans.size()));
+        for (size_t i = 0; i < m_spans.size(); ++i)
+            m_lookup.insert(m_spans[i].id, i);
+    }
+    const auto found = m_lookup.constFind(id);
+    if (found == m_lookup.constEnd())
+        return nullptr;
+    m_next = found.value() + 1;
+    return &m_spans[found.value()];
+}
+
+QString HistoryWriter::save(const QString& path, const std::vector<Clip>& clips)
+{
+    const QByteArray previous = previousFile(path);
+    if (previous.isEmpty())
+        m_spans.clear();
+    m_next = 0;
+    m_lookup.clear();
+
+    std::vector<Span> spans;
+    spans.reserve(clips.size());
+    std::vector<QByteArray> encoded;  // the new records, alive until written
+    std::vector<QByteArrayView> pieces;
+    // Consecutive old records are copied as one run, the commas between them included.
+    qint64 runFrom = 0, runTo = 0;
+    const auto flushRun = [&] {
+        if (runTo > runFrom)
+            pieces.emplace_back(previous.constData() + runFrom, runTo - runFrom);
+        runFrom = runTo = 0;
+    };
+    pieces.emplace_back("[", 1);
+    qint64 size = 1;
+    for (size_t i = 0; i < clips.size(); ++i) {
+        const qint64 offset = size + (i ? 1 : 0);
+        const Span* old = previous.isEmpty() ? nullptr : previousSpan(clips[i].id);
+        qint64 length = 0;
+        if (old && runTo > runFrom && old->offset == runTo + 1) {
+            runTo = old->offset + old->length;
+            length = old->length;
+        } else {
+            flushRun();
+            if (i)
+                pieces.emplace_back(",", 1);
+            if (old) {
+                runFrom = old->offset;
+                runTo = old->offset + old->length;
+                length = old->length;
+            } else {
+                encoded.push_back(ClipCoding::encodeClip(clips[i]));
+                pieces.emplace_back(encoded.back());
+                length = encoded.back().size();
+            }
+        }
+        spans.push_back({clips[i].id, offset, length});
+        size = offset + length;
+    }
+    flushRun();
+    pieces.emplace_back("]", 1);
+
+    const QString error = HistoryFile::save(path, pieces, &m_written);
+    m_lookup.clear();
+    if (!error.isEmpty() || m_written.size != size + 1) {
+        m_spans.clear();  // the next save encodes everything
+        return error;
+    }
+    m_path = path;
+    m_spans = std::move(spans);
+    return {};
+}
+
+}  // namespace tz

@@ -1,0 +1,90 @@
+#include "TestClips.h"
+
+#include "core/ClipCoding.h"
+#include "core/HistoryWriter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tz {
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+class HistoryWriterTest : public ::testing::Test {
+protected:
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("Tezmorin/history.json"));
+    HistoryWriter writer;
+};
+
+// Every save writes exactly what a full encoding writes, whatever happened to the
+// history since the save before.
+TEST_F(HistoryWriterTest, EverySaveIsTheFullEncoding)
+{
+    using Edit = std::function<void(std::vector<Clip>&)>;
+    const auto text = [](int n) { return TestClips::textClip(QStringLiteral("clip \"%1\"\n").arg(n), 100.0 + n); };
+    const struct {
+        const char* name;
+        Edit edit;
+    } steps[] = {
+        {"first save", [](std::vector<Clip>&) {}},
+        {"append", [&](std::vector<Clip>& c) { c.push_back(text(10)); }},
+        {"append and trim the oldest", [&](std::vector<Clip>& c) { c.erase(c.begin()); c.push_back(text(11)); }},
+        {"trim many", [](std::vector<Clip>& c) { c.erase(c.begin(), c.begin() + 3); }},
+        {"purge in the middle", [](std::vector<Clip>& c) { c.erase(c.begin() + 2); }},
+        {"merge puts new clips first", [&](std::vector<Clip>& c) { c.insert(c.begin(), {text(20), text(21)}); }},
+        {"reverse", [](std::vector<Clip>& c) { std::reverse(c.begin(), c.end()); }},
+        {"keep only the last", [](std::vector<Clip>& c) { c.erase(c.begin(), c.end() - 1); }},
+        {"erase", [](std::vector<Clip>& c) { c.clear(); }},
+        {"after an empty history", [&](std::vector<Clip>& c) { c.push_back(text(30)); }},
+    };
+    std::vector<Clip> clips = TestClips::textClips(8);
+    clips.push_back(Clip::make({TestClips::payload({{QStringLiteral("public.png"), TestClips::encodedImage({3, 2}, "png")}})},
+                               QStringLiteral("Viewer")));
+    for (const auto& step : steps) {
+        step.edit(clips);
+        ASSERT_EQ(writer.save(path, clips), QString()) << step.name;
+        EXPECT_EQ(contents(path), ClipCoding::encodeClips(clips)) << step.name;
+    }
+}
+
+// A record saved before is copied from the file, not encoded again: a clip changed
+// in memory under the same id keeps its saved record, until the file is not the
+// one the writer left.
+TEST_F(HistoryWriterTest, CopiesSavedRecordsOnlyFromItsOwnFile)
+{
+    std::vector<Clip> clips = TestClips::textClips(3);
+    ASSERT_EQ(writer.save(path, clips), QString());
+    const QByteArray saved = ClipCoding::encodeClips(clips);
+
+    std::vector<Clip> changed = clips;
+    changed[1].title = QStringLiteral("changed in memory");
+    ASSERT_EQ(writer.save(path, changed), QString());
+    EXPECT_EQ(contents(path), saved);
+
+    // Another program rewrites the file: its bytes are no longer ours to copy.
+    QFile other(path);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    other.write(saved.left(saved.size() - 1) + " ]");
+    other.close();
+    ASSERT_EQ(writer.save(path, changed), QString());
+    EXPECT_EQ(contents(path), ClipCoding::encodeClips(changed));
+
+    // Nor is a file at another path.
+    const QString elsewhere = folder.filePath(QStringLiteral("other/history.json"));
+    changed[0].title = QStringLiteral("changed too");
+    ASSERT_EQ(writer.save(elsewhere, changed), QString());
+    EXPECT_EQ(contents(elsewhere), ClipCoding::encodeClips(changed));
+}
+
+}  // namespace
+}  // namespace tz
