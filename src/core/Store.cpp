@@ -132,10 +132,9 @@ void Store::setHistoryLimit(std::optional<int> limit)
 void Store::setPrefs(const Preferences& prefs)
 {
     m_prefs = prefs;
-    emit prefsChanged();
+    // Saved before it is published: whoever reacts to the change finds it stored.
     savePrefs();
-    if (onPreferences)
-        onPreferences();
+    emit prefsChanged();
 }
 
 void Store::savePrefs()
@@ -204,10 +203,8 @@ void Store::remove(const QSet<QUuid>& ids)
     }
     if (thumbnailsChanged)
         emit this->thumbnailsChanged();
-    if (onRemove)
-        onRemove(ids);
-    if (onShelves)
-        onShelves();
+    emit clipsRemoved(ids);
+    emit stackOrFocusChanged();
 }
 
 void Store::purge(const QUuid& id)
@@ -230,8 +227,7 @@ void Store::erase()
     m_thumbnails.clear();
     m_thumbnailRequests.clear();
     emit thumbnailsChanged();
-    if (onShelves)
-        onShelves();
+    emit stackOrFocusChanged();
     persist();
 }
 

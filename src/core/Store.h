@@ -14,7 +14,6 @@
 #include <QUuid>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -61,15 +60,6 @@ public:
     void setHistoryLimit(std::optional<int> limit);
     const Preferences& prefs() const { return m_prefs; }
     void setPrefs(const Preferences& prefs);
-
-    // Callbacks to the application shell; unset ones are skipped.
-    std::function<void(const QSet<QUuid>&)> onRemove;
-    std::function<void(const Clip&)> onExport;
-    std::function<void()> onPurgeAll;
-    std::function<void()> onPreferences;
-    std::function<void()> onShelves;
-    std::function<void()> onHistoryFocus;
-    std::function<void(const Clip&, const std::optional<Payload>&, bool)> onQuickLook;
 
     // The clip with this id; null when it is not in the history.
     const Clip* clip(const QUuid& id) const;
@@ -132,6 +122,14 @@ signals:
     void thumbnailsChanged();
     void historyLimitChanged();
     void prefsChanged();
+    // Model events beside the change signals. The ids given to a removal (purge,
+    // erase, trimming to the limit), once history, stack, focus and thumbnails are
+    // updated; also ids that were not in the history, and an empty set.
+    void clipsRemoved(const QSet<QUuid>& ids);
+    // The stack or the focus may have changed.
+    void stackOrFocusChanged();
+    // A clip was previewed: it is the focus now.
+    void clipPreviewed(const QUuid& id);
 
 private:
     struct Search;

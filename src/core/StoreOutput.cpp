@@ -47,8 +47,7 @@ void Store::recopy(const Clip& original)
     append(std::move(copy));
     setFocus(id);
     setMessage(QStringLiteral("Copied again \u00B7 added to history"));
-    if (onShelves)
-        onShelves();
+    emit stackOrFocusChanged();
 }
 
 void Store::copyStack()
@@ -102,8 +101,7 @@ void Store::finishStackCopy(const std::vector<QUuid>& stackedIds, const std::vec
     if (unchanged)
         setSelection({});
     setMessage(QStringLiteral("Stack copied"));
-    if (onShelves)
-        onShelves();
+    emit stackOrFocusChanged();
 }
 
 }  // namespace tz

@@ -133,15 +133,13 @@ void Store::toggle(const Clip& target, bool shift)
     OrderedSelection selection = m_selection;
     selection.toggle(target.id, shift, visibleIds, isCompatible);
     setSelection(std::move(selection));
-    if (onShelves)
-        onShelves();
+    emit stackOrFocusChanged();
 }
 
 void Store::clearSelection()
 {
     setSelection({});
-    if (onShelves)
-        onShelves();
+    emit stackOrFocusChanged();
 }
 
 void Store::moveSelection(const QUuid& id, int index)
@@ -162,10 +160,8 @@ void Store::moveSelection(const QUuid& id, int index)
 void Store::preview(const Clip& target)
 {
     setFocus(target.id);
-    if (onHistoryFocus)
-        onHistoryFocus();
-    if (onShelves)
-        onShelves();
+    emit clipPreviewed(target.id);
+    emit stackOrFocusChanged();
 }
 
 }  // namespace tz

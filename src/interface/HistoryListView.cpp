@@ -129,12 +129,11 @@ void HistoryListView::fillContextMenu(QMenu& menu, const QModelIndex& index)
         });
         QAction* exportClip = menu.addAction(QStringLiteral("Export…"));
         connect(exportClip, &QAction::triggered, this, [this, id] {
-            const Clip* target = m_store ? m_store->clip(id) : nullptr;
-            if (target && m_store->onExport)
-                m_store->onExport(Clip(*target));
+            if (const Clip* target = m_store ? m_store->clip(id) : nullptr)
+                emit exportRequested(Clip(*target));
         });
     }
-    PurgeAllMenu::addTo(menu, m_store);
+    connect(PurgeAllMenu::addTo(menu, m_store), &QAction::triggered, this, &HistoryListView::purgeAllRequested);
 }
 
 }  // namespace tz

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Clip.h"
+
 #include <QListView>
 #include <QPointer>
 #include <QSet>
@@ -14,7 +16,8 @@ class Store;
 
 // The main window's history list: painted rows over a snapshot model, the
 // empty-list text, the list's context menus and a thin overlay indicator. A row
-// that comes into view asks the store for its clip's thumbnail.
+// that comes into view asks the store for its clip's thumbnail. Export and
+// purge-all go out as requests for the shell to answer.
 class HistoryListView : public QListView {
     Q_OBJECT
 public:
@@ -32,6 +35,14 @@ public:
     // Puts the row of `id` at the top (or bottom) of the list at once; nothing
     // when the row is not shown.
     void scrollToClip(const QUuid& id, bool toTop);
+    // The context menu of the row at `index`, or of the list when it is invalid.
+    void fillContextMenu(QMenu& menu, const QModelIndex& index);
+
+signals:
+    // The row menu's "Export…" on this clip.
+    void exportRequested(const tz::Clip& clip);
+    // "Purge all" from a menu of the list; the answer confirms before erasing.
+    void purgeAllRequested();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -40,7 +51,6 @@ protected:
 
 private:
     void requestThumbnailsOnScreen();
-    void fillContextMenu(QMenu& menu, const QModelIndex& index);
 
     QPointer<Store> m_store;
     HistoryModel* m_model;

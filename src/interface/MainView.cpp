@@ -240,8 +240,7 @@ QWidget* MainView::makeFooter()
         Preferences prefs = m_store->prefs();
         prefs.previews = !prefs.previews;
         m_store->setPrefs(prefs);
-        if (m_store && m_store->onShelves)
-            m_store->onShelves();
+        emit shelvesUpdateRequested();
     });
     row->addWidget(m_count);
     row->addStretch();
@@ -257,6 +256,8 @@ void MainView::setupConnections()
     find->setContext(Qt::WindowShortcut);
     connect(find, &QShortcut::activated, this, &MainView::focusSearch);
     connect(m_list->historyModel(), &HistoryModel::refreshed, this, &MainView::scrollToNewest);
+    connect(m_list, &HistoryListView::exportRequested, this, &MainView::exportRequested);
+    connect(m_list, &HistoryListView::purgeAllRequested, this, &MainView::purgeAllRequested);
     m_dates = new QTimer(this);
     m_dates->setInterval(relativeDateRefreshMs);
     connect(m_dates, &QTimer::timeout, this, [this] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MessageTimeout.h"
+#include "core/Clip.h"
 #include "WindowButton.h"
 
 #include <QPointer>
@@ -59,6 +60,12 @@ public:
     void focusSearch();
     // A row was clicked: the focus leaves the search field.
     void endSearch();
+
+signals:
+    // Requests for the shell, from the list's menus and the previews button.
+    void exportRequested(const tz::Clip& clip);
+    void purgeAllRequested();
+    void shelvesUpdateRequested();
 
 private:
     QWidget* makeHeader();

@@ -8,10 +8,10 @@ namespace tz {
 class Store;
 
 // The "Purge all" entry of the history list's menus: enabled while there are
-// clips; it asks the store's purge-all callback, which confirms before erasing.
+// clips. The caller connects its trigger to the request it makes.
 namespace PurgeAllMenu {
 
-QAction* addTo(QMenu& menu, Store* store);
+QAction* addTo(QMenu& menu, const Store* store);
 
 }  // namespace PurgeAllMenu
 }  // namespace tz

@@ -1,8 +1,9 @@
 #include "AppDelegate.h"
 
-#include "ClipExportDialog.h"
 #include "ContentPlaceholder.h"
+#include "ExportPanels.h"
 #include "ShelfAnimator.h"
+#include "StatusItem.h"
 #include "core/Store.h"
 #include "interface/MainView.h"
 #include "platform/Application.h"
@@ -36,7 +37,7 @@ AppDelegate::AppDelegate() : AppDelegate(systemServices()) {}
 AppDelegate::AppDelegate(Services services)
     : m_store(std::move(services.store)), m_defaults(std::move(services.defaults)),
       m_login(std::make_unique<LoginSetting>(std::move(services.loginItem))),
-      m_displays(std::move(services.displays)), m_placement(m_defaults)
+      m_displays(std::move(services.displays)), m_placement(m_defaults), m_exports(new ExportPanels(this))
 {
 }
 
@@ -73,18 +74,15 @@ void AppDelegate::observeScreens()
 void AppDelegate::connectLateCallbacks()
 {
     // The shortcut's `open` and `changed` callbacks are set here once the global shortcut exists.
-    QPointer<AppDelegate> self(this);
-    m_store->onPreferences = [self] {
-        if (!self)
-            return;
-        self->updateStatus();
-        self->applyAppearance();
-        self->updateShelves(true);
-    };
-    m_store->onShelves = [self] {
-        if (self)
-            self->updateShelves(true);
-    };
+    // Connected after the views, so that they show the new preferences first.
+    connect(m_store.get(), &Store::prefsChanged, this, [this] {
+        if (m_status)
+            m_status->refresh();
+        applyAppearance();
+        updateShelves(true);
+    });
+    connect(m_store.get(), &Store::stackOrFocusChanged, this, [this] { updateShelves(true); });
+    connect(m_mainView, &MainView::shelvesUpdateRequested, this, [this] { updateShelves(true); });
     // The login item may have changed in the desktop's settings meanwhile.
     connect(qGuiApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
         if (state == Qt::ApplicationActive)
@@ -99,7 +97,7 @@ QWidget* AppDelegate::makeMainContent()
         if (self)
             self->hide();
     };
-    return new MainView(
+    return m_mainView = new MainView(
         m_store.get(),
         [self] {
             if (self)
@@ -139,33 +137,24 @@ void AppDelegate::connectCallbacks()
             return;
         self->hide();
     };
-    m_store->onRemove = [](const QSet<QUuid>& ids) {
-        // Even without the delegate: nothing may be written for a removed clip.
-        ClipExport::cancel(ids);
-        // The viewer is dismissed here when it shows one of these clips, once the viewer exists.
-    };
-    m_store->onExport = [self](const Clip& clip) {
-        if (self)
-            ClipExport::present(clip, self->m_main.get(), *self->m_store);
-    };
-    m_store->onPurgeAll = [self] {
-        if (self)
-            self->confirmPurgeAll();
-    };
+    // Nothing may be written for a removed clip.
+    connect(m_store.get(), &Store::clipsRemoved, m_exports, &ExportPanels::cancel);
+    // The viewer is dismissed here when it shows one of the removed clips, once the viewer exists.
+    connect(m_mainView, &MainView::exportRequested, this,
+            [this](const Clip& clip) { m_exports->present(clip, m_main.get(), *m_store); });
+    connect(m_mainView, &MainView::purgeAllRequested, this, &AppDelegate::confirmPurgeAll);
     m_main->userDidDrag = [self] {
         if (!self)
             return;
         self->saveMainPosition();
         self->updateShelves(false);
     };
-    m_store->onHistoryFocus = [self] {
+    connect(m_store.get(), &Store::clipPreviewed, this, [this] {
         // Keyboard focus leaves the search field (or any control) for the window itself.
-        if (self && self->m_main && self->m_main->focusWidget())
-            self->m_main->focusWidget()->clearFocus();
-    };
-    m_store->onQuickLook = [](const Clip&, const std::optional<Payload>&, bool) {
-        // The viewer shows the clip here once the viewer exists.
-    };
+        if (m_main && m_main->focusWidget())
+            m_main->focusWidget()->clearFocus();
+    });
+    // The preview shelf's request to show a clip in the viewer is connected here once both exist.
 }
 
 void AppDelegate::activate()

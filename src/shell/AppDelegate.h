@@ -1,12 +1,12 @@
 #pragma once
 
 #include "ClipWindow.h"
+#include "StatusItem.h"
 #include "WindowPlacement.h"
 
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
-#include <QSystemTrayIcon>
 
 #include <memory>
 #include <optional>
@@ -18,8 +18,10 @@ namespace tz {
 
 class Defaults;
 class DisplayIdentity;
+class ExportPanels;
 class LoginItem;
 class LoginSetting;
+class MainView;
 class ScreenWatcher;
 class ShelfAnimator;
 class Store;
@@ -27,7 +29,7 @@ class Store;
 // The application delegate of the interface mode. It owns, for the life of the
 // process, the store, the login setting, the window placement, the tray icon
 // and the three borderless windows; at launch it builds the interface, connects
-// the store's callbacks to itself, starts capture and shows the main window.
+// the store's events and the views' requests to itself, starts capture and shows the main window.
 // It also keeps the activation policy: regular while a window is up, accessory
 // otherwise.
 class AppDelegate : public QObject {
@@ -54,7 +56,7 @@ public:
     ClipWindow* mainWindow() const { return m_main.get(); }
     ClipWindow* stackShelf() const { return m_stack.get(); }
     ClipWindow* previewShelf() const { return m_preview.get(); }
-    QSystemTrayIcon* statusItem() const { return m_status; }
+    StatusItem* statusItem() const { return m_status; }
 
     // Builds and shows the interface; run once the event loop turns.
     void applicationDidFinishLaunching();
@@ -74,11 +76,7 @@ public:
     void updateShelves(bool animated);
     void windowDidMove(ClipWindow* window);
 
-    // The tray icon and the menus (AppDelegateStatus.cpp).
-    void updateStatus();
-    void statusClick(bool rightButton);
-    // A new status menu; the caller owns it.
-    std::unique_ptr<QMenu> statusMenu();
+    // What the tray menu and the window commands do (AppDelegateStatus.cpp).
     void pause();
     void toggleLogin();
     void quit();
@@ -114,7 +112,7 @@ private:
     std::shared_ptr<Defaults> m_defaults;
     std::unique_ptr<LoginSetting> m_login;
     std::shared_ptr<DisplayIdentity> m_displays;
-    QPointer<QSystemTrayIcon> m_status;
+    QPointer<StatusItem> m_status;
     std::unique_ptr<ClipWindow> m_main;
     std::unique_ptr<ClipWindow> m_stack;
     std::unique_ptr<ClipWindow> m_preview;
@@ -123,6 +121,8 @@ private:
     QPointer<ScreenWatcher> m_screenWatcher;
     QPointer<ShelfAnimator> m_shelves;
     QPointer<QMessageBox> m_purgeSheet;
+    QPointer<MainView> m_mainView;
+    ExportPanels* m_exports;
     // The main window's keyboard commands (Linux has no application menu bar).
     std::vector<QAction*> m_menuActions;
     bool m_moving = false;

@@ -1,19 +1,15 @@
-// The tray icon, its menu, the main window's commands and the alerts.
+// The tray icon's requests, the main window's commands and the alerts.
 #include "AppDelegate.h"
 
 #include "PurgeAllConfirmation.h"
-#include "StatusIcon.h"
+#include "StatusItem.h"
 #include "core/Store.h"
-#include "interface/SystemAppearance.h"
 #include "platform/LoginSetting.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCursor>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QSystemTrayIcon>
 
 namespace tz {
 namespace {
@@ -47,59 +43,14 @@ void AppDelegate::buildMenu()
 
 void AppDelegate::createStatusItem()
 {
-    m_status = new QSystemTrayIcon(this);
-    connect(m_status, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
-            statusClick(reason == QSystemTrayIcon::Context);
-    });
-    // The icon is drawn in the desktop's text colour, so it follows the desktop's
-    // light or dark switch.
-    connect(&SystemAppearance::instance(), &SystemAppearance::changed, this, &AppDelegate::updateStatus);
-    // The icon before showing it, else Qt complains about an empty one.
-    updateStatus();
+    m_status = new StatusItem(*m_store, *m_login, this);
+    connect(m_status, &StatusItem::openRequested, this, &AppDelegate::show);
+    connect(m_status, &StatusItem::pauseRequested, this, &AppDelegate::pause);
+    connect(m_status, &StatusItem::settingsRequested, this, &AppDelegate::showSettings);
+    connect(m_status, &StatusItem::loginToggleRequested, this, &AppDelegate::toggleLogin);
+    connect(m_status, &StatusItem::helpRequested, this, &AppDelegate::help);
+    connect(m_status, &StatusItem::quitRequested, this, &AppDelegate::quit);
     m_status->show();
-}
-
-void AppDelegate::updateStatus()
-{
-    if (!m_status)
-        return;
-    const Preferences& prefs = m_store->prefs();
-    // The tray paints no template images: draw in the desktop's text colour.
-    m_status->setIcon(StatusIcon::image(prefs, QApplication::palette().color(QPalette::WindowText)));
-    m_status->setToolTip(StatusIcon::tooltip(prefs));
-}
-
-void AppDelegate::statusClick(bool rightButton)
-{
-    if (!rightButton) {
-        show();
-        return;
-    }
-    // The menu lives only while it is open.
-    QMenu* menu = statusMenu().release();
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->popup(QCursor::pos());
-}
-
-std::unique_ptr<QMenu> AppDelegate::statusMenu()
-{
-    m_login->refresh();
-    auto menu = std::make_unique<QMenu>();
-    // "Open Tezmorin" shows the global shortcut here once it exists.
-    menu->addAction(QStringLiteral("Open Tezmorin"), this, &AppDelegate::show);
-    menu->addAction(m_store->prefs().paused ? QStringLiteral("Resume capture") : QStringLiteral("Pause capture"), this,
-                    &AppDelegate::pause);
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), this,
-                    &AppDelegate::showSettings);
-    QAction* login = menu->addAction(QStringLiteral("Launch at login"), this, &AppDelegate::toggleLogin);
-    login->setCheckable(true);
-    login->setChecked(m_login->isEnabled());
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("How to use"), this, &AppDelegate::help);
-    menu->addAction(QStringLiteral("Quit Tezmorin"), QKeySequence(Qt::CTRL | Qt::Key_Q), this, &AppDelegate::quit);
-    return menu;
 }
 
 void AppDelegate::pause()

@@ -25,8 +25,8 @@ struct Callbacks {
 
     explicit Callbacks(Store& store)
     {
-        store.onRemove = [this](const QSet<QUuid>& ids) { removals.push_back(ids); };
-        store.onShelves = [this] { ++shelves; };
+        QObject::connect(&store, &Store::clipsRemoved, [this](const QSet<QUuid>& ids) { removals.push_back(ids); });
+        QObject::connect(&store, &Store::stackOrFocusChanged, [this] { ++shelves; });
     }
 };
 

@@ -47,12 +47,15 @@ class MainViewTest : public InterfaceFixture {
 protected:
     void build()
     {
-        m_store->onPreferences = [this] { m_calls.push_back(QStringLiteral("preferences")); };
-        m_store->onShelves = [this] { m_calls.push_back(QStringLiteral("shelves")); };
+        QObject::connect(m_store.get(), &Store::prefsChanged, [this] { m_calls.push_back(QStringLiteral("preferences")); });
+        QObject::connect(m_store.get(), &Store::stackOrFocusChanged,
+                         [this] { m_calls.push_back(QStringLiteral("shelves")); });
         m_view = std::make_unique<MainView>(
             m_store.get(), [this] { m_calls.push_back(QStringLiteral("settings")); },
             [this] { m_calls.push_back(QStringLiteral("close")); },
             [this] { m_calls.push_back(QStringLiteral("minimize")); }, nullptr, m_waits.scheduler());
+        QObject::connect(m_view.get(), &MainView::shelvesUpdateRequested,
+                         [this] { m_calls.push_back(QStringLiteral("shelves")); });
         settle();
     }
 
@@ -130,13 +133,29 @@ TEST_F(MainViewTest, FooterCountsEveryClipAndTheListExplainsAnEmptyResult)
     EXPECT_EQ(m_view->list()->emptyText(), QStringLiteral("No matching clips"));
     EXPECT_EQ(m_view->countText(), QStringLiteral("3 items"));
 
-    bool asked = false;
-    m_store->onPurgeAll = [&] { asked = true; };
-    QAction* purgeAll = PurgeAllMenu::addTo(menu, m_store.get());
-    ASSERT_TRUE(purgeAll->isEnabled());
-    purgeAll->trigger();
-    EXPECT_TRUE(asked);
+    // The list's menus ask the shell through the view; the store is not touched.
+    int purgeAllAsked = 0;
+    std::vector<QUuid> exportAsked;
+    QObject::connect(m_view.get(), &MainView::purgeAllRequested, [&] { ++purgeAllAsked; });
+    QObject::connect(m_view.get(), &MainView::exportRequested, [&](const Clip& clip) { exportAsked.push_back(clip.id); });
+    const auto trigger = [&](const QModelIndex& index, const QString& title) {
+        QMenu rowMenu;
+        m_view->list()->fillContextMenu(rowMenu, index);
+        for (QAction* action : rowMenu.actions())
+            if (action->text() == title && action->isEnabled())
+                action->trigger();
+    };
+    trigger(QModelIndex(), QStringLiteral("Purge all"));
+    EXPECT_EQ(purgeAllAsked, 1);
     EXPECT_EQ(m_store->clips().size(), 3u) << "only the confirmation erases";
+    m_store->setQuery(QString());
+    settle();
+    const QModelIndex first = m_view->list()->model()->index(0, 0);
+    trigger(first, QStringLiteral("Purge all"));
+    EXPECT_EQ(purgeAllAsked, 2);
+    trigger(first, QStringLiteral("Export…"));
+    ASSERT_EQ(exportAsked.size(), 1u);
+    EXPECT_EQ(exportAsked.front(), m_view->list()->historyModel()->clipAt(0)->id);
 
     EXPECT_EQ(m_view->captureText(), QStringLiteral("Capturing"));
     Preferences prefs = m_store->prefs();

@@ -8,6 +8,7 @@
 #include "platform/Pasteboard.h"
 #include "shell/AppDelegate.h"
 #include "shell/StatusIcon.h"
+#include "shell/StatusItem.h"
 
 #include <gtest/gtest.h>
 
@@ -133,7 +134,7 @@ TEST_F(AppDelegateTest, EscapeAndCloseHideTheWindowSetUnlessAnAlertIsUp)
     EXPECT_TRUE(windowSetHidden());
     EXPECT_EQ(Application::activationPolicy(), ActivationPolicy::Accessory);
 
-    delegate->statusClick(false);
+    delegate->statusItem()->click(false);
     EXPECT_TRUE(main().isVisible());
     EXPECT_TRUE(delegate->stackShelf()->isVisible());
     delegate->confirmPurgeAll();
@@ -177,7 +178,7 @@ TEST_F(AppDelegateTest, StatusMenuIsBuiltFromTheCurrentState)
             list << (action->isSeparator() ? QStringLiteral("-") : action->text());
         return list;
     };
-    auto menu = delegate->statusMenu();
+    auto menu = delegate->statusItem()->menu();
     EXPECT_EQ(titles(*menu), QStringList({"Open Tezmorin", "Pause capture", "-", "Settings…", "Launch at login", "-",
                                           "How to use", "Quit Tezmorin"}));
     EXPECT_FALSE(menu->actions()[4]->isChecked());
@@ -185,7 +186,7 @@ TEST_F(AppDelegateTest, StatusMenuIsBuiltFromTheCurrentState)
 
     delegate->pause();
     ASSERT_EQ(login->enable(), std::nullopt);
-    menu = delegate->statusMenu();
+    menu = delegate->statusItem()->menu();
     EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Resume capture"));
     EXPECT_TRUE(menu->actions()[4]->isChecked());
     EXPECT_EQ(delegate->statusItem()->toolTip(), QStringLiteral("Tezmorin · Paused"));

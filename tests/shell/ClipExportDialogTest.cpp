@@ -5,6 +5,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/TypeIdentifier.h"
 #include "shell/ClipExportDialog.h"
+#include "shell/ExportPanels.h"
 #include "shell/FormatSelector.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -46,30 +48,37 @@ protected:
 
     QString name(const Clip& clip) const
     {
-        ClipExportDialog* dialog = ClipExport::panel(clip.id);
+        ClipExportDialog* dialog = panels.panel(clip.id);
         return dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text() : QString();
     }
 
     void choose(const Clip& clip, int index) const
     {
-        ClipExportDialog* dialog = ClipExport::panel(clip.id);
+        ClipExportDialog* dialog = panels.panel(clip.id);
         dialog->selector()->popUp()->setCurrentIndex(index);
         emit dialog->selector()->popUp()->activated(index);
     }
 
-    // Saves as `fileName` in the scratch folder and waits for the write's report.
-    void save(const Clip& clip, const QString& fileName)
+    // Saves as `fileName` in the scratch folder; the write starts on the pool.
+    void accept(const Clip& clip, const QString& fileName)
     {
-        ClipExportDialog* dialog = ClipExport::panel(clip.id);
+        ClipExportDialog* dialog = panels.panel(clip.id);
         dialog->setDirectory(dir.path());
         dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(fileName);
         static_cast<QDialog*>(dialog)->accept();  // QFileDialog's own accept, through the public slot
+    }
+
+    // Saves and waits for the write's report.
+    void save(const Clip& clip, const QString& fileName)
+    {
+        accept(clip, fileName);
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
     }
 
     QTemporaryDir dir;
     QWidget owner;
+    ExportPanels panels;
     Store store{true, Pasteboard::withName(QStringLiteral("ClipExportDialogTest")),
                 std::make_shared<Defaults>(dir.filePath(QStringLiteral("defaults.conf")))};
 };
@@ -77,78 +86,78 @@ protected:
 TEST_F(ClipExportDialogTest, NameFieldFollowsTheChosenFormat)
 {
     const Clip image = clipOf({{Type::png, png()}});
-    ClipExport::present(image, &owner, store);
-    ASSERT_NE(ClipExport::panel(image.id), nullptr);
+    panels.present(image, &owner, store);
+    ASSERT_NE(panels.panel(image.id), nullptr);
     EXPECT_EQ(name(image), QStringLiteral("Tezmorin.png"));
 
     choose(image, 2);
     EXPECT_EQ(name(image), QStringLiteral("Tezmorin.jpg"));
-    EXPECT_EQ(ClipExport::panel(image.id)->nameFilters(), QStringList{QStringLiteral("JPEG (*.jpg)")});
-    EXPECT_EQ(ClipExport::panel(image.id)->defaultSuffix(), QStringLiteral("jpg"));
+    EXPECT_EQ(panels.panel(image.id)->nameFilters(), QStringList{QStringLiteral("JPEG (*.jpg)")});
+    EXPECT_EQ(panels.panel(image.id)->defaultSuffix(), QStringLiteral("jpg"));
 
-    ClipExport::panel(image.id)
+    panels.panel(image.id)
         ->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
         ->setText(QStringLiteral("Trip.v2.jpg"));
     choose(image, 3);
     EXPECT_EQ(name(image), QStringLiteral("Trip.v2.webp"));
-    ClipExport::cancel({image.id});
+    panels.cancel({image.id});
 }
 
 TEST_F(ClipExportDialogTest, FileCopyIsNamedAfterItsSource)
 {
     const Clip file = clipOf({{Type::fileURL, "file:///tmp/Quarterly%20report.pdf"}});
-    ClipExport::present(file, &owner, store);
+    panels.present(file, &owner, store);
     EXPECT_EQ(name(file), QStringLiteral("Quarterly report.pdf"));
     EXPECT_EQ(FormatSelector::nameFor(ClipExport::formats(file).front(), QStringLiteral("other.txt")),
               QStringLiteral("Quarterly report.pdf"));
-    ClipExport::cancel({file.id});
+    panels.cancel({file.id});
 }
 
 TEST_F(ClipExportDialogTest, OneDialogPerWindow)
 {
     const Clip first = clipOf({{Type::string, "first"}});
     const Clip second = clipOf({{Type::string, "second"}});
-    ClipExport::present(first, &owner, store);
-    ClipExport::present(second, &owner, store);
-    EXPECT_NE(ClipExport::panel(first.id), nullptr);
-    EXPECT_EQ(ClipExport::panel(second.id), nullptr);
-    ClipExport::cancel({first.id});
+    panels.present(first, &owner, store);
+    panels.present(second, &owner, store);
+    EXPECT_NE(panels.panel(first.id), nullptr);
+    EXPECT_EQ(panels.panel(second.id), nullptr);
+    panels.cancel({first.id});
 }
 
 TEST_F(ClipExportDialogTest, CancelClosesTheDialogAndWritesNothing)
 {
     const Clip text = clipOf({{Type::string, "text"}});
-    ClipExport::present(text, &owner, store);
-    ClipExportDialog* dialog = ClipExport::panel(text.id);
+    panels.present(text, &owner, store);
+    ClipExportDialog* dialog = panels.panel(text.id);
     ASSERT_NE(dialog, nullptr);
     dialog->setDirectory(dir.path());
 
-    ClipExport::cancel({text.id, QUuid::createUuid()});
+    panels.cancel({text.id, QUuid::createUuid()});
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
 
-    EXPECT_EQ(ClipExport::panel(text.id), nullptr);
+    EXPECT_EQ(panels.panel(text.id), nullptr);
     EXPECT_EQ(store.message(), QString());
     QStringList files = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     files.removeAll(QStringLiteral("defaults.conf"));
     EXPECT_EQ(files, QStringList());
-    ClipExport::present(text, &owner, store);  // the window takes a new sheet again
-    EXPECT_NE(ClipExport::panel(text.id), nullptr);
-    ClipExport::cancel({text.id});
+    panels.present(text, &owner, store);  // the window takes a new sheet again
+    EXPECT_NE(panels.panel(text.id), nullptr);
+    panels.cancel({text.id});
 }
 
 TEST_F(ClipExportDialogTest, NothingToOfferShowsTheMessageWithoutDialog)
 {
     const Clip object = clipOf({{QStringLiteral("com.example.object"), QByteArray(1, '\x01')}});
-    ClipExport::present(object, &owner, store);
-    EXPECT_EQ(ClipExport::panel(object.id), nullptr);
+    panels.present(object, &owner, store);
+    EXPECT_EQ(panels.panel(object.id), nullptr);
     EXPECT_EQ(store.message(), QStringLiteral("This item has no supported complete export format."));
 }
 
 TEST_F(ClipExportDialogTest, SaveReportsTheOutcomeInTheBanner)
 {
     const Clip text = clipOf({{Type::string, "saved text"}});
-    ClipExport::present(text, &owner, store);
+    panels.present(text, &owner, store);
     choose(text, 1);
     save(text, QStringLiteral("note"));
     QFile written(dir.filePath(QStringLiteral("note.md")));
@@ -159,11 +168,36 @@ TEST_F(ClipExportDialogTest, SaveReportsTheOutcomeInTheBanner)
     const QString source = dir.filePath(QStringLiteral("source.bin"));
     QFile(source).open(QIODevice::WriteOnly);
     const Clip file = clipOf({{Type::fileURL, QUrl::fromLocalFile(source).toEncoded()}});
-    ClipExport::present(file, &owner, store);
+    panels.present(file, &owner, store);
     QFile::remove(source);
     save(file, QStringLiteral("copy.bin"));
     EXPECT_EQ(store.message(), QStringLiteral("Export failed. Check the destination and source availability."));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("copy.bin"))));
+}
+
+TEST_F(ClipExportDialogTest, QuittingDuringAnExportLeavesTheFreedStoreAlone)
+{
+    // One pool thread, held busy, so that the write runs only after the store is gone.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    QSemaphore release;
+    pool->start([&release] { release.acquire(); });
+
+    auto quitting = std::make_unique<Store>(true, Pasteboard::withName(QStringLiteral("ClipExportDialogTest.quit")),
+                                            std::make_shared<Defaults>(dir.filePath(QStringLiteral("quit.conf"))));
+    const Clip text = clipOf({{Type::string, "late"}});
+    panels.present(text, &owner, *quitting);
+    accept(text, QStringLiteral("late.txt"));
+    quitting.reset();
+    release.release();
+    pool->waitForDone();
+    QCoreApplication::processEvents();
+    pool->setMaxThreadCount(threads);
+
+    QFile written(dir.filePath(QStringLiteral("late.txt")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << "the write itself still completes";
+    EXPECT_EQ(written.readAll(), QByteArray("late"));
 }
 
 }  // namespace

@@ -1,0 +1,80 @@
+#include "ExportPanels.h"
+
+#include "ClipExportDialog.h"
+#include "FormatSelector.h"
+#include "core/Store.h"
+
+#include <QCoreApplication>
+#include <QThreadPool>
+
+#include <algorithm>
+
+namespace tz {
+namespace {
+
+const QString exportedMessage = QStringLiteral("Exported");
+const QString failedMessage = QStringLiteral("Export failed. Check the destination and source availability.");
+
+// A sheet is a window-modal dialog of the owner; one at a time per window.
+bool hasSheet(const QWidget* owner)
+{
+    const QList<QDialog*> dialogs = owner->findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
+    return std::any_of(dialogs.begin(), dialogs.end(),
+                       [](const QDialog* d) { return d->isVisible() && d->windowModality() == Qt::WindowModal; });
+}
+
+// The write runs on the global pool. Its outcome goes back through the
+// application object, which outlives the pool's jobs, and reaches the store only
+// when the store is still there: quitting during an export frees it.
+void startWrite(Clip clip, ClipExport::Format format, QString path, QPointer<Store> store)
+{
+    QThreadPool::globalInstance()->start([clip = std::move(clip), format = std::move(format), path, store] {
+        const bool written = !ClipExport::write(clip, format, path);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [store, written] {
+                if (store)
+                    store->setMessage(written ? exportedMessage : failedMessage);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+}  // namespace
+
+ExportPanels::ExportPanels(QObject* parent) : QObject(parent) {}
+
+void ExportPanels::present(const Clip& clip, QWidget* owner, Store& store)
+{
+    if (owner && hasSheet(owner))
+        return;
+    std::vector<ClipExport::Format> options = ClipExport::formats(clip);
+    if (options.empty()) {
+        store.setMessage(ClipExport::Failure::unsupported().text());
+        return;
+    }
+    auto* dialog = new ClipExportDialog(std::move(options), owner);
+    m_panels.insert(clip.id, dialog);
+    QObject::connect(dialog, &QDialog::finished, dialog,
+                     [self = QPointer<ExportPanels>(this), dialog, clip, guard = QPointer<Store>(&store)](int result) {
+                         if (self && self->m_panels.value(clip.id) == dialog)
+                             self->m_panels.remove(clip.id);
+                         dialog->deleteLater();
+                         const QStringList files = dialog->selectedFiles();
+                         if (result != QDialog::Accepted || files.isEmpty() || !guard)
+                             return;
+                         startWrite(clip, dialog->selector()->selected(), files.first(), guard);
+                     });
+    dialog->open();
+}
+
+ClipExportDialog* ExportPanels::panel(const QUuid& id) const { return m_panels.value(id); }
+
+void ExportPanels::cancel(const QSet<QUuid>& ids)
+{
+    for (const QUuid& id : ids)
+        if (ClipExportDialog* dialog = m_panels.value(id))
+            dialog->reject();
+}
+
+}  // namespace tz

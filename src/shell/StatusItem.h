@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QSystemTrayIcon>
+
+#include <memory>
+
+class QMenu;
+
+namespace tz {
+
+class LoginSetting;
+class Store;
+
+// The tray icon and its menu. It shows the store's preferences and the login
+// setting, and sends what the user picks out as requests. GUI thread only.
+class StatusItem : public QSystemTrayIcon {
+    Q_OBJECT
+public:
+    // Both must outlive the item.
+    StatusItem(const Store& store, LoginSetting& login, QObject* parent = nullptr);
+
+    // Redraws the icon and the tooltip from the current preferences.
+    void refresh();
+    // A left click opens the window; a right click pops the menu up at the pointer.
+    void click(bool rightButton);
+    // A new menu built from the current state; the caller owns it.
+    std::unique_ptr<QMenu> menu();
+
+signals:
+    void openRequested();
+    void pauseRequested();
+    void settingsRequested();
+    void loginToggleRequested();
+    void helpRequested();
+    void quitRequested();
+
+private:
+    const Store& m_store;
+    LoginSetting& m_login;
+};
+
+}  // namespace tz
