@@ -1,6 +1,7 @@
 // The entry point of every test program: a GUI application (a widget application
 // when built with TZ_TEST_WIDGETS) on Qt's offscreen platform, with every folder
-// the program reads or writes inside one scratch folder.
+// the program reads or writes inside one scratch folder. Built with TZ_TEST_X11,
+// it runs on the X server of DISPLAY when there is one, with the X11 backends.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -13,6 +14,9 @@ using TestApplication = QApplication;
 using TestApplication = QGuiApplication;
 #endif
 #include <QTemporaryDir>
+#ifdef TZ_TEST_X11
+#include "platform/PlatformX11.h"
+#endif
 
 #include <cstdio>
 
@@ -42,7 +46,13 @@ bool redirectFolders(const QTemporaryDir& scratch)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+#ifdef TZ_TEST_X11
+    // Qt on xcb aborts without a display; offscreen lets every test skip instead.
+    const bool offscreen = qEnvironmentVariableIsEmpty("DISPLAY");
+#else
+    const bool offscreen = qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+#endif
+    if (offscreen)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir scratch;
     if (!scratch.isValid() || !redirectFolders(scratch)) {
@@ -50,6 +60,9 @@ int main(int argc, char** argv)
         return 1;
     }
     TestApplication application(argc, argv);
+#ifdef TZ_TEST_X11
+    tz::PlatformX11::installWhenOnX11();
+#endif
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,7 @@
 #include "DisplayIdentity.h"
 
+#include "PlatformBackends.h"
+
 #include <QScreen>
 
 #include <cmath>
@@ -16,8 +18,9 @@ public:
 
 std::shared_ptr<DisplayIdentity> DisplayIdentity::system()
 {
-    if (auto identity = randr())
-        return identity;
+    if (const auto& backend = PlatformBackends::current().displayIdentity)
+        if (auto identity = backend())
+            return identity;
     return std::make_shared<QtOnlyIdentity>();
 }
 

@@ -17,8 +17,9 @@ struct DisplayDescription {
     int pixelHeight = 0;
 };
 
-// Identifies the attached displays. The RandR backend is used on X11; elsewhere
-// (and for an output RandR does not know) every screen gets the fallback.
+// Identifies the attached displays. The RandR backend is used on X11 (installed
+// through PlatformBackends); elsewhere, and for an output RandR does not know,
+// every screen gets the fallback.
 class DisplayIdentity {
 public:
     virtual ~DisplayIdentity() = default;
@@ -28,8 +29,6 @@ public:
 
     // The backend for the running platform, chosen here once.
     static std::shared_ptr<DisplayIdentity> system();
-    // RandR on Qt's own X connection; null when there is none.
-    static std::shared_ptr<DisplayIdentity> randr();
     // Qt's facts only: "output-" + the output name + its geometry, and the
     // geometry times the device pixel ratio.
     static DisplayDescription fallback(const QScreen& screen);

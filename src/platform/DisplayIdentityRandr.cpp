@@ -1,5 +1,6 @@
-#include "DisplayIdentity.h"
+#include "PlatformX11.h"
 
+#include "DisplayIdentity.h"
 #include "Edid.h"
 #include "Xcb.h"
 
@@ -85,7 +86,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<DisplayIdentity> DisplayIdentity::randr()
+std::shared_ptr<DisplayIdentity> randrDisplayIdentity()
 {
     xcb_connection_t* connection = Xcb::qtConnection();
     if (!connection)

@@ -1,10 +1,9 @@
 #include "Pasteboard.h"
 
 #include "PasteboardInProcess.h"
-#include "PasteboardX11.h"
+#include "PlatformBackends.h"
 #include "Utf8.h"
 
-#include <QGuiApplication>
 
 #include <map>
 #include <mutex>
@@ -39,9 +38,9 @@ std::shared_ptr<Pasteboard> Pasteboard::general()
     if (found != pasteboards.end())
         return found->second;
     std::shared_ptr<Pasteboard> made;
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        made = std::make_shared<PasteboardX11>();
-    else
+    if (const auto& backend = PlatformBackends::current().generalPasteboard)
+        made = backend();
+    if (!made)
         made = std::make_shared<PasteboardInProcess>(generalName());
     pasteboards.emplace(generalName(), made);
     return made;

@@ -28,8 +28,8 @@ class Pasteboard {
 public:
     virtual ~Pasteboard() = default;
 
-    // The desktop clipboard: the X11 CLIPBOARD selection when Qt runs on xcb,
-    // an in-process pasteboard otherwise (offscreen, tests). Main thread for the first call.
+    // The desktop clipboard: the installed backend's (the X11 CLIPBOARD selection
+    // when Qt runs on xcb), an in-process pasteboard otherwise (offscreen, tests). Main thread for the first call.
     static std::shared_ptr<Pasteboard> general();
     // The in-process pasteboard with this name, made on first use.
     static std::shared_ptr<Pasteboard> withName(const QString& name);

@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "platform/Application.h"
 #include "platform/ImageInfo.h"
+#include "platform/PlatformX11.h"
 
 #include <QApplication>
 #include <QImageReader>
@@ -58,6 +59,7 @@ int main(int argc, char** argv, const Modes& modes)
     QApplication::setApplicationName(QStringLiteral("Tezmorin"));
     QApplication::setQuitOnLastWindowClosed(false);
     QImageReader::setAllocationLimit(imageAllocationLimitMiB);
+    PlatformX11::installWhenOnX11();
 
     std::unique_ptr<AppDelegate> delegate;
     switch (mode) {

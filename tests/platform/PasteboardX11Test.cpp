@@ -492,13 +492,3 @@ TEST_F(PasteboardX11Test, OwnerDyingMidTransferFailsTheRead)
 
 }  // namespace
 }  // namespace tz
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    // Qt on xcb aborts without a display; offscreen lets every test skip instead.
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication application(argc, argv);
-    return RUN_ALL_TESTS();
-}

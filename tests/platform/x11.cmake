@@ -9,7 +9,7 @@ add_executable(tz_pasteboard_x11_tests
   ${CMAKE_CURRENT_LIST_DIR}/PasteboardX11Test.cpp
 )
 # The tests play the other programs over xcb connections of their own.
-target_link_libraries(tz_pasteboard_x11_tests PRIVATE tz_platform Qt6::Gui GTest::gtest PkgConfig::XCB)
+target_link_libraries(tz_pasteboard_x11_tests PRIVATE tz_platform_x11 tz_x11_test_main PkgConfig::XCB)
 target_include_directories(tz_pasteboard_x11_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 add_test(NAME tz_pasteboard_x11_tests
   COMMAND xvfb-run -a -s "-screen 0 1280x800x24" $<TARGET_FILE:tz_pasteboard_x11_tests>)

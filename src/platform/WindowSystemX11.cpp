@@ -1,4 +1,4 @@
-#include "WindowSystem.h"
+#include "PlatformX11.h"
 
 #include "Xcb.h"
 
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace tz::WindowSystem {
+namespace tz::WindowSystemX11 {
 namespace {
 
 xcb_connection_t* connection() { return Xcb::qtConnection(); }
@@ -66,4 +66,4 @@ bool supportsWindowOpacity() { return connection() != nullptr; }
 
 bool canBypassWindowManager() { return connection() != nullptr; }
 
-}  // namespace tz::WindowSystem
+}  // namespace tz::WindowSystemX11

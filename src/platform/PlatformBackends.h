@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QWindow;
+
+namespace tz {
+
+class DisplayIdentity;
+class Pasteboard;
+
+// The services of the desktop that have a real backend besides the headless one.
+// An empty member keeps the headless answer: the in-process general pasteboard,
+// Qt's own facts about displays, no active window, and a window system that
+// composes and does no stacking. The X11 backends live in tz_platform_x11, so
+// that only the programs that talk to an X server link xcb.
+struct PlatformBackends {
+    std::function<std::shared_ptr<Pasteboard>()> generalPasteboard;
+    std::function<std::shared_ptr<DisplayIdentity>()> displayIdentity;
+    // The WM_CLASS class of the application that owns the active window; empty for none.
+    std::function<QString()> activeWindowClass;
+    std::function<bool()> hasCompositor;
+    std::function<void(QWindow* window, QWindow* sibling)> placeBelow;
+    std::function<bool()> supportsWindowOpacity;
+    std::function<bool()> canBypassWindowManager;
+
+    // The backends in use. Main thread: install before the first use of any service.
+    static const PlatformBackends& current();
+    static void install(PlatformBackends backends);
+};
+
+}  // namespace tz

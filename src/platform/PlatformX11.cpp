@@ -1,0 +1,25 @@
+#include "PlatformX11.h"
+
+#include "PasteboardX11.h"
+#include "PlatformBackends.h"
+
+#include <QGuiApplication>
+
+namespace tz::PlatformX11 {
+
+void installWhenOnX11()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    PlatformBackends backends;
+    backends.generalPasteboard = [] { return std::make_shared<PasteboardX11>(); };
+    backends.displayIdentity = randrDisplayIdentity;
+    backends.activeWindowClass = FrontmostApplicationX11::activeWindowClass;
+    backends.hasCompositor = WindowSystemX11::hasCompositor;
+    backends.placeBelow = WindowSystemX11::placeBelow;
+    backends.supportsWindowOpacity = WindowSystemX11::supportsWindowOpacity;
+    backends.canBypassWindowManager = WindowSystemX11::canBypassWindowManager;
+    PlatformBackends::install(std::move(backends));
+}
+
+}  // namespace tz::PlatformX11

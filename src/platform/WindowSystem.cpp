@@ -1,0 +1,32 @@
+#include "WindowSystem.h"
+
+#include "PlatformBackends.h"
+
+namespace tz::WindowSystem {
+
+// Without a window-system backend the platform composes itself (offscreen).
+bool hasCompositor()
+{
+    const auto& backend = PlatformBackends::current().hasCompositor;
+    return backend ? backend() : true;
+}
+
+void placeBelow(QWindow* window, QWindow* sibling)
+{
+    if (const auto& backend = PlatformBackends::current().placeBelow)
+        backend(window, sibling);
+}
+
+bool supportsWindowOpacity()
+{
+    const auto& backend = PlatformBackends::current().supportsWindowOpacity;
+    return backend && backend();
+}
+
+bool canBypassWindowManager()
+{
+    const auto& backend = PlatformBackends::current().canBypassWindowManager;
+    return backend && backend();
+}
+
+}  // namespace tz::WindowSystem
