@@ -50,7 +50,10 @@ QString titleWithoutText(const std::vector<Payload>& payloads)
 {
     if (payloads.empty())
         return QStringLiteral("Clipboard item");
-    return payloads.front().representations().keys().join(QStringLiteral(", "));
+    QStringList types;
+    for (const auto& [type, bytes] : payloads.front().entries())
+        types.append(type);
+    return types.join(QStringLiteral(", "));
 }
 
 bool hasRichType(const Payload& payload)

@@ -185,14 +185,13 @@ void writePayload(JsonWriter& out, const Payload& payload)
 {
     out.raw("{\"representations\":{");
     bool first = true;
-    const Payload::Representations& representations = payload.representations();
-    for (auto it = representations.constBegin(); it != representations.constEnd(); ++it) {
+    for (const auto& [type, bytes] : payload.entries()) {
         if (!first)
             out.raw(',');
         first = false;
-        out.string(it.key());
+        out.string(type);
         out.raw(':');
-        out.base64(it.value());
+        out.base64(bytes);
     }
     out.raw("}}");
 }
@@ -228,8 +227,8 @@ qsizetype estimatedSize(const Clip& clip)
     qsizetype size = 160 + (clip.source.size() + clip.title.size() + clip.kind.size() + clip.searchableText.size()
                             + clip.metadata.size()) * 3;
     for (const Payload& payload : clip.payloads)
-        for (auto it = payload.representations().constBegin(); it != payload.representations().constEnd(); ++it)
-            size += it.key().size() + 8 + (it.value().size() + 2) / 3 * 4;
+        for (const auto& [type, bytes] : payload.entries())
+            size += type.size() + 8 + (bytes.size() + 2) / 3 * 4;
     return size;
 }
 

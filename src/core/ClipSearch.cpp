@@ -151,6 +151,8 @@ constexpr size_t clipsPerPart = 2500;
 constexpr size_t prefetchDistance = 8;
 constexpr size_t cancelCheckInterval = 1024;
 
+bool isCancelled(const std::atomic<bool>* cancelled) { return cancelled && cancelled->load(std::memory_order_relaxed); }
+
 // Each text is a heap block of its own. Asking early for the first line of the
 // texts a few clips ahead hides much of the latency that bounds a search.
 void prefetchTexts(const Clip& clip)
@@ -201,6 +203,8 @@ public:
         std::unique_lock lock(m_mutex);
         m_finished.wait(lock, [this] { return m_done == parts(); });
         std::vector<size_t> all;
+        if (isCancelled(m_cancelled))
+            return all;
         for (std::vector<size_t>& part : m_found)
             all.insert(all.end(), part.begin(), part.end());
         return all;
@@ -213,7 +217,7 @@ private:
         const size_t from = count * part / parts(), to = count * (part + 1) / parts();
         std::vector<size_t>& found = m_found[part];
         for (size_t i = from; i < to; ++i) {
-            if (m_cancelled && (i - from) % cancelCheckInterval == 0 && m_cancelled->load(std::memory_order_relaxed))
+            if ((i - from) % cancelCheckInterval == 0 && isCancelled(m_cancelled))
                 return;
             if (i + prefetchDistance < to)
                 prefetchTexts(m_clips[i + prefetchDistance]);
@@ -239,8 +243,11 @@ std::vector<size_t> matching(const std::vector<Clip>& clips, const QString& quer
 {
     if (query.isEmpty()) {
         std::vector<size_t> all(clips.size());
-        for (size_t i = 0; i < all.size(); ++i)
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (i % cancelCheckInterval == 0 && isCancelled(cancelled))
+                return {};
             all[i] = i;
+        }
         return all;
     }
     QThreadPool* pool = QThreadPool::globalInstance();

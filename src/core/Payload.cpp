@@ -13,8 +13,11 @@ namespace tz {
 struct Payload::Data {
     static constexpr signed char unknown = -1;
 
-    Representations representations;
-    std::optional<std::vector<Payload>> parts;
+    // A flat array rather than a map: most payloads hold one or two types, and a
+    // large history holds millions of them.
+    std::vector<Entry> entries;
+    // Most payloads have no parts: a pointer keeps them small.
+    std::unique_ptr<const std::vector<Payload>> parts;
     // A Shift range asks every row it crosses; for rich text the answer costs a
     // parse. The bytes never change, so it is remembered. Threads that race
     // both compute the same value.
@@ -67,26 +70,38 @@ Payload::Payload()
     d = empty;
 }
 
-Payload::Payload(Representations representations)
+Payload::Payload(const Representations& representations)
 {
     auto data = std::make_shared<Data>();
     const auto composition = representations.constFind(CompositionType);
     if (composition != representations.constEnd())
-        data->parts = ClipCoding::decodePayloads(composition.value());
-    data->representations = std::move(representations);
+        if (std::optional<std::vector<Payload>> parts = ClipCoding::decodePayloads(composition.value()))
+            data->parts = std::make_unique<const std::vector<Payload>>(std::move(*parts));
+    // QMap iterates in ascending key order, which the entries keep.
+    data->entries.reserve(size_t(representations.size()));
+    for (auto it = representations.constBegin(); it != representations.constEnd(); ++it)
+        data->entries.emplace_back(it.key(), it.value());
     d = std::move(data);
 }
 
-const Payload::Representations& Payload::representations() const { return d->representations; }
+Payload::Representations Payload::representations() const
+{
+    Representations map;
+    for (const auto& [type, bytes] : d->entries)
+        map.insert(type, bytes);
+    return map;
+}
 
-const std::optional<std::vector<Payload>>& Payload::decodedParts() const { return d->parts; }
+const std::vector<Payload::Entry>& Payload::entries() const { return d->entries; }
+
+const std::vector<Payload>* Payload::decodedParts() const { return d->parts.get(); }
 
 std::optional<QByteArray> Payload::data(const QString& type) const
 {
-    const auto found = d->representations.constFind(type);
-    if (found == d->representations.constEnd())
-        return std::nullopt;
-    return found.value();
+    for (const auto& [key, bytes] : d->entries)
+        if (key == type)
+            return bytes;
+    return std::nullopt;
 }
 
 std::optional<QString> Payload::text() const
@@ -113,10 +128,10 @@ std::optional<QByteArray> Payload::imageData() const
         return png;
     if (auto tiff = data(Type::tiff))
         return tiff;
-    // QMap iterates in ascending identifier order.
-    for (auto it = d->representations.constBegin(); it != d->representations.constEnd(); ++it)
-        if (TypeIdentifier::conformsTo(it.key(), Type::image))
-            return it.value();
+    // The entries are in ascending identifier order.
+    for (const auto& [type, bytes] : d->entries)
+        if (TypeIdentifier::conformsTo(type, Type::image))
+            return bytes;
     return std::nullopt;
 }
 
@@ -170,14 +185,14 @@ Payload Payload::preservingComposition() const
     }
     if (!attachmentSeen || attachmentFailed || parts.empty())
         return *this;
-    Representations withParts = d->representations;
+    Representations withParts = representations();
     withParts.insert(CompositionType, ClipCoding::encodePayloads(parts));
     return Payload(std::move(withParts));
 }
 
 bool operator==(const Payload& a, const Payload& b)
 {
-    return a.d == b.d || a.d->representations == b.d->representations;
+    return a.d == b.d || a.d->entries == b.d->entries;
 }
 
 }  // namespace tz

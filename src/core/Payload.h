@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tz {
@@ -19,15 +20,19 @@ inline const QString CompositionType = QStringLiteral("com.nalto.tezmorin.compos
 class Payload {
 public:
     using Representations = QMap<QString, QByteArray>;
+    // One representation; a payload holds them flat, in ascending identifier order.
+    using Entry = std::pair<QString, QByteArray>;
 
     Payload();
     // Decodes the parts of a composition from the CompositionType entry, if any.
-    explicit Payload(Representations representations);
+    explicit Payload(const Representations& representations);
 
-    const Representations& representations() const;
-    // The parts of a composition; none unless the CompositionType entry decodes.
-    const std::optional<std::vector<Payload>>& decodedParts() const;
-    bool isComposition() const { return decodedParts().has_value(); }
+    // The representations as a map, made on each call: loops over every type use `entries()`.
+    Representations representations() const;
+    const std::vector<Entry>& entries() const;
+    // The parts of a composition; null unless the CompositionType entry decodes.
+    const std::vector<Payload>* decodedParts() const;
+    bool isComposition() const { return decodedParts() != nullptr; }
 
     std::optional<QByteArray> data(const QString& type) const;
 

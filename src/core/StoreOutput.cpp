@@ -16,9 +16,7 @@ bool Store::write(const std::vector<Payload>& payloads, const std::shared_ptr<Pa
     items.reserve(payloads.size());
     for (const Payload& payload : payloads) {
         PasteboardItem item;
-        const Payload::Representations& representations = payload.representations();
-        for (auto it = representations.constBegin(); it != representations.constEnd(); ++it)
-            item.representations.emplace_back(it.key(), it.value());
+        item.representations.assign(payload.entries().begin(), payload.entries().end());
         items.push_back(std::move(item));
     }
     const bool written = pasteboard->write(items);

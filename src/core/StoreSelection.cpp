@@ -55,14 +55,12 @@ void Store::requestVisibleIds(QObject* context, std::function<void(std::vector<Q
         }
         // The history cannot change while this runs: every change stops the search first.
         const std::vector<size_t> found = ClipSearch::matching(m_clips, query, &search->cancelled);
+        // Ids in display order; every step looks at the cancel flag now and then, so
+        // that a keystroke never waits for a million ids it no longer wants.
         std::vector<QUuid> ids;
-        if (!search->cancelled) {
-            ids.reserve(found.size());
-            for (const size_t i : found)
-                ids.push_back(m_clips[i].id);
-            if (newest)
-                std::reverse(ids.begin(), ids.end());
-        }
+        ids.reserve(found.size());
+        for (size_t n = 0; n < found.size() && !(n % 4096 == 0 && search->cancelled); ++n)
+            ids.push_back(m_clips[found[newest ? found.size() - 1 - n : n]].id);
         // Posted while still running: once `running` drops the store may be gone.
         if (!search->cancelled)
             onMainThread(this, [this, search, ids = std::move(ids)]() mutable {

@@ -125,7 +125,7 @@ TEST(PayloadTest, CompositionPartsDecodeOnlyFromAnArrayOfPayloadRecords)
     for (const auto& c : cases) {
         const Payload composition = payload({{CompositionType, c.bytes}, {Type::string, "own text"}});
         const auto& parts = composition.decodedParts();
-        ASSERT_EQ(parts.has_value(), c.parts.has_value()) << c.name;
+        ASSERT_EQ(parts != nullptr, c.parts.has_value()) << c.name;
         if (parts) {
             EXPECT_EQ(parts->size(), *c.parts) << c.name;
         }
