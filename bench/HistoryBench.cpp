@@ -168,8 +168,8 @@ const Fixture& fixture(Kind kind, int count)
     slot->json = ClipCoding::encodeClips(slot->clips);
     slot->folder = QStringLiteral("%1/%2-%3").arg(scratchFolder, QLatin1String(kindName(kind))).arg(count);
     slot->historyPath = slot->folder + QStringLiteral("/data/Tezmorin/history.json");
-    if (const QString error = HistoryFile::save(slot->historyPath, slot->json); !error.isEmpty())
-        qFatal("fixture not saved: %s", qPrintable(error));
+    if (const auto saved = HistoryFile::save(slot->historyPath, slot->json); !saved)
+        qFatal("fixture not saved: %s", qPrintable(saved.error().detail));
     return *slot;
 }
 
@@ -199,9 +199,9 @@ void saveHistory(benchmark::State& state, Kind kind, int count)
     const Fixture& history = fixture(kind, count);
     const QString path = history.folder + QStringLiteral("/save/Tezmorin/history.json");
     for (auto _ : state) {
-        const QString error = HistoryFile::save(path, ClipCoding::encodeClips(history.clips));
-        if (!error.isEmpty()) {
-            state.SkipWithError(qPrintable(error));
+        const auto saved = HistoryFile::save(path, ClipCoding::encodeClips(history.clips));
+        if (!saved) {
+            state.SkipWithError(qPrintable(saved.error().detail));
             break;
         }
     }

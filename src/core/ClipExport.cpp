@@ -98,19 +98,19 @@ std::vector<Format> textFormats(const Payload& payload, const QString& text)
     return result;
 }
 
-std::optional<Failure> writeBytes(const QByteArray& bytes, const QString& destination)
+tl::expected<void, Failure> writeBytes(const QByteArray& bytes, const QString& destination)
 {
     QSaveFile file(destination);
     if (!file.open(QIODevice::WriteOnly))
-        return Failure::system(file.errorString());
+        return failed(Failure::system(file.errorString()));
     if (file.write(bytes) != bytes.size()) {
         const QString error = file.errorString();
         file.cancelWriting();
-        return Failure::system(error);
+        return failed(Failure::system(error));
     }
     if (!file.commit())
-        return Failure::system(file.errorString());
-    return std::nullopt;
+        return failed(Failure::system(file.errorString()));
+    return {};
 }
 
 // --- Re-encoded images
@@ -192,19 +192,19 @@ std::optional<QByteArray> encode(const QImage& image, const QString& imageType,
     return bytes;
 }
 
-std::optional<Failure> writeImage(const Clip& clip, const Format& format, const QString& destination)
+tl::expected<void, Failure> writeImage(const Clip& clip, const Format& format, const QString& destination)
 {
     const std::optional<QByteArray> bytes = clip.payloads.empty() ? std::nullopt : clip.payloads.front().imageData();
     if (!bytes || !format.imageType)
-        return Failure::encoding();
+        return failed(Failure::encoding());
     Decoded decoded = decode(*bytes);
     if (decoded.image.isNull())
-        return Failure::encoding();
+        return failed(Failure::encoding());
     if (*format.imageType == Type::jpeg)
         decoded.image = overWhite(decoded.image);
     const std::optional<QByteArray> encoded = encode(decoded.image, *format.imageType, decoded.orientation);
     if (!encoded)
-        return Failure::encoding();
+        return failed(Failure::encoding());
     return writeBytes(*encoded, destination);
 }
 
@@ -241,11 +241,11 @@ bool writeAll(int fd, const char* data, ssize_t size)
 
 // Copies the open source into a new file at `path`, with its permissions and
 // modification time, as a file copy on the desktop does.
-std::optional<QString> copyContents(int source, const struct stat& info, const QString& path)
+tl::expected<void, Failure> copyContents(int source, const struct stat& info, const QString& path)
 {
     const int out = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (out < 0)
-        return systemError();
+        return failed(Failure::system(systemError()));
     Descriptor target(out);
     std::array<char, 1 << 16> buffer;
     for (;;) {
@@ -253,14 +253,14 @@ std::optional<QString> copyContents(int source, const struct stat& info, const Q
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0 || !writeAll(out, buffer.data(), count))
-            return systemError();
+            return failed(Failure::system(systemError()));
         if (count == 0)
             break;
     }
     const struct timespec times[2] = {info.st_atim, info.st_mtim};
     if (::fchmod(out, info.st_mode & 0777) != 0 || ::futimens(out, times) != 0 || ::fsync(out) != 0)
-        return systemError();
-    return std::nullopt;
+        return failed(Failure::system(systemError()));
+    return {};
 }
 
 bool sameFile(const struct stat& source, const QString& destination)
@@ -270,51 +270,48 @@ bool sameFile(const struct stat& source, const QString& destination)
         && target.st_ino == source.st_ino;
 }
 
-std::optional<Failure> writeFileCopy(const QUrl& url, const QString& destination)
+tl::expected<void, Failure> writeFileCopy(const QUrl& url, const QString& destination)
 {
     const QByteArray source = QFile::encodeName(url.toLocalFile());
     // Only regular files are opened at all: opening a device can act on it, and
     // a FIFO without a writer would block the worker.
     struct stat info;
     if (::stat(source.constData(), &info) != 0 || !S_ISREG(info.st_mode))
-        return Failure::source();
+        return failed(Failure::source());
     const Descriptor in(::open(source.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (in.fd < 0 || ::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode))
-        return Failure::source();
+        return failed(Failure::source());
     // Device and inode, not paths: links and other spellings of the source count too.
     if (sameFile(info, destination))
-        return Failure::source();
+        return failed(Failure::source());
     ExportTempItem temp(destination, QString());
-    if (std::optional<QString> error = copyContents(in.fd, info, temp.path()))
-        return Failure::system(*error);
-    if (std::optional<QString> error = temp.moveIntoPlace())
-        return Failure::system(*error);
-    return std::nullopt;
+    if (tl::expected<void, Failure> copied = copyContents(in.fd, info, temp.path()); !copied)
+        return copied;
+    return temp.moveIntoPlace();
 }
 
 // --- Rich text with attachments
 
-std::optional<Failure> writePackage(const QByteArray& flatRtfd, const QString& destination)
+tl::expected<void, Failure> writePackage(const QByteArray& flatRtfd, const QString& destination)
 {
     const std::optional<RichText> document = RichTextFormat::read(RichTextFormat::Kind::FlatRtfd, flatRtfd);
     if (!document)
-        return Failure::system(QStringLiteral("The rich text with attachments could not be read."));
+        return failed(Failure::system(QStringLiteral("The rich text with attachments could not be read.")));
     // The package writer builds it complete under a hidden name beside the
     // destination, then moves it into place in one step.
-    if (const tl::expected<void, QString> written = RtfdPackage::write(*document, destination); !written)
-        return Failure::system(written.error());
-    return std::nullopt;
+    return RtfdPackage::write(*document, destination);
 }
 
 }  // namespace
 
-QString Failure::text() const
+QString text(const Failure& failure)
 {
-    switch (kind) {
-    case Kind::unsupported: return QStringLiteral("This item has no supported complete export format.");
-    case Kind::encoding: return QStringLiteral("The export could not be encoded.");
-    case Kind::source: return QStringLiteral("The original file is unavailable.");
-    case Kind::system: return detail;
+    switch (failure.kind) {
+    case Failure::Kind::unsupported: return QStringLiteral("This item has no supported complete export format.");
+    case Failure::Kind::encoding: return QStringLiteral("The export could not be encoded.");
+    case Failure::Kind::source: return QStringLiteral("The original file is unavailable.");
+    case Failure::Kind::system:
+    case Failure::Kind::refused: return failure.detail;
     }
     return {};
 }
@@ -364,7 +361,9 @@ std::vector<Format> formats(const Clip& clip)
     return {};
 }
 
-std::optional<Failure> write(const Clip& clip, const Format& format, const QString& destination)
+namespace {
+
+tl::expected<void, Failure> writeAs(const Clip& clip, const Format& format, const QString& destination)
 {
     if (format.file)
         return writeFileCopy(*format.file, destination);
@@ -373,6 +372,16 @@ std::optional<Failure> write(const Clip& clip, const Format& format, const QStri
     if (format.original)
         return writeBytes(*format.original, destination);
     return writeImage(clip, format, destination);
+}
+
+}  // namespace
+
+tl::expected<void, Failure> write(const Clip& clip, const Format& format, const QString& destination)
+{
+    tl::expected<void, Failure> written = writeAs(clip, format, destination);
+    if (!written)
+        logFailure(lcCore(), QStringLiteral("Export to ") + destination, written.error());
+    return written;
 }
 
 }  // namespace tz::ClipExport

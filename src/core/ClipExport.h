@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clip.h"
+#include "platform/Failure.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,26 +29,12 @@ struct Format {
     friend bool operator==(const Format&, const Format&) = default;
 };
 
-struct Failure {
-    enum class Kind {
-        unsupported,  // nothing can be offered (shown by the dialog, never returned by write)
-        encoding,
-        source,
-        system,  // a file-system or rich-text error; `detail` holds its report
-    };
-    Kind kind;
-    QString detail;
+// `unsupported` is shown by the dialog and never returned by write; `system`
+// carries the file system's or the rich-text writer's report.
+using tz::Failure;
 
-    static Failure unsupported() { return {Kind::unsupported, {}}; }
-    static Failure encoding() { return {Kind::encoding, {}}; }
-    static Failure source() { return {Kind::source, {}}; }
-    static Failure system(const QString& report) { return {Kind::system, report}; }
-
-    // The failure's own description; the export banner never shows it.
-    QString text() const;
-
-    friend bool operator==(const Failure&, const Failure&) = default;
-};
+// A failure's own description; the export banner never shows it.
+QString text(const Failure& failure);
 
 // The formats offered for `clip`, in pop-up order; none when no format carries
 // the whole clip (several items, an object without text, image or file, …).
@@ -56,7 +43,7 @@ std::vector<Format> formats(const Clip& clip);
 // Writes `clip` in `format` (one of formats(clip)) to the path `destination`.
 // The destination is either left as it was or wholly replaced. Blocks: call it
 // off the GUI thread.
-std::optional<Failure> write(const Clip& clip, const Format& format, const QString& destination);
+tl::expected<void, Failure> write(const Clip& clip, const Format& format, const QString& destination);
 
 // Type identifiers that this system can encode images to, in a stable order.
 QStringList encoderTypes();

@@ -52,25 +52,25 @@ ExportTempItem::~ExportTempItem() { removeItem(m_path); }
 
 QString ExportTempItem::namePrefix() { return QStringLiteral(".tezmorin-export-"); }
 
-std::optional<QString> ExportTempItem::moveIntoPlace()
+tl::expected<void, Failure> ExportTempItem::moveIntoPlace()
 {
     const QByteArray from = QFile::encodeName(m_path);
     const QByteArray to = QFile::encodeName(m_destination);
     // A file never takes the place of a whole folder.
     if (isFolder(to) && !isFolder(from))
-        return QString::fromLocal8Bit(std::strerror(EISDIR));
+        return failed(Failure::system(QString::fromLocal8Bit(std::strerror(EISDIR))));
     // An exchange replaces a file or a whole package in one step; the old item
     // lands at our path and goes with the destructor.
     if (exists(to)) {
         if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_EXCHANGE) == 0)
-            return std::nullopt;
+            return {};
         if (errno != EINVAL && errno != ENOSYS)
-            return QString::fromLocal8Bit(std::strerror(errno));
+            return failed(Failure::system(QString::fromLocal8Bit(std::strerror(errno))));
         // File systems without exchange: a plain rename still replaces a file.
     }
     if (std::rename(from.constData(), to.constData()) != 0)
-        return QString::fromLocal8Bit(std::strerror(errno));
-    return std::nullopt;
+        return failed(Failure::system(QString::fromLocal8Bit(std::strerror(errno))));
+    return {};
 }
 
 }  // namespace tz

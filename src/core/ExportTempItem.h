@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "platform/Failure.h"
 
-#include <optional>
+#include <QString>
 
 namespace tz {
 
@@ -21,8 +21,8 @@ public:
     QString path() const { return m_path; }
 
     // Puts the finished item at the destination, replacing what is there.
-    // Returns the system's report when that fails; the destination is then as it was.
-    std::optional<QString> moveIntoPlace();
+    // On failure the destination is as it was.
+    tl::expected<void, Failure> moveIntoPlace();
 
     static QString namePrefix();
 

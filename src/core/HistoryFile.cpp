@@ -94,22 +94,25 @@ LoadResult load(const QString& path)
     return result;
 }
 
-QString save(const QString& path, const QByteArray& json) { return save(path, {QByteArrayView(json)}); }
+tl::expected<void, Failure> save(const QString& path, const QByteArray& json)
+{
+    return save(path, {QByteArrayView(json)});
+}
 
-QString save(const QString& path, const std::vector<QByteArrayView>& pieces, FileIdentity* written)
+tl::expected<void, Failure> save(const QString& path, const std::vector<QByteArrayView>& pieces, FileIdentity* written)
 {
     if (QString error = makeFolders(QFileInfo(path).path()); !error.isEmpty())
-        return error;
+        return failed(Failure::system(error));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return file.errorString();
+        return failed(Failure::system(file.errorString()));
     // Owner-only from the start, so the history is never readable by others.
     ::fchmod(file.handle(), 0600);
     for (const QByteArrayView piece : pieces) {
         if (file.write(piece.data(), piece.size()) != piece.size()) {
             const QString error = file.errorString();
             file.cancelWriting();
-            return error;
+            return failed(Failure::system(error));
         }
     }
     // Renaming keeps the inode and the modification time: what is taken here is
@@ -118,9 +121,9 @@ QString save(const QString& path, const std::vector<QByteArrayView>& pieces, Fil
     if (written && file.flush())
         identity = identityOf(file.handle());
     if (!file.commit())
-        return file.errorString();
+        return failed(Failure::system(file.errorString()));
     if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return QStringLiteral("The permissions of “%1” could not be set.").arg(path);
+        return failed(Failure::system(QStringLiteral("The permissions of “%1” could not be set.").arg(path)));
     if (written)
         *written = identity.value_or(FileIdentity{});
     return {};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clip.h"
+#include "platform/Failure.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -44,11 +45,13 @@ struct FileIdentity {
 };
 
 // Creates the missing folders owner-only (0700), writes `json` atomically and
-// leaves the file owner read/write only (0600). Returns an error text, empty on success.
-QString save(const QString& path, const QByteArray& json);
+// leaves the file owner read/write only (0600). A failure's detail is the
+// system's report.
+tl::expected<void, Failure> save(const QString& path, const QByteArray& json);
 // The same with the file's bytes given as consecutive pieces; on success `written`
 // (when given) is the identity of the file now at `path`.
-QString save(const QString& path, const std::vector<QByteArrayView>& pieces, FileIdentity* written = nullptr);
+tl::expected<void, Failure> save(const QString& path, const std::vector<QByteArrayView>& pieces,
+                                 FileIdentity* written = nullptr);
 
 // The identity of the open file `descriptor`; none when it cannot be told.
 std::optional<FileIdentity> identityOf(int descriptor);

@@ -61,7 +61,7 @@ const HistoryWriter::Span* HistoryWriter::previousSpan(const QUuid& id)
     return &m_spans[found.value()];
 }
 
-QString HistoryWriter::save(const QString& path, const std::vector<Clip>& clips)
+tl::expected<void, Failure> HistoryWriter::save(const QString& path, const std::vector<Clip>& clips)
 {
     const QByteArray previous = previousFile(path);
     if (previous.isEmpty())
@@ -109,11 +109,11 @@ QString HistoryWriter::save(const QString& path, const std::vector<Clip>& clips)
     flushRun();
     pieces.emplace_back("]", 1);
 
-    const QString error = HistoryFile::save(path, pieces, &m_written);
+    tl::expected<void, Failure> saved = HistoryFile::save(path, pieces, &m_written);
     m_lookup.clear();
-    if (!error.isEmpty() || m_written.size != size + 1) {
+    if (!saved || m_written.size != size + 1) {
         m_spans.clear();  // the next save encodes everything
-        return error;
+        return saved;
     }
     m_path = path;
     m_spans = std::move(spans);

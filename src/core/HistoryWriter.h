@@ -21,7 +21,7 @@ namespace tz {
 class HistoryWriter {
 public:
     // The same contract as HistoryFile::save with the clips' JSON array.
-    QString save(const QString& path, const std::vector<Clip>& clips);
+    tl::expected<void, Failure> save(const QString& path, const std::vector<Clip>& clips);
 
 private:
     // Where a clip's record lies in the file last written.

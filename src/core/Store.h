@@ -4,6 +4,7 @@
 #include "Composer.h"
 #include "OrderedSelection.h"
 #include "Preferences.h"
+#include "platform/Failure.h"
 
 #include <QHash>
 #include <QImage>
@@ -105,8 +106,10 @@ public:
     void capture();
 
     // Writes one pasteboard item per payload; `target` none means the store's own
-    // pasteboard. False for no payloads (the target is then left alone).
-    bool write(const std::vector<Payload>& payloads, const std::shared_ptr<Pasteboard>& target = nullptr);
+    // pasteboard. An `unsupported` failure for no payloads (the target is then
+    // left alone); the pasteboard's own failure when it refuses.
+    tl::expected<void, Failure> write(const std::vector<Payload>& payloads,
+                                      const std::shared_ptr<Pasteboard>& target = nullptr);
 
     // Waits until both queues are idle and their results have been delivered.
     // For the validation modes, tests and benchmarks only: it blocks the caller.
@@ -168,10 +171,11 @@ private:
     QTimer* m_timer = nullptr;
     qint64 m_changeCount = 0;
     QString m_storage;
+    // Read by jobs on the persistence queue, which the destructor joins first.
     // Saves still queued when a newer one is asked for are skipped.
-    std::shared_ptr<std::atomic<quint64>> m_latestSave = std::make_shared<std::atomic<quint64>>(0);
+    std::atomic<quint64> m_latestSave{0};
     // Set on the persistence queue when the history file could not be read nor moved aside.
-    std::shared_ptr<std::atomic<bool>> m_unreadableKept = std::make_shared<std::atomic<bool>>(false);
+    std::atomic<bool> m_unreadableKept{false};
     // Used by saves on the persistence queue only.
     std::unique_ptr<HistoryWriter> m_historyWriter;
     std::unique_ptr<SerialQueue> m_io;

@@ -12,25 +12,30 @@ void Store::persist()
 {
     if (m_transient)
         return;
-    const quint64 ticket = ++*m_latestSave;
-    m_io->async([this, snapshot = m_clips, path = m_storage, latest = m_latestSave, ticket, kept = m_unreadableKept] {
-        if (latest->load() != ticket)
+    const quint64 ticket = ++m_latestSave;
+    m_io->async([this, snapshot = m_clips, path = m_storage, ticket] {
+        if (m_latestSave.load() != ticket)
             return;  // a newer snapshot is queued behind this one
         // An unreadable history that could not be moved aside is never overwritten.
-        const QString error = kept->load()
-            ? QStringLiteral("the existing history file could not be read or moved aside.")
-            : m_historyWriter->save(path, snapshot);
-        if (!error.isEmpty())
-            onMainThread(this, [this, error] { setMessage(QStringLiteral("History could not be saved: ") + error); });
+        tl::expected<void, Failure> saved =
+            failed(Failure::refused(QStringLiteral("the existing history file could not be read or moved aside.")));
+        if (!m_unreadableKept.load())
+            saved = m_historyWriter->save(path, snapshot);
+        if (saved)
+            return;
+        logFailure(lcCore(), QStringLiteral("History save to ") + path, saved.error());
+        onMainThread(this, [this, error = saved.error().detail] {
+            setMessage(QStringLiteral("History could not be saved: ") + error);
+        });
     });
 }
 
 void Store::startLaunchLoad()
 {
-    m_io->async([this, path = m_storage, kept = m_unreadableKept] {
+    m_io->async([this, path = m_storage] {
         HistoryFile::LoadResult result = HistoryFile::load(path);
         if (result.status == HistoryFile::LoadStatus::Unreadable && result.movedAsidePath.isEmpty())
-            kept->store(true);
+            m_unreadableKept.store(true);
         if (result.status != HistoryFile::LoadStatus::Loaded)
             return;
         onMainThread(this, [this, clips = std::move(result.clips)]() mutable { mergeLaunchLoad(std::move(clips)); });

@@ -7,11 +7,12 @@
 
 namespace tz {
 
-bool Store::write(const std::vector<Payload>& payloads, const std::shared_ptr<Pasteboard>& target)
+tl::expected<void, Failure> Store::write(const std::vector<Payload>& payloads,
+                                         const std::shared_ptr<Pasteboard>& target)
 {
     const std::shared_ptr<Pasteboard>& pasteboard = target ? target : m_pasteboard;
     if (payloads.empty())
-        return false;
+        return failed(Failure::unsupported());
     std::vector<PasteboardItem> items;
     items.reserve(payloads.size());
     for (const Payload& payload : payloads) {
@@ -19,9 +20,11 @@ bool Store::write(const std::vector<Payload>& payloads, const std::shared_ptr<Pa
         item.representations.assign(payload.entries().begin(), payload.entries().end());
         items.push_back(std::move(item));
     }
-    const bool written = pasteboard->write(items);
+    tl::expected<void, Failure> written = pasteboard->write(items);
     if (pasteboard->name() == m_pasteboardName)
         m_changeCount = pasteboard->changeCount();
+    if (!written)
+        logFailure(lcCore(), QStringLiteral("Clipboard write"), written.error());
     return written;
 }
 

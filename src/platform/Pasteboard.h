@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Failure.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -45,9 +47,10 @@ public:
     // while another program answers. None when the read failed or timed out;
     // an empty list when the pasteboard holds nothing.
     virtual std::optional<std::vector<PasteboardItem>> items() const = 0;
-    // Clears the contents and writes `items` in one step; false when refused.
-    // The general pasteboard must be written on the main thread.
-    virtual bool write(const std::vector<PasteboardItem>& items) = 0;
+    // Clears the contents and writes `items` in one step; a `refused` failure when
+    // the pasteboard would not take them. The general pasteboard must be written
+    // on the main thread.
+    virtual tl::expected<void, Failure> write(const std::vector<PasteboardItem>& items) = 0;
     // Calls `handler` on the main thread, while `context` lives, as soon as another
     // program changes the pasteboard. False when changes are seen only by polling
     // the change count (in-process pasteboards).

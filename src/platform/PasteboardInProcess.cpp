@@ -18,12 +18,12 @@ std::optional<std::vector<PasteboardItem>> PasteboardInProcess::items() const
     return m_items;
 }
 
-bool PasteboardInProcess::write(const std::vector<PasteboardItem>& items)
+tl::expected<void, Failure> PasteboardInProcess::write(const std::vector<PasteboardItem>& items)
 {
     std::lock_guard lock(m_mutex);
     m_items = items;
     ++m_changeCount;
-    return true;
+    return {};
 }
 
 }  // namespace tz

@@ -14,7 +14,7 @@ public:
     QString name() const override;
     qint64 changeCount() const override;
     std::optional<std::vector<PasteboardItem>> items() const override;
-    bool write(const std::vector<PasteboardItem>& items) override;
+    tl::expected<void, Failure> write(const std::vector<PasteboardItem>& items) override;
 
 private:
     const QString m_name;

@@ -108,16 +108,18 @@ std::optional<std::vector<PasteboardItem>> PasteboardX11::items() const
     return items;
 }
 
-bool PasteboardX11::write(const std::vector<PasteboardItem>& items)
+tl::expected<void, Failure> PasteboardX11::write(const std::vector<PasteboardItem>& items)
 {
     // QClipboard belongs to the GUI thread, which also serves the selection.
     if (!isGuiThread())
-        return false;
+        return failed(Failure::refused(QStringLiteral("the clipboard is written on the GUI thread only")));
     QClipboard* clipboard = QGuiApplication::clipboard();
     auto* data = new RawMimeData(ClipboardFormats::targetsFromItems(items));
     clipboard->setMimeData(data, QClipboard::Clipboard);  // takes ownership of data
     ++m_changeCount;
-    return clipboard->ownsClipboard() && clipboard->mimeData(QClipboard::Clipboard) == data;
+    if (!clipboard->ownsClipboard() || clipboard->mimeData(QClipboard::Clipboard) != data)
+        return failed(Failure::refused(QStringLiteral("the X server did not give us the clipboard")));
+    return {};
 }
 
 bool PasteboardX11::notifyChanges(QObject* context, std::function<void()> handler)

@@ -23,7 +23,7 @@ public:
     QString name() const override;
     qint64 changeCount() const override;
     std::optional<std::vector<PasteboardItem>> items() const override;
-    bool write(const std::vector<PasteboardItem>& items) override;
+    tl::expected<void, Failure> write(const std::vector<PasteboardItem>& items) override;
     bool notifyChanges(QObject* context, std::function<void()> handler) override;
 
     // How long one conversion may go without an answer before the read is given up.

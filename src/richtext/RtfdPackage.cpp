@@ -134,7 +134,9 @@ std::optional<RichText> read(const QString& folder)
     }
 }
 
-tl::expected<void, QString> write(const RichText& text, const QString& folder)
+namespace {
+
+tl::expected<void, QString> writePackage(const RichText& text, const QString& folder)
 {
     const QFileInfo target(folder);
     const QString parent = target.absolutePath();
@@ -165,6 +167,15 @@ tl::expected<void, QString> write(const RichText& text, const QString& folder)
         return moved;
     temporary.setAutoRemove(false);
     syncPath(parent);
+    return {};
+}
+
+}  // namespace
+
+tl::expected<void, Failure> write(const RichText& text, const QString& folder)
+{
+    if (tl::expected<void, QString> written = writePackage(text, folder); !written)
+        return failed(Failure::system(written.error()));
     return {};
 }
 

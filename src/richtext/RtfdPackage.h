@@ -1,10 +1,9 @@
 #pragma once
 
 #include "RichText.h"
+#include "platform/Failure.h"
 
 #include <QString>
-
-#include <tl/expected.hpp>
 
 #include <optional>
 
@@ -21,7 +20,8 @@ std::optional<RichText> read(const QString& folder);
 // first into a new hidden folder beside it, then moved into place, replacing
 // whatever was there whole; on failure the destination is left as it was and
 // nothing else remains. Attachment files get safe single-component names, so
-// nothing is ever written outside the package. The error is a sentence for logs.
-tl::expected<void, QString> write(const RichText& text, const QString& folder);
+// nothing is ever written outside the package. The failure's detail is a
+// sentence for logs.
+tl::expected<void, Failure> write(const RichText& text, const QString& folder);
 
 }  // namespace tz::RtfdPackage

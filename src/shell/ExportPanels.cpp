@@ -29,7 +29,7 @@ bool hasSheet(const QWidget* owner)
 void startWrite(Clip clip, ClipExport::Format format, QString path, QPointer<Store> store)
 {
     QThreadPool::globalInstance()->start([clip = std::move(clip), format = std::move(format), path, store] {
-        const bool written = !ClipExport::write(clip, format, path);
+        const bool written = ClipExport::write(clip, format, path).has_value();
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [store, written] {
@@ -50,7 +50,7 @@ void ExportPanels::present(const Clip& clip, QWidget* owner, Store& store)
         return;
     std::vector<ClipExport::Format> options = ClipExport::formats(clip);
     if (options.empty()) {
-        store.setMessage(ClipExport::Failure::unsupported().text());
+        store.setMessage(ClipExport::text(Failure::unsupported()));
         return;
     }
     auto* dialog = new ClipExportDialog(std::move(options), owner);

@@ -152,9 +152,9 @@ void compatibility(Catalogue& c)
 void pasteboardOutput(Catalogue& c)
 {
     Store& s = c.store;
-    ValidationLine::check(s.write(c.textA.payloads, c.pasteboard), QStringLiteral("real pasteboard write"));
+    ValidationLine::check(s.write(c.textA.payloads, c.pasteboard).has_value(), QStringLiteral("real pasteboard write"));
     ValidationLine::check(c.pasteboard->string(Type::string) == c.textA.searchableText, QStringLiteral("pasteboard round trip"));
-    ValidationLine::check(!s.write({}, c.pasteboard), QStringLiteral("empty write fails without clearing"));
+    ValidationLine::check(!s.write({}, c.pasteboard).has_value(), QStringLiteral("empty write fails without clearing"));
     ValidationLine::check(c.pasteboard->string(Type::string) == c.textA.searchableText,
                           QStringLiteral("failed write preserves previous pasteboard"));
 }
@@ -177,7 +177,7 @@ void nativeObject(Catalogue& c)
 {
     const QString nativeType = privateDomain + QStringLiteral(".native-object");
     const Payload native = payload({{nativeType, QByteArray("\x00\x01\xff", 3)}, {Type::string, "fallback"}});
-    const bool written = c.store.write({native}, c.pasteboard);
+    const bool written = c.store.write({native}, c.pasteboard).has_value();
     ValidationLine::check(written && c.pasteboard->data(nativeType) == QByteArray("\x00\x01\xff", 3),
                           QStringLiteral("individual copy preserves app-specific bytes"));
 }

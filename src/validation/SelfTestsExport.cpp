@@ -50,8 +50,8 @@ void writeFile(const QString& path, const QByteArray& bytes)
 
 void exportTo(const Clip& clip, const ClipExport::Format& format, const QString& path)
 {
-    if (const std::optional<ClipExport::Failure> failure = ClipExport::write(clip, format, path))
-        ValidationLine::fail(QStringLiteral("exporting %1: %2").arg(path, failure->text()));
+    if (const tl::expected<void, Failure> written = ClipExport::write(clip, format, path); !written)
+        ValidationLine::fail(QStringLiteral("exporting %1: %2").arg(path, ClipExport::text(written.error())));
 }
 
 ExportFolder makeFixtures()
@@ -148,7 +148,7 @@ void fileChecks(const ExportFixtures& c, const ExportFolder& f)
     exportTo(f.fileClip2, copy, copied);
     ValidationLine::check(readFile(copied) == sourceBytes && readFile(f.sourcePath) == sourceBytes,
                           QStringLiteral("file export copies original bytes and preserves source"));
-    if (!ClipExport::write(f.fileClip2, copy, f.sourcePath))
+    if (ClipExport::write(f.fileClip2, copy, f.sourcePath).has_value())
         ValidationLine::fatal(QStringLiteral("source overwrite permitted"));
     ValidationLine::check(readFile(f.sourcePath) == sourceBytes,
                           QStringLiteral("file export refuses to replace its own source"));

@@ -56,7 +56,7 @@ struct Integration {
 
 void isolatedCapture(Integration& t)
 {
-    ValidationLine::check(t.writer.write(t.captureFixture.payloads), QStringLiteral("isolated pasteboard test write"));
+    ValidationLine::check(t.writer.write(t.captureFixture.payloads).has_value(), QStringLiteral("isolated pasteboard test write"));
     t.capture.capture();
     settle(200, {&t.capture});
     ValidationLine::check(holdsOne(t.capture, t.captureFixture.searchableText), QStringLiteral("isolated pasteboard capture"));

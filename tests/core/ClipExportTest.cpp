@@ -31,6 +31,12 @@ using ClipExport::Format;
 
 using TestClips::payload;
 
+// The failure of a write; none when it succeeded.
+std::optional<Failure> failureOf(const tl::expected<void, Failure>& written)
+{
+    return written ? std::nullopt : std::optional<Failure>(written.error());
+}
+
 Clip clipOf(std::vector<Payload> payloads)
 {
     Clip clip;
@@ -228,7 +234,7 @@ TEST_F(ClipExportWrite, FileCopyReplacesAnExistingFileAndLeavesNoTemporaryItem)
     writeFile(QStringLiteral("target.bin"), "older and longer content");
     const Clip clip = fileClipOf(path(QStringLiteral("source.bin")));
 
-    EXPECT_EQ(ClipExport::write(clip, ClipExport::formats(clip).at(0), path(QStringLiteral("target.bin"))),
+    EXPECT_EQ(failureOf(ClipExport::write(clip, ClipExport::formats(clip).at(0), path(QStringLiteral("target.bin")))),
               std::nullopt);
 
     EXPECT_EQ(read(path(QStringLiteral("target.bin"))), QByteArray("\x00\x01\xfe\xff", 4));
@@ -253,7 +259,7 @@ TEST_F(ClipExportWrite, ReencodingKeepsPixelsAndCarriesOrientationInJpeg)
                 continue;
             SCOPED_TRACE(format.label.toStdString());
             const QString target = path(QStringLiteral("out.") + format.ext);
-            ASSERT_EQ(ClipExport::write(clip, format, target), std::nullopt);
+            ASSERT_EQ(failureOf(ClipExport::write(clip, format, target)), std::nullopt);
             QImageReader reader(target);
             reader.setAutoTransform(false);
             EXPECT_EQ(reader.read().size(), QSize(40, 20));
@@ -268,7 +274,7 @@ TEST_F(ClipExportWrite, JpegOfHalfTransparentPixelsBlendsWithWhite)
     const std::vector<Format> offered = ClipExport::formats(clip);
     const auto jpeg = std::find_if(offered.begin(), offered.end(), [](const Format& f) { return f.ext == "jpg"; });
     ASSERT_NE(jpeg, offered.end());
-    ASSERT_EQ(ClipExport::write(clip, *jpeg, path(QStringLiteral("half.jpg"))), std::nullopt);
+    ASSERT_EQ(failureOf(ClipExport::write(clip, *jpeg, path(QStringLiteral("half.jpg")))), std::nullopt);
     const QColor pixel = QImage(path(QStringLiteral("half.jpg"))).pixelColor(4, 4);
     EXPECT_NEAR(pixel.red(), 127, 4);
     EXPECT_NEAR(pixel.blue(), 127, 4);
@@ -284,7 +290,7 @@ TEST_F(ClipExportWrite, PackageReplacesAnExistingPackageWhole)
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("doc.rtfd")));
     writeFile(QStringLiteral("doc.rtfd/stale.png"), "left from an older export");
 
-    ASSERT_EQ(ClipExport::write(clip, ClipExport::formats(clip).at(0), path(QStringLiteral("doc.rtfd"))), std::nullopt);
+    ASSERT_EQ(failureOf(ClipExport::write(clip, ClipExport::formats(clip).at(0), path(QStringLiteral("doc.rtfd")))), std::nullopt);
 
     const std::optional<RichText> written = RtfdPackage::read(path(QStringLiteral("doc.rtfd")));
     ASSERT_TRUE(written.has_value());
@@ -305,9 +311,9 @@ TEST_F(ClipExportWrite, FormatsWithoutContentFailWithEncoding)
     Format unknownEncoder = empty;
     unknownEncoder.imageType = QStringLiteral("com.example.none");
 
-    EXPECT_EQ(ClipExport::write(image, empty, path(QStringLiteral("a"))), Failure::encoding());
-    EXPECT_EQ(ClipExport::write(text, jpeg, path(QStringLiteral("b"))), Failure::encoding());
-    EXPECT_EQ(ClipExport::write(image, unknownEncoder, path(QStringLiteral("c"))), Failure::encoding());
+    EXPECT_EQ(failureOf(ClipExport::write(image, empty, path(QStringLiteral("a")))), Failure::encoding());
+    EXPECT_EQ(failureOf(ClipExport::write(text, jpeg, path(QStringLiteral("b")))), Failure::encoding());
+    EXPECT_EQ(failureOf(ClipExport::write(image, unknownEncoder, path(QStringLiteral("c")))), Failure::encoding());
     EXPECT_TRUE(entries().isEmpty());
 }
 
@@ -493,15 +499,15 @@ TEST_P(ClipExportFailure, LeavesDestinationAsItWasWithoutTemporaryItems)
         ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
         const AsUnprivilegedUser user;
         ASSERT_TRUE(user.active) << "could not switch to an ordinary user";
-        failure = ClipExport::write(clip, offered[size_t(index)], destination);
+        failure = failureOf(ClipExport::write(clip, offered[size_t(index)], destination));
     } else {
-        failure = ClipExport::write(clip, offered[size_t(index)], destination);
+        failure = failureOf(ClipExport::write(clip, offered[size_t(index)], destination));
     }
 
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(failure->kind, c.expected);
     if (c.expected == Failure::Kind::source) {
-        EXPECT_EQ(failure->text(), QStringLiteral("The original file is unavailable."));
+        EXPECT_EQ(ClipExport::text(*failure), QStringLiteral("The original file is unavailable."));
     }
     EXPECT_EQ(snapshot(dir.path()), before);
     ::chmod(QFile::encodeName(dir.path() + "/locked").constData(), 0755);  // lets QTemporaryDir clean up
@@ -518,9 +524,9 @@ INSTANTIATE_TEST_SUITE_P(Paths, ClipExportFailure, ::testing::ValuesIn(failureCa
 }  // namespace
 }  // namespace tz
 
-namespace tz::ClipExport {
+namespace tz {
 void PrintTo(const Failure& failure, std::ostream* out)
 {
-    *out << int(failure.kind) << " " << failure.text().toStdString();
+    *out << int(failure.kind) << " " << ClipExport::text(failure).toStdString();
 }
-}  // namespace tz::ClipExport
+}  // namespace tz

@@ -122,7 +122,7 @@ TEST_F(HistoryFileTest, MissingOrEmptyHistoryIsLeftWhereItIs)
 TEST_F(HistoryFileTest, SaveMakesMissingFoldersOwnerOnly)
 {
     const QString nested = folder.filePath(QStringLiteral("a/b/history.json"));
-    EXPECT_EQ(HistoryFile::save(nested, "[]"), QString());
+    EXPECT_TRUE(HistoryFile::save(nested, "[]"));
     EXPECT_EQ(modeOf(folder.filePath(QStringLiteral("a"))), 0700u);
     EXPECT_EQ(modeOf(folder.filePath(QStringLiteral("a/b"))), 0700u);
     EXPECT_EQ(contents(nested), "[]");
@@ -135,7 +135,7 @@ TEST_F(HistoryFileTest, ExistingFolderKeepsItsModeAndTheFileBecomesOwnerOnly)
     writeHistory(QByteArray("[]"));
     ASSERT_EQ(::chmod(QFile::encodeName(historyPath).constData(), 0644), 0);
 
-    EXPECT_EQ(HistoryFile::save(historyPath, "[ ]"), QString());
+    EXPECT_TRUE(HistoryFile::save(historyPath, "[ ]"));
     EXPECT_EQ(modeOf(historyFolder), 0755u);
     EXPECT_EQ(modeOf(historyPath), 0600u);
     EXPECT_EQ(contents(historyPath), "[ ]");

@@ -52,7 +52,7 @@ TEST_F(HistoryWriterTest, EverySaveIsTheFullEncoding)
                                QStringLiteral("Viewer")));
     for (const auto& step : steps) {
         step.edit(clips);
-        ASSERT_EQ(writer.save(path, clips), QString()) << step.name;
+        ASSERT_TRUE(writer.save(path, clips)) << step.name;
         EXPECT_EQ(contents(path), ClipCoding::encodeClips(clips)) << step.name;
     }
 }
@@ -63,12 +63,12 @@ TEST_F(HistoryWriterTest, EverySaveIsTheFullEncoding)
 TEST_F(HistoryWriterTest, CopiesSavedRecordsOnlyFromItsOwnFile)
 {
     std::vector<Clip> clips = TestClips::textClips(3);
-    ASSERT_EQ(writer.save(path, clips), QString());
+    ASSERT_TRUE(writer.save(path, clips));
     const QByteArray saved = ClipCoding::encodeClips(clips);
 
     std::vector<Clip> changed = clips;
     changed[1].title = QStringLiteral("changed in memory");
-    ASSERT_EQ(writer.save(path, changed), QString());
+    ASSERT_TRUE(writer.save(path, changed));
     EXPECT_EQ(contents(path), saved);
 
     // Another program rewrites the file: its bytes are no longer ours to copy.
@@ -76,13 +76,13 @@ TEST_F(HistoryWriterTest, CopiesSavedRecordsOnlyFromItsOwnFile)
     ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
     other.write(saved.left(saved.size() - 1) + " ]");
     other.close();
-    ASSERT_EQ(writer.save(path, changed), QString());
+    ASSERT_TRUE(writer.save(path, changed));
     EXPECT_EQ(contents(path), ClipCoding::encodeClips(changed));
 
     // Nor is a file at another path.
     const QString elsewhere = folder.filePath(QStringLiteral("other/history.json"));
     changed[0].title = QStringLiteral("changed too");
-    ASSERT_EQ(writer.save(elsewhere, changed), QString());
+    ASSERT_TRUE(writer.save(elsewhere, changed));
     EXPECT_EQ(contents(elsewhere), ClipCoding::encodeClips(changed));
 }
 

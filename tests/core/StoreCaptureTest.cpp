@@ -30,12 +30,12 @@ public:
         std::lock_guard lock(m_mutex);
         return m_items;
     }
-    bool write(const std::vector<PasteboardItem>& items) override
+    tl::expected<void, Failure> write(const std::vector<PasteboardItem>& items) override
     {
         std::lock_guard lock(m_mutex);
         m_items = items;
         ++m_changeCount;
-        return true;
+        return {};
     }
 
     std::atomic<bool> changeDuringRead = false;

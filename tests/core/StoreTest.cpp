@@ -6,11 +6,14 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QLoggingCategory>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <mutex>
+#include <utility>
 
 namespace tz {
 namespace {
@@ -244,6 +247,52 @@ TEST_F(StoreTest, FolderThatCannotBeCreatedShowsTheSaveMessage)
     EXPECT_TRUE(store->message().startsWith(prefix)) << store->message().toStdString();
     EXPECT_GT(store->message().size(), prefix.size());
     EXPECT_EQ(store->clips().size(), 1u);
+}
+
+// What the log receives; written from the persistence queue.
+struct LogCapture {
+    static inline std::mutex mutex;
+    static inline QStringList lines;
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context,
+                                                                const QString& message) {
+        std::lock_guard lock(mutex);
+        lines << QString::fromLatin1(context.category) + QStringLiteral(": ") + message;
+    });
+    ~LogCapture()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules({});
+    }
+    QStringList take()
+    {
+        std::lock_guard lock(mutex);
+        return std::exchange(lines, {});
+    }
+};
+
+TEST_F(StoreTest, SaveFailureDetailIsLoggedOnlyWhenTurnedOn)
+{
+    QFile blocker(historyFolder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    LogCapture log;
+    for (const bool turnedOn : {false, true}) {
+        QLoggingCategory::setFilterRules(turnedOn ? QStringLiteral("tezmorin.core.info=true") : QString());
+        const auto store = persistentStore();
+        store->append(TestClips::textClip(QStringLiteral("kept in memory"), 1));
+        store->waitForBackgroundWork();
+        const QString detail = store->message().section(QStringLiteral(": "), 1);
+        ASSERT_FALSE(detail.isEmpty()) << turnedOn;
+        const QStringList lines = log.take();
+        if (!turnedOn) {
+            EXPECT_EQ(lines, QStringList()) << "silent by default";
+            continue;
+        }
+        ASSERT_EQ(lines.size(), 1) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines.front().startsWith(QStringLiteral("tezmorin.core: History save to ") + historyPath))
+            << lines.front().toStdString();
+        EXPECT_TRUE(lines.front().endsWith(detail)) << lines.front().toStdString();
+    }
 }
 
 }  // namespace

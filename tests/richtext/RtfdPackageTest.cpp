@@ -146,7 +146,8 @@ TEST(RtfdPackage, FailureLeavesTheDestinationAlone)
     const QString missing = scratch.filePath(QStringLiteral("no/such/folder/p.rtfd"));
     const auto result = RtfdPackage::write(RichText::plain(QStringLiteral("x")), missing);
     EXPECT_FALSE(result);
-    EXPECT_FALSE(result.error().isEmpty());
+    EXPECT_EQ(result.error().kind, Failure::Kind::system);
+    EXPECT_FALSE(result.error().detail.isEmpty());
     EXPECT_TRUE(everythingUnder(scratch.path()).isEmpty());
 }
 
