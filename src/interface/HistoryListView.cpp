@@ -83,30 +83,7 @@ void HistoryListView::paintEvent(QPaintEvent* event)
 
 void HistoryListView::requestThumbnailsOnScreen()
 {
-    QSet<QUuid> now;
-    const int rows = m_model->rowCount();
-    if (rows > 0) {
-        const int first = std::max(0, indexAt(QPoint(HistoryRowDelegate::sidePadding + 1, 0)).row());
-        const QModelIndex lastIndex = indexAt(QPoint(HistoryRowDelegate::sidePadding + 1, viewport()->height() - 1));
-        const int last = lastIndex.isValid() ? lastIndex.row() : rows - 1;
-        for (int row = first; row <= last; ++row)
-            now.insert(m_model->idAt(row));
-    }
-    // A thumbnail is asked for when its row comes on screen, not on every repaint.
-    for (const QUuid& id : std::as_const(now)) {
-        if (m_onScreen.contains(id))
-            continue;
-        QMetaObject::invokeMethod(
-            this,
-            [this, id] {
-                if (!m_store)
-                    return;
-                if (const Clip* clip = m_store->clip(id))
-                    m_store->thumbnail(*clip);
-            },
-            Qt::QueuedConnection);
-    }
-    m_onScreen = std::move(now);
+    m_thumbnails.update(*this, m_store, HistoryRowDelegate::sidePadding + 1, [this](int row) { return m_model->idAt(row); });
 }
 
 void HistoryListView::contextMenuEvent(QContextMenuEvent* event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clip.h"
+#include "OnScreenThumbnails.h"
 
 #include <QListView>
 #include <QPointer>
@@ -56,7 +57,7 @@ private:
     HistoryModel* m_model;
     HistoryRowDelegate* m_delegate;
     OverlayScrollBar* m_indicator;
-    QSet<QUuid> m_onScreen;
+    OnScreenThumbnails m_thumbnails;
 };
 
 }  // namespace tz

@@ -1,11 +1,12 @@
 #include "AppDelegate.h"
 
-#include "ContentPlaceholder.h"
 #include "ExportPanels.h"
 #include "ShelfAnimator.h"
 #include "StatusItem.h"
 #include "core/Store.h"
 #include "interface/MainView.h"
+#include "interface/PreviewView.h"
+#include "interface/StackView.h"
 #include "platform/Application.h"
 #include "platform/Defaults.h"
 #include "platform/DisplayIdentity.h"
@@ -106,9 +107,19 @@ QWidget* AppDelegate::makeMainContent()
         hideWindows, hideWindows);
 }
 
-QWidget* AppDelegate::makeStackContent() { return new ContentPlaceholder; }
+QWidget* AppDelegate::makeStackContent()
+{
+    m_stackView = new StackView(m_store.get());
+    connect(m_stackView, &StackView::shelvesUpdateRequested, this, [this] { updateShelves(true); });
+    return m_stackView;
+}
 
-QWidget* AppDelegate::makePreviewContent() { return new ContentPlaceholder; }
+QWidget* AppDelegate::makePreviewContent()
+{
+    m_previewView = new PreviewView(m_store.get());
+    connect(m_previewView, &PreviewView::shelvesUpdateRequested, this, [this] { updateShelves(true); });
+    return m_previewView;
+}
 
 void AppDelegate::createWindows()
 {

@@ -22,8 +22,10 @@ class ExportPanels;
 class LoginItem;
 class LoginSetting;
 class MainView;
+class PreviewView;
 class ScreenWatcher;
 class ShelfAnimator;
+class StackView;
 class Store;
 
 // The application delegate of the interface mode. It owns, for the life of the
@@ -122,6 +124,8 @@ private:
     QPointer<ShelfAnimator> m_shelves;
     QPointer<QMessageBox> m_purgeSheet;
     QPointer<MainView> m_mainView;
+    QPointer<StackView> m_stackView;
+    QPointer<PreviewView> m_previewView;
     ExportPanels* m_exports;
     // The main window's keyboard commands (Linux has no application menu bar).
     std::vector<QAction*> m_menuActions;

@@ -8,6 +8,8 @@
 #include "interface/HistoryListView.h"
 #include "interface/HistoryRowDelegate.h"
 #include "interface/MainView.h"
+#include "interface/PreviewView.h"
+#include "interface/StackView.h"
 #include "interface/SystemAppearance.h"
 #include "platform/Application.h"
 #include "platform/Defaults.h"
@@ -22,6 +24,7 @@
 #include <QLayout>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QThreadPool>
 #include <QUrl>
 #include <QUuid>
 #include <QVBoxLayout>
@@ -52,6 +55,9 @@ QByteArray gradientPng()
     gradient.setColorAt(0, QColor::fromRgbF(0.91f, 0.73f, 0.68f));
     gradient.setColorAt(1, QColor::fromRgbF(0.16f, 0.28f, 0.31f));
     QPainter(&image).fillRect(image.rect(), gradient);
+    // A bitmap's own resolution, 72 dpi, as the encoder stores it.
+    image.setDotsPerMeterX(2835);
+    image.setDotsPerMeterY(2835);
     return SelfTestFixtures::encode(image, "png");
 }
 
@@ -221,6 +227,8 @@ Views productionViews()
         view->list()->rowDelegate()->setClock([newest] { return newest; });
         return view;
     };
+    views.stack = [](Store& store) { return new StackView(&store); };
+    views.preview = [](Store& store) { return new PreviewView(&store); };
     return views;
 }
 
@@ -287,6 +295,9 @@ bool render(QWidget* view, QSize size, const QString& mode, const QString& path,
     // drawing comes after those have been made.
     for (int pass = 0; pass < 2; ++pass) {
         ValidationClock::settle(0, {&store});
+        // The previews decode and read files on the thread pool.
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
         layOut(host);
         if (host.isVisible() || view->isVisible())
             ValidationLine::fail(QStringLiteral("a render window became visible"));

@@ -1,15 +1,24 @@
 #include "WindowValidation.h"
 
+#include "SelfTestFixtures.h"
+#include "ValidationClock.h"
 #include "ValidationLine.h"
+#include "core/Store.h"
+#include "interface/StackAutoScroll.h"
+#include "interface/StackView.h"
 #include "platform/Application.h"
 #include "platform/Defaults.h"
+#include "platform/Pasteboard.h"
+#include "platform/TypeIdentifier.h"
 #include "shell/ClipWindow.h"
 #include "shell/PurgeAllConfirmation.h"
 #include "shell/ShelfGeometry.h"
 #include "shell/WindowDragRegion.h"
 #include "shell/WindowPlacement.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QUuid>
@@ -167,6 +176,51 @@ void mainWindowFlags(Fixtures& f)
                           QStringLiteral("main window permits title dragging without floating or background-control dragging"));
 }
 
+QString snapshotPath(const QString& name)
+{
+    return QDir::currentPath() + QStringLiteral("/docs/validation/CR-003-004/") + name;
+}
+
+// The widget as drawn, at the screen's pixel ratio; a failure to write is ignored.
+void snapshot(QWidget& widget, const QString& path) { widget.grab().save(path, "PNG"); }
+
+void layOut(QWidget& widget)
+{
+    QCoreApplication::sendPostedEvents();
+    for (QLayout* layout : widget.findChildren<QLayout*>())
+        layout->activate();
+}
+
+void stackShelf()
+{
+    // A transient store only reads the clipboard's change count; nothing is written to it.
+    Store store(true, Pasteboard::general(), Defaults::standard(), std::nullopt);
+    std::vector<Clip> clips;
+    OrderedSelection selection;
+    for (int i = 0; i < 40; ++i) {
+        clips.push_back(SelfTestFixtures::clip({{Type::string, "Stack item " + QByteArray::number(i)}},
+                                               QStringLiteral("Fixture")));
+        selection.ids.push_back(clips.back().id);
+    }
+    store.setClips(std::move(clips));
+    store.setSelection(std::move(selection));
+    const std::unique_ptr<ClipWindow> window = ClipWindow::make(ClipWindow::Kind::Shelf);
+    window->setContent(new StackView(&store));
+    layOut(*window);
+    ValidationClock::settle(100, {&store});
+    layOut(*window);
+    QWidget* content = window->content();
+    auto* probe = content ? content->findChild<StackAutoScrollView*>() : nullptr;
+    if (!probe)
+        ValidationLine::fatal(QStringLiteral("Missing stack auto-scroll probe"));
+    ValidationLine::check(probe->enclosingScrollView() != nullptr,
+                          QStringLiteral("stack drag auto-scroll is attached to native scroll view"));
+    snapshot(*content, snapshotPath(QStringLiteral("stack-reorder-native.png")));
+    ValidationLine::check(!window->isVisible() && !content->isVisible() && !Application::isActive(),
+                          QStringLiteral("stack layout validation remains hidden"));
+    window->setContent(nullptr);
+}
+
 void purgeConfirmation()
 {
     const std::unique_ptr<QMessageBox> box = PurgeAllConfirmation::make();
@@ -198,7 +252,9 @@ void run()
     dragRegion();
     // The viewer's checks (content loads, zoom, long and opaque text) join here, in order.
     mainWindowFlags(fixtures);
-    // The settings windows, the stack shelf and the viewer snapshot join here, in order.
+    // The settings windows join here.
+    stackShelf();
+    // The viewer snapshot joins here.
     purgeConfirmation();
     ValidationLine::plain(QString::number(ValidationLine::count()) + QStringLiteral(" window checks passed"));
     Defaults::removeSuite(fixtures.suiteName);

@@ -1,6 +1,7 @@
 add_executable(tz_platform_tests
   ${CMAKE_CURRENT_LIST_DIR}/DefaultsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/ImageInfoTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/ImageResolutionTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SerialQueueTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TypeIdentifierTest.cpp
 )

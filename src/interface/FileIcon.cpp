@@ -1,0 +1,85 @@
+#include "FileIcon.h"
+
+#include "ColorHex.h"
+
+#include <QLinearGradient>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace tz::FileIcon {
+namespace {
+
+constexpr qreal pageRatio = 0.78;
+constexpr qreal folderRatio = 1.25;
+
+void paintPage(QPainter& painter, const QRectF& r, bool dark)
+{
+    const qreal fold = r.width() * 0.3;
+    const qreal radius = r.width() * 0.06;
+    QPainterPath page;
+    page.moveTo(r.left() + radius, r.top());
+    page.lineTo(r.right() - fold, r.top());
+    page.lineTo(r.right(), r.top() + fold);
+    page.lineTo(r.right(), r.bottom() - radius);
+    page.quadTo(r.right(), r.bottom(), r.right() - radius, r.bottom());
+    page.lineTo(r.left() + radius, r.bottom());
+    page.quadTo(r.left(), r.bottom(), r.left(), r.bottom() - radius);
+    page.lineTo(r.left(), r.top() + radius);
+    page.quadTo(r.left(), r.top(), r.left() + radius, r.top());
+    painter.fillPath(page, dark ? colorFromHex(u"e9e7ee") : Qt::white);
+    painter.strokePath(page, QPen(colorFromHex(dark ? u"8d8a96" : u"c9c6d1"), 1));
+    QPainterPath corner;
+    corner.moveTo(r.right() - fold, r.top());
+    corner.lineTo(r.right() - fold, r.top() + fold - radius);
+    corner.quadTo(r.right() - fold, r.top() + fold, r.right() - fold + radius, r.top() + fold);
+    corner.lineTo(r.right(), r.top() + fold);
+    corner.closeSubpath();
+    painter.fillPath(corner, colorFromHex(u"dcd9e3"));
+    painter.strokePath(corner, QPen(colorFromHex(dark ? u"8d8a96" : u"c9c6d1"), 1));
+    // A few lines of text on the page.
+    const QColor lines = colorFromHex(u"c2bfcb");
+    const qreal left = r.left() + r.width() * 0.18;
+    const qreal lineHeight = r.height() * 0.035;
+    for (int i = 0; i < 5; ++i) {
+        const qreal y = r.top() + r.height() * (0.42 + 0.1 * i);
+        const qreal right = r.right() - r.width() * (i == 4 ? 0.4 : 0.18);
+        painter.fillRect(QRectF(left, y, right - left, lineHeight), lines);
+    }
+}
+
+void paintFolder(QPainter& painter, const QRectF& r)
+{
+    const qreal radius = r.height() * 0.08;
+    const QRectF back(r.left(), r.top() + r.height() * 0.08, r.width(), r.height() * 0.84);
+    QPainterPath tab;
+    tab.addRoundedRect(QRectF(r.left(), r.top(), r.width() * 0.42, r.height() * 0.3), radius, radius);
+    QPainterPath body;
+    body.addRoundedRect(back, radius, radius);
+    painter.fillPath(tab.united(body), colorFromHex(u"4d9be6"));
+    QPainterPath front;
+    front.addRoundedRect(QRectF(r.left(), r.top() + r.height() * 0.24, r.width(), r.height() * 0.68), radius, radius);
+    QLinearGradient gradient(front.boundingRect().topLeft(), front.boundingRect().bottomLeft());
+    gradient.setColorAt(0, colorFromHex(u"8cc6fa"));
+    gradient.setColorAt(1, colorFromHex(u"62aef2"));
+    painter.fillPath(front, gradient);
+}
+
+}  // namespace
+
+qreal widthFor(bool folder, qreal height) { return height * (folder ? folderRatio : pageRatio); }
+
+void paint(QPainter& painter, const QRectF& rect, bool folder, bool dark)
+{
+    const qreal height = folder ? std::min(rect.height(), rect.width() / folderRatio) * 0.8 : rect.height();
+    const qreal width = widthFor(folder, height);
+    const QRectF area(rect.center().x() - width / 2, rect.center().y() - height / 2, width, height);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (folder)
+        paintFolder(painter, area);
+    else
+        paintPage(painter, area.adjusted(0.5, 0.5, -0.5, -0.5), dark);
+    painter.restore();
+}
+
+}  // namespace tz::FileIcon

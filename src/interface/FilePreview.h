@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ViewWork.h"
+
+#include <QDateTime>
+#include <QUrl>
+#include <QWidget>
+
+#include <optional>
+
+class QVBoxLayout;
+
+namespace tz {
+
+// What the file preview shows beside the name. Read with one stat of the path
+// (links followed); the file's contents are never read. A field is none when
+// the file system does not give it; a size only for a regular file.
+struct FileProperties {
+    std::optional<qint64> fileSize;
+    std::optional<QDateTime> creationDate;
+    std::optional<QDateTime> contentModificationDate;
+    bool isFolder = false;
+
+    static FileProperties read(const QString& path);
+};
+
+// A payload that refers to a file: its picture, its name, its folder and, once
+// read off the GUI thread, its size and its creation and modification dates.
+class FilePreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit FilePreview(const QUrl& url, QWidget* parent = nullptr);
+
+    QString path() const { return m_path; }
+    const std::optional<FileProperties>& values() const { return m_values; }
+    bool showsFolder() const;
+    // The rows shown, as name and value.
+    QList<std::pair<QString, QString>> rows() const;
+
+private:
+    void show(const FileProperties& values);
+
+    QString m_path;
+    std::optional<FileProperties> m_values;
+    QWidget* m_icon = nullptr;
+    QVBoxLayout* m_column = nullptr;
+    ViewWork m_work{this};
+};
+
+}  // namespace tz

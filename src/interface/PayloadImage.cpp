@@ -1,0 +1,115 @@
+#include "PayloadImage.h"
+
+#include "ContinuousCorners.h"
+#include "InterfaceFont.h"
+#include "Surface.h"
+#include "platform/ImageInfo.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <QTimer>
+
+#include <cmath>
+
+namespace tz {
+
+PayloadImage::PayloadImage(const QByteArray& data, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    setFocusPolicy(Qt::NoFocus);
+    setCursor(Qt::PointingHandCursor);
+    setToolTip(QStringLiteral("Open image at actual size"));
+    setAccessibleName(QStringLiteral("Open image at actual size"));
+    m_spin = new QTimer(this);
+    m_spin->setInterval(80);
+    connect(m_spin, &QTimer::timeout, this, [this] {
+        m_phase = (m_phase + 1) % 12;
+        update();
+    });
+    m_spin->start();
+    m_work.run<QImage>([data] { return decode(data); },
+                       [this](QImage image) {
+                           m_spin->stop();
+                           m_image = std::move(image);
+                           m_state = m_image.isNull() ? State::Unavailable : State::Shown;
+                           updateGeometry();
+                           update();
+                           emit decoded();
+                       });
+}
+
+QImage PayloadImage::decode(const QByteArray& data)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAllocationLimit(imageAllocationLimitMiB);
+    reader.setAutoTransform(false);
+    const QSize size = reader.size();
+    if (size.isValid() && std::max(size.width(), size.height()) > maxPixelSize)
+        reader.setScaledSize(size.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    if (!image.isNull() && std::max(image.width(), image.height()) > maxPixelSize)
+        image = image.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+int PayloadImage::heightForWidth(int width) const
+{
+    if (m_state == State::Shown && m_image.width() > 0)
+        return std::max(1, int(std::lround(qreal(width) * m_image.height() / m_image.width())));
+    if (m_state == State::Unavailable)
+        return int(std::ceil(QFontMetricsF(InterfaceFont::font(11)).height())) + 16;
+    return spinnerHeight;
+}
+
+QSize PayloadImage::sizeHint() const
+{
+    const int width = this->width() > 0 ? this->width() : 193;
+    return QSize(width, heightForWidth(width));
+}
+
+void PayloadImage::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const Palette palette = Surface::paletteFor(this);
+    switch (m_state) {
+    case State::Decoding:
+        paintSpinner(painter);
+        break;
+    case State::Unavailable:
+        painter.setFont(InterfaceFont::font(11));
+        painter.setPen(palette.secondaryText());
+        painter.drawText(rect(), Qt::AlignCenter, unavailableText());
+        break;
+    case State::Shown:
+        painter.setClipPath(continuousPath(QRectF(rect()), cornerRadius));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(rect()), m_image);
+        break;
+    }
+}
+
+void PayloadImage::paintSpinner(QPainter& painter)
+{
+    const Palette palette = Surface::paletteFor(this);
+    const QPointF centre = QRectF(rect()).center();
+    for (int i = 0; i < 12; ++i) {
+        QColor color = palette.secondaryText();
+        color.setAlphaF(float(0.15 + 0.85 * ((i - m_phase + 12) % 12) / 11.0));
+        painter.save();
+        painter.translate(centre);
+        painter.rotate(30.0 * i);
+        painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(QPointF(0, -5), QPointF(0, -9));
+        painter.restore();
+    }
+}
+
+}  // namespace tz

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "ViewWork.h"
+
+#include <QAbstractButton>
+#include <QByteArray>
+#include <QImage>
+
+class QTimer;
+
+namespace tz {
+
+// The picture of an image payload, decoded off the GUI thread to at most 1024
+// pixels on its longer side and shown across the width with its proportions,
+// with rounded corners. A spinner shows while it decodes; bytes that give no
+// picture show "Preview unavailable" in its place rather than spinning on.
+class PayloadImage : public QAbstractButton {
+    Q_OBJECT
+public:
+    static constexpr int maxPixelSize = 1024;
+    static constexpr int spinnerHeight = 100;
+    static constexpr qreal cornerRadius = 10;
+
+    enum class State { Decoding, Shown, Unavailable };
+
+    explicit PayloadImage(const QByteArray& data, QWidget* parent = nullptr);
+
+    // The picture for the shelf; null when the bytes give none. Any thread.
+    static QImage decode(const QByteArray& data);
+    static QString unavailableText() { return QStringLiteral("Preview unavailable"); }
+
+    State state() const { return m_state; }
+    const QImage& image() const { return m_image; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+signals:
+    void decoded();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void paintSpinner(QPainter& painter);
+
+    State m_state = State::Decoding;
+    QImage m_image;
+    QTimer* m_spin = nullptr;
+    int m_phase = 0;
+    ViewWork m_work{this};
+};
+
+}  // namespace tz

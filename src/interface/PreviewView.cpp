@@ -1,0 +1,289 @@
+#include "PreviewView.h"
+
+#include "FilePreview.h"
+#include "InterfaceFont.h"
+#include "OverlayScrollBar.h"
+#include "PayloadImage.h"
+#include "PreviewText.h"
+#include "PrimaryButton.h"
+#include "PropertyRow.h"
+#include "RichPreview.h"
+#include "Surface.h"
+#include "SymbolButton.h"
+#include "Symbols.h"
+#include "ThemedLabel.h"
+#include "core/Store.h"
+#include "platform/ImageInfo.h"
+#include "platform/ImageResolution.h"
+#include "platform/TypeIdentifier.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+namespace tz {
+namespace {
+
+// The cube of a payload the shelf cannot show, 40 points, centred.
+class CubeSymbol : public QWidget {
+public:
+    CubeSymbol()
+    {
+        setFixedHeight(48);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        Symbols::paint(painter, QStringLiteral("cube"), QRectF(rect()), Surface::paletteFor(this).primaryText(), 40);
+    }
+};
+
+QVBoxLayout* column(QWidget* widget, int spacing)
+{
+    auto* layout = new QVBoxLayout(widget);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+}  // namespace
+
+PreviewView::PreviewView(Store* store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    m_surface = new Surface(store, true, store ? !store->prefs().previewRight : false, this);
+    auto* outer = column(this, 0);
+    outer->addWidget(m_surface);
+
+    auto* body = new QWidget;
+    auto* layout = column(body, 0);
+    layout->addWidget(makeHeader());
+
+    m_scroll = new QScrollArea;
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setAutoFillBackground(false);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_content = new QWidget;
+    m_content->setAutoFillBackground(false);
+    auto* contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(16, 0, 16, 12);
+    contentLayout->setSpacing(0);
+    m_payloads = new QVBoxLayout;
+    m_payloads->setSpacing(16);
+    contentLayout->addLayout(m_payloads);
+    contentLayout->addStretch(1);
+    m_scroll->setWidget(m_content);
+    // The scroll area makes its widget paint a background; the card shows through instead.
+    m_content->setAutoFillBackground(false);
+    new OverlayScrollBar(m_scroll->verticalScrollBar(), m_scroll);
+    layout->addWidget(m_scroll, 1);
+
+    m_footer = new QWidget;
+    auto* footer = new QVBoxLayout(m_footer);
+    footer->setContentsMargins(14, 14, 14, 18);
+    m_copy = new PrimaryButton(QStringLiteral("Copy again"));
+    connect(m_copy, &QAbstractButton::clicked, this, [this] {
+        if (m_store && m_shown)
+            m_store->recopy(*m_shown);
+    });
+    footer->addWidget(m_copy);
+    layout->addWidget(m_footer);
+    m_surface->setContent(body);
+    connect(m_surface, &Surface::restyled, this, &PreviewView::restyleSecondary);
+
+    if (store) {
+        connect(store, &Store::focusChanged, this, &PreviewView::refresh);
+        connect(store, &Store::clipsChanged, this, &PreviewView::refresh);
+        connect(store, &Store::prefsChanged, this,
+                [this] { m_surface->setShelfLeft(m_store && !m_store->prefs().previewRight); });
+    }
+    rebuild();
+}
+
+QWidget* PreviewView::makeHeader()
+{
+    auto* header = new QWidget;
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(14, 20, 14, 16);
+    row->addWidget(new ThemedLabel(QStringLiteral("Preview"), InterfaceFont::font(16, QFont::Medium),
+                                   &Palette::primaryText));
+    row->addStretch();
+    m_close = new SymbolButton(QStringLiteral("xmark"), 12, QSize(16, 16), &Palette::secondaryText);
+    m_close->setAccessibleName(QStringLiteral("Close preview"));
+    connect(m_close, &QAbstractButton::clicked, this, [this] {
+        if (!m_store)
+            return;
+        m_store->setFocus(std::nullopt);
+        emit shelvesUpdateRequested();
+    });
+    row->addWidget(m_close);
+    return header;
+}
+
+PreviewView::Presentation PreviewView::presentationFor(const Payload& payload)
+{
+    if (payload.fileURL())
+        return Presentation::File;
+    if (payload.data(Type::rtfd))
+        return Presentation::Rich;
+    if (payload.imageData())
+        return Presentation::Image;
+    if (payload.text())
+        return Presentation::Text;
+    return Presentation::Opaque;
+}
+
+PreviewView::Rows PreviewView::imageProperties(const Payload& payload)
+{
+    const std::optional<QByteArray> bytes = payload.imageData();
+    const std::optional<ImageInfo> info = bytes ? ImageInfo::read(*bytes) : std::nullopt;
+    if (!info)
+        return {};
+    Rows rows;
+    const std::optional<QString> extension = TypeIdentifier::preferredExtension(info->typeIdentifier);
+    rows.append({QStringLiteral("Format"), extension ? extension->toUpper() : QStringLiteral("Image")});
+    if (info->pixelSize.isValid())
+        rows.append({QStringLiteral("Dimensions"), QStringLiteral("%1 × %2 px")
+                                                       .arg(info->pixelSize.width())
+                                                       .arg(info->pixelSize.height())});
+    // A resolution without a whole-number form (not finite, or too large) is left out.
+    if (const std::optional<double> dpi = ImageResolution::horizontalDpi(*bytes);
+        dpi && std::isfinite(*dpi) && std::abs(*dpi) < double(std::numeric_limits<qint64>::max()))
+        rows.append({QStringLiteral("Resolution"), QStringLiteral("%1 dpi").arg(qint64(std::trunc(*dpi)))});
+    return rows;
+}
+
+QList<QWidget*> PreviewView::presentations() const
+{
+    QList<QWidget*> shown;
+    for (int i = 0; i < m_payloads->count(); ++i)
+        if (QWidget* widget = m_payloads->itemAt(i)->widget())
+            shown.append(widget);
+    return shown;
+}
+
+void PreviewView::refresh()
+{
+    const Clip* focused = m_store ? m_store->focused() : nullptr;
+    const bool same = focused ? (m_shown && *m_shown == *focused) : !m_shown;
+    if (!same)
+        rebuild();
+}
+
+void PreviewView::rebuild()
+{
+    while (QLayoutItem* item = m_payloads->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_secondary.clear();
+    const Clip* focused = m_store ? m_store->focused() : nullptr;
+    m_shown = focused ? std::optional<Clip>(*focused) : std::nullopt;
+    m_footer->setVisible(m_shown.has_value());
+    m_scroll->verticalScrollBar()->setValue(0);
+    if (!m_shown)
+        return;
+    for (const Payload& payload : m_shown->displayPayloads())
+        m_payloads->addWidget(presentation(*m_shown, payload));
+    restyleSecondary();
+    const QUuid id = m_shown->id;
+    QMetaObject::invokeMethod(
+        this,
+        [this, id] {
+            if (!m_store)
+                return;
+            if (const Clip* clip = m_store->clip(id))
+                m_store->thumbnail(*clip);
+        },
+        Qt::QueuedConnection);
+}
+
+QWidget* PreviewView::presentation(const Clip& clip, const Payload& payload)
+{
+    switch (presentationFor(payload)) {
+    case Presentation::File:
+        return new FilePreview(*payload.fileURL());
+    case Presentation::Rich:
+        return new RichPreview(*payload.data(Type::rtfd));
+    case Presentation::Image:
+        return imagePresentation(clip, payload);
+    case Presentation::Text:
+        return new PreviewText(payload);
+    case Presentation::Opaque:
+        break;
+    }
+    return opaquePresentation(clip, payload);
+}
+
+QWidget* PreviewView::imagePresentation(const Clip& clip, const Payload& payload)
+{
+    auto* box = new QWidget;
+    auto* layout = column(box, 16);
+    auto* image = new PayloadImage(*payload.imageData());
+    connect(image, &QAbstractButton::clicked, this, [this, clip, payload] {
+        emit quickLookRequested(clip, payload, true);
+    });
+    layout->addWidget(image);
+    const Rows rows = imageProperties(payload);
+    if (!rows.isEmpty()) {
+        auto* properties = new QWidget;
+        auto* list = column(properties, 8);
+        for (const auto& [name, value] : rows)
+            list->addWidget(new PropertyRow(name, value));
+        layout->addWidget(properties);
+    }
+    return box;
+}
+
+QWidget* PreviewView::opaquePresentation(const Clip& clip, const Payload& payload)
+{
+    auto* box = new QWidget;
+    auto* layout = column(box, 16);
+    layout->addWidget(new CubeSymbol);
+    layout->addWidget(selectable(clip.title, InterfaceFont::font(13), false));
+    QStringList types = payload.representations().keys();
+    types.sort();
+    layout->addWidget(selectable(types.join(QLatin1Char('\n')), InterfaceFont::font(11), true));
+    return box;
+}
+
+QLabel* PreviewView::selectable(const QString& text, const QFont& font, bool secondary)
+{
+    auto* label = new QLabel(text);
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    if (secondary)
+        m_secondary.append(label);
+    return label;
+}
+
+void PreviewView::restyleSecondary()
+{
+    const QColor color = m_surface->themePalette().secondaryText();
+    for (const QPointer<QLabel>& label : std::as_const(m_secondary)) {
+        if (!label)
+            continue;
+        QPalette roles = label->palette();
+        roles.setColor(QPalette::WindowText, color);
+        label->setPalette(roles);
+    }
+}
+
+}  // namespace tz

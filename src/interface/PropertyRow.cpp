@@ -1,0 +1,35 @@
+#include "PropertyRow.h"
+
+#include "InterfaceFont.h"
+#include "Palette.h"
+#include "ThemedLabel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+namespace tz {
+
+PropertyRow::PropertyRow(const QString& name, const QString& value, QWidget* parent)
+    : QWidget(parent)
+    , m_name(name)
+{
+    const QFont font = InterfaceFont::font(11);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    auto* label = new ThemedLabel(name, font, &Palette::secondaryText);
+    label->setFixedWidth(nameWidth);
+    row->addWidget(label, 0, Qt::AlignTop);
+    m_value = new QLabel(value);
+    m_value->setFont(font);
+    m_value->setWordWrap(true);
+    m_value->setTextFormat(Qt::PlainText);
+    m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(m_value, 1, Qt::AlignTop);
+}
+
+QString PropertyRow::value() const { return m_value->text(); }
+
+}  // namespace tz

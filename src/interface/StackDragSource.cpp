@@ -1,0 +1,65 @@
+#include "StackDragSource.h"
+
+#include <QDrag>
+#include <QMimeData>
+
+#include <cmath>
+
+namespace tz {
+namespace {
+
+class PlatformDrag : public StackDragSession {
+public:
+    void run(QWidget* source, const QUuid& id, const QPixmap& image) override
+    {
+        auto* drag = new QDrag(source);
+        auto* data = new QMimeData;
+        data->setText(dragText(id));
+        drag->setMimeData(data);
+        if (!image.isNull()) {
+            drag->setPixmap(image);
+            drag->setHotSpot(QPoint(image.width() / 2, image.height() / 2) / image.devicePixelRatio());
+        }
+        // Blocks in the platform's drag loop until the drop or the cancel.
+        drag->exec(Qt::MoveAction, Qt::MoveAction);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<StackDragSession> StackDragSession::platform() { return std::make_unique<PlatformDrag>(); }
+
+QString StackDragSession::dragText(const QUuid& id) { return id.toString(QUuid::WithoutBraces).toUpper(); }
+
+StackDragSource::StackDragSource(std::unique_ptr<StackDragSession> session)
+    : m_session(std::move(session))
+{
+}
+
+bool StackDragSource::hitTest(const QRectF& row, QPointF point)
+{
+    return row.contains(point) && point.x() < row.right() - buttonColumn;
+}
+
+void StackDragSource::press(const QUuid& id, QPointF point) { m_press = Press{id, point}; }
+
+bool StackDragSource::move(QPointF point, QWidget* source, const std::function<QPixmap()>& image)
+{
+    if (!m_press)
+        return false;
+    const QPointF delta = point - m_press->point;
+    if (std::hypot(delta.x(), delta.y()) <= threshold)
+        return false;
+    const QUuid id = m_press->id;
+    // One press starts at most one drag.
+    m_press.reset();
+    const QPixmap picture = image ? image() : QPixmap();
+    if (begin)
+        begin(id);
+    m_session->run(source, id, picture);
+    if (end)
+        end();
+    return true;
+}
+
+}  // namespace tz

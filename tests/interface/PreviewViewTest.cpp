@@ -1,0 +1,311 @@
+#include "InterfaceFixture.h"
+#include "QtPrinters.h"
+#include "TestImages.h"
+#include "interface/FileFormatting.h"
+#include "interface/FilePreview.h"
+#include "interface/PayloadImage.h"
+#include "interface/PreviewText.h"
+#include "interface/PreviewView.h"
+#include "interface/PrimaryButton.h"
+#include "interface/RichPreview.h"
+#include "interface/SymbolButton.h"
+#include "interface/ViewWork.h"
+#include "platform/Pasteboard.h"
+#include "platform/RichTextFormat.h"
+#include "platform/TypeIdentifier.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace tz {
+namespace {
+
+void drain()
+{
+    for (int round = 0; round < 3; ++round) {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+Payload payload(std::initializer_list<std::pair<QString, QByteArray>> representations)
+{
+    Payload::Representations map;
+    for (const auto& [type, bytes] : representations)
+        map.insert(type, bytes);
+    return Payload(map);
+}
+
+QByteArray pngAt(QSize size, int perMetre)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    image.setDotsPerMeterX(perMetre);
+    image.setDotsPerMeterY(perMetre);
+    return TestImages::encoded(image, "png");
+}
+
+TEST(FileFormattingTest, SizesReadAsFileManagersCountThem)
+{
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "Zero KB"}, {1, "1 byte"}, {999, "999 bytes"}, {1000, "1 KB"}, {12345, "12 KB"},
+        {999499, "999 KB"}, {999500, "1 MB"}, {1200000, "1.2 MB"}, {1048576, "1 MB"}, {1234567890, "1.23 GB"},
+    };
+    for (const auto& [bytes, text] : cases)
+        EXPECT_EQ(FileFormatting::byteCount(bytes), QString::fromUtf8(text)) << bytes;
+    const QDateTime time(QDate(2026, 12, 17), QTime(17, 5), Qt::LocalTime);
+    EXPECT_EQ(FileFormatting::dateTime(time), QStringLiteral("Dec 17, 2026 at 5:05 PM"));
+}
+
+TEST(FilePropertiesTest, OnlyARegularFileHasASize)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath(QStringLiteral("big.bin")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.resize(1200000);
+    file.close();
+    const FileProperties regular = FileProperties::read(file.fileName());
+    EXPECT_EQ(regular.fileSize, 1200000);
+    EXPECT_TRUE(regular.contentModificationDate);
+    EXPECT_FALSE(regular.isFolder);
+
+    const FileProperties folder = FileProperties::read(dir.path());
+    EXPECT_TRUE(folder.isFolder);
+    EXPECT_FALSE(folder.fileSize);
+
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const FileProperties pipe = FileProperties::read(fifo);  // a read would block: only stat is done
+    EXPECT_FALSE(pipe.fileSize);
+    EXPECT_TRUE(pipe.contentModificationDate);
+
+    const FileProperties device = FileProperties::read(QStringLiteral("/dev/zero"));
+    EXPECT_FALSE(device.fileSize);
+
+    const FileProperties gone = FileProperties::read(dir.filePath(QStringLiteral("vanished.txt")));
+    EXPECT_FALSE(gone.fileSize || gone.creationDate || gone.contentModificationDate);
+}
+
+TEST(PreviewViewRulesTest, ThePresentationIsTheFirstTestThatHolds)
+{
+    using P = PreviewView::Presentation;
+    const QByteArray png = pngAt({4, 4}, 2835);
+    const QByteArray file = QUrl::fromLocalFile(QStringLiteral("/tmp/a.txt")).toString().toUtf8();
+    struct Case {
+        const char* name;
+        Payload payload;
+        P expected;
+    };
+    const Case cases[] = {
+        {"a file wins over text and image", payload({{Type::fileURL, file}, {Type::string, "a"}, {Type::png, png}}),
+         P::File},
+        {"RTFD wins over an image", payload({{Type::rtfd, "x"}, {Type::png, png}}), P::Rich},
+        {"an image", payload({{Type::png, png}, {Type::string, "caption"}}), P::Image},
+        {"text", payload({{Type::string, "hello"}}), P::Text},
+        {"a private type", payload({{QStringLiteral("com.example.private"), "\x01"}}), P::Opaque},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PreviewView::presentationFor(c.payload), c.expected) << c.name;
+}
+
+TEST(PreviewViewRulesTest, ImagePropertiesComeFromTheHeaders)
+{
+    using Rows = PreviewView::Rows;
+    EXPECT_EQ(PreviewView::imageProperties(payload({{Type::png, pngAt({1200, 800}, 5669)}})),
+              (Rows{{"Format", "PNG"}, {"Dimensions", "1200 × 800 px"}, {"Resolution", "144 dpi"}}));
+    EXPECT_EQ(PreviewView::imageProperties(payload({{Type::bmp, TestImages::filled({30, 20}, Qt::red, "bmp")}})),
+              (Rows{{"Format", "BMP"}, {"Dimensions", "30 × 20 px"}}))
+        << "a format without a stated resolution";
+    EXPECT_TRUE(PreviewView::imageProperties(payload({{Type::png, "\x01\x02\x03"}})).isEmpty());
+}
+
+TEST(PayloadImageTest, DecodesSmallAndShowsTheFallbackForBytesThatAreNoImage)
+{
+    const QImage big = PayloadImage::decode(pngAt({1200, 800}, 2835));
+    EXPECT_EQ(big.width(), 1024);
+    EXPECT_NEAR(big.height(), 683, 1);
+    EXPECT_EQ(PayloadImage::decode(pngAt({300, 200}, 2835)).size(), QSize(300, 200));
+
+    PayloadImage corrupt(QByteArray("\x01\x02\x03"));
+    EXPECT_EQ(corrupt.state(), PayloadImage::State::Decoding);
+    drain();
+    EXPECT_EQ(corrupt.state(), PayloadImage::State::Unavailable) << "no endless spinner";
+}
+
+TEST(PreviewTextTest, AVeryLongTextShowsItsBeginningAndSaysSo)
+{
+    const QString text(PreviewText::shownLimit * 3, QLatin1Char('a'));
+    const auto document = PreviewText::document(text);
+    EXPECT_TRUE(document->toPlainText().startsWith(QString(PreviewText::shownLimit, QLatin1Char('a')) + "\n\n"));
+    EXPECT_TRUE(document->toPlainText().endsWith(PreviewText::remainderNote(text.size())));
+    EXPECT_EQ(PreviewText::remainderNote(60000), QStringLiteral("Showing the first 20,000 of 60,000 characters"));
+    EXPECT_EQ(PreviewText::document(QStringLiteral("short\ntext"))->toPlainText(), QStringLiteral("short\ntext"));
+}
+
+// Jobs run when the test says, in the order it says.
+struct HeldJobs {
+    std::vector<std::function<void()>> jobs;
+    HeldJobs()
+    {
+        ViewWork::setDefaultExecutor([this](std::function<void()> job) { jobs.push_back(std::move(job)); });
+    }
+    ~HeldJobs() { ViewWork::setDefaultExecutor({}); }
+};
+
+QByteArray rtfd(const QString& text) { return *RichTextFormat::writeFlatRtfd(RichText::plain(text)); }
+
+TEST(RichPreviewTest, OnlyTheLatestDecodingReachesTheView)
+{
+    HeldJobs held;
+    RichPreview preview(rtfd(QStringLiteral("first")));
+    preview.updateData(rtfd(QStringLiteral("first")));
+    EXPECT_EQ(held.jobs.size(), 1u) << "equal bytes decode once";
+    preview.updateData(rtfd(QStringLiteral("second")));
+    ASSERT_EQ(held.jobs.size(), 2u);
+    held.jobs[1]();
+    QCoreApplication::sendPostedEvents();
+    held.jobs[0]();  // the stale one finishes last
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(preview.toPlainText(), QStringLiteral("second"));
+
+    RichPreview broken(QByteArray("not rtfd"));
+    held.jobs.back()();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(broken.toPlainText().isEmpty());
+}
+
+TEST(RichPreviewTest, APictureBecomesAnImageInTheText)
+{
+    RichText text = RichText::plain(QStringLiteral("before "));
+    text.appendAttachment({QStringLiteral("image.png"), pngAt({400, 200}, 2835), {}});
+    RichPreview preview(*RichTextFormat::writeFlatRtfd(text));
+    drain();
+    EXPECT_TRUE(preview.toPlainText().startsWith(QStringLiteral("before ")));
+    EXPECT_TRUE(preview.document()->toHtml().contains(QStringLiteral("<img"))) << "the picture is shown";
+}
+
+class PreviewViewTest : public InterfaceFixture {
+protected:
+    void build()
+    {
+        m_view = std::make_unique<PreviewView>(m_store.get());
+        QObject::connect(m_view.get(), &PreviewView::shelvesUpdateRequested, [this] { ++m_shelves; });
+        QObject::connect(m_view.get(), &PreviewView::quickLookRequested,
+                         [this](const Clip& clip, const std::optional<Payload>& payload, bool actualSize) {
+                             m_quickLooks.push_back({clip.id, payload.has_value() && actualSize});
+                         });
+        m_view->resize(225, 460);
+        drain();
+    }
+    void focus(const Clip& clip)
+    {
+        std::vector<Clip> clips = m_store->clips();
+        clips.push_back(clip);
+        m_store->setClips(clips);
+        m_store->setFocus(clip.id);
+        drain();
+    }
+
+    std::unique_ptr<PreviewView> m_view;
+    int m_shelves = 0;
+    std::vector<std::pair<QUuid, bool>> m_quickLooks;
+};
+
+TEST_F(PreviewViewTest, WithoutAFocusedClipNothingShowsAndCopyAgainIsAbsent)
+{
+    build();
+    EXPECT_TRUE(m_view->presentations().isEmpty());
+    EXPECT_FALSE(m_view->copyButton()->isVisibleTo(m_view.get()));
+}
+
+TEST_F(PreviewViewTest, TextCopyAgainAndClose)
+{
+    build();
+    const Clip clip = textClip(QStringLiteral("hello preview"));
+    focus(clip);
+    ASSERT_EQ(m_view->presentations().size(), 1);
+    auto* text = qobject_cast<PreviewText*>(m_view->presentations().at(0));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->toPlainText(), QStringLiteral("hello preview"));
+    EXPECT_TRUE(m_view->copyButton()->isVisibleTo(m_view.get()));
+
+    m_view->copyButton()->click();
+    const auto pasteboard = Pasteboard::withName(m_pasteboardName);
+    EXPECT_EQ(pasteboard->data(Type::string), QByteArray("hello preview"));
+
+    const int shelves = m_shelves;
+    m_view->closeButton()->click();
+    EXPECT_FALSE(m_store->focus());
+    EXPECT_EQ(m_shelves, shelves + 1);
+    drain();
+    EXPECT_TRUE(m_view->presentations().isEmpty());
+}
+
+TEST_F(PreviewViewTest, AnImageOpensTheViewerAtActualSize)
+{
+    build();
+    const Clip clip = imageClip(pngAt({64, 32}, 2835));
+    focus(clip);
+    ASSERT_EQ(m_view->presentations().size(), 1);
+    auto* image = m_view->presentations().at(0)->findChild<PayloadImage*>();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->state(), PayloadImage::State::Shown);
+    image->click();
+    ASSERT_EQ(m_quickLooks.size(), 1u);
+    EXPECT_EQ(m_quickLooks[0], std::make_pair(clip.id, true));
+}
+
+TEST_F(PreviewViewTest, ACompositionShowsOnePresentationPerPart)
+{
+    build();
+    std::vector<Clip> parts = {textClip("one"), imageClip(pngAt({8, 8}, 2835)), textClip("three")};
+    m_store->setClips(parts);
+    OrderedSelection selection;
+    for (const Clip& part : parts)
+        selection.ids.push_back(part.id);
+    m_store->setSelection(selection);
+    m_store->copyStack();
+    settle();
+    drain();
+    const Clip* stack = &m_store->clips().back();
+    ASSERT_EQ(stack->kind, QStringLiteral("Stack"));
+    m_store->setFocus(stack->id);
+    drain();
+    const QList<QWidget*> shown = m_view->presentations();
+    ASSERT_EQ(shown.size(), 3);
+    EXPECT_TRUE(qobject_cast<PreviewText*>(shown[0]));
+    EXPECT_TRUE(shown[1]->findChild<PayloadImage*>());
+    EXPECT_TRUE(qobject_cast<PreviewText*>(shown[2]));
+}
+
+TEST_F(PreviewViewTest, AFileClipShowsItsNameFolderAndProperties)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("README.md")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("# hi\n");
+    file.close();
+    build();
+    focus(Clip::make({payload({{Type::fileURL, QUrl::fromLocalFile(file.fileName()).toString().toUtf8()}})},
+                     QStringLiteral("Test")));
+    ASSERT_EQ(m_view->presentations().size(), 1);
+    auto* preview = qobject_cast<FilePreview*>(m_view->presentations().at(0));
+    ASSERT_TRUE(preview);
+    const auto rows = preview->rows();
+    ASSERT_GE(rows.size(), 3);
+    EXPECT_EQ(rows[0], std::make_pair(QStringLiteral("Location"), QDir(dir.path()).absolutePath()));
+    EXPECT_EQ(rows[1], std::make_pair(QStringLiteral("Size"), QStringLiteral("5 bytes")));
+    EXPECT_EQ(rows.back().first, QStringLiteral("Modified"));
+    EXPECT_FALSE(preview->showsFolder());
+}
+
+}  // namespace
+}  // namespace tz
