@@ -13,7 +13,7 @@
 #include "interface/StackView.h"
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
-#include "platform/RichTextFormat.h"
+#include "richtext/RichTextFormat.h"
 #include "platform/TypeIdentifier.h"
 
 #include "BenchMain.h"

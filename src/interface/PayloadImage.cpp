@@ -31,10 +31,22 @@ PayloadImage::PayloadImage(const QByteArray& data, QWidget* parent)
         update();
     });
     m_spin->start();
-    m_work.run<QImage>([data] { return decode(data); },
-                       [this](QImage image) {
+    struct Decoded {
+        QImage image;
+        QImage display;
+    };
+    const qreal ratio = devicePixelRatioF();
+    m_work.run<Decoded>(
+        [data, ratio] {
+            Decoded decoded{decode(data), {}};
+            if (!decoded.image.isNull() && decoded.image.width() > shelfWidth * ratio)
+                decoded.display = decoded.image.scaledToWidth(int(std::lround(shelfWidth * ratio)), Qt::SmoothTransformation);
+            return decoded;
+        },
+                       [this](Decoded result) {
                            m_spin->stop();
-                           m_image = std::move(image);
+                           m_image = std::move(result.image);
+                           m_display = std::move(result.display);
                            m_state = m_image.isNull() ? State::Unavailable : State::Shown;
                            updateGeometry();
                            update();
@@ -91,9 +103,18 @@ void PayloadImage::paintEvent(QPaintEvent*)
     case State::Shown:
         painter.setClipPath(continuousPath(QRectF(rect()), cornerRadius));
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(rect()), m_image);
+        painter.drawImage(QRectF(rect()), display((QSizeF(size()) * devicePixelRatioF()).toSize()));
         break;
     }
+}
+
+const QImage& PayloadImage::display(QSize pixels)
+{
+    if (m_image.width() <= pixels.width())
+        return m_image;
+    if (m_display.isNull() || std::abs(m_display.width() - pixels.width()) > 1)
+        m_display = m_image.scaled(pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return m_display;
 }
 
 void PayloadImage::paintSpinner(QPainter& painter)

@@ -27,6 +27,8 @@ public:
 
     // The picture for the shelf; null when the bytes give none. Any thread.
     static QImage decode(const QByteArray& data);
+    // The shelf's content width in points: pictures are also scaled for it off the GUI thread.
+    static constexpr int shelfWidth = 193;
     static QString unavailableText() { return QStringLiteral("Preview unavailable"); }
 
     State state() const { return m_state; }
@@ -43,9 +45,12 @@ protected:
 
 private:
     void paintSpinner(QPainter& painter);
+    // The picture at the size it is drawn, scaled once per size rather than per paint.
+    const QImage& display(QSize pixels);
 
     State m_state = State::Decoding;
     QImage m_image;
+    QImage m_display;
     QTimer* m_spin = nullptr;
     int m_phase = 0;
     ViewWork m_work{this};

@@ -13,10 +13,15 @@ PreviewText::PreviewText(const Payload& payload, QWidget* parent)
     : DocumentView(Sizing::FitText, parent)
 {
     m_work.run<DocumentHandoff>(
-        [payload] { return DocumentHandoff(document(payload.text().value_or(QString()))); },
+        [payload] {
+            const std::optional<QString> text = payload.text();
+            return text ? DocumentHandoff(document(*text)) : DocumentHandoff();
+        },
         [this](DocumentHandoff made) {
-            if (!made)
+            if (!made) {
+                emit noText();
                 return;
+            }
             show(made.take());
             m_ready = true;
             emit shown();

@@ -14,7 +14,7 @@ namespace tz {
 class PreviewText : public DocumentView {
     Q_OBJECT
 public:
-    static constexpr qsizetype shownLimit = 20000;
+    static constexpr qsizetype shownLimit = 10000;
     static constexpr qreal lineSpacing = 6;
 
     explicit PreviewText(const Payload& payload, QWidget* parent = nullptr);
@@ -28,6 +28,8 @@ public:
 
 signals:
     void shown();
+    // The payload gave no text after all.
+    void noText();
 
 private:
     bool m_ready = false;

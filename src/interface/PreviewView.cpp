@@ -17,11 +17,13 @@
 #include "platform/ImageResolution.h"
 #include "platform/TypeIdentifier.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -29,6 +31,10 @@
 
 namespace tz {
 namespace {
+
+constexpr int buildSliceMs = 8;
+constexpr int buildBatch = 12;
+constexpr int buildCheckMs = 50;
 
 // The cube of a payload the shelf cannot show, 40 points, centred.
 class CubeSymbol : public QWidget {
@@ -90,6 +96,8 @@ PreviewView::PreviewView(Store* store, QWidget* parent)
     // The scroll area makes its widget paint a background; the card shows through instead.
     m_content->setAutoFillBackground(false);
     new OverlayScrollBar(m_scroll->verticalScrollBar(), m_scroll);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, &PreviewView::scrolled);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, &PreviewView::scrolled);
     layout->addWidget(m_scroll, 1);
 
     m_footer = new QWidget;
@@ -142,8 +150,11 @@ PreviewView::Presentation PreviewView::presentationFor(const Payload& payload)
         return Presentation::Rich;
     if (payload.imageData())
         return Presentation::Image;
-    if (payload.text())
-        return Presentation::Text;
+    // Reading the text itself can take long for a large clip; the text view reads
+    // it off the GUI thread and gives way to the opaque presentation when there is none.
+    for (const QString& type : {Type::string, Type::url, Type::fileURL, Type::rtf, Type::html})
+        if (payload.data(type))
+            return Presentation::Text;
     return Presentation::Opaque;
 }
 
@@ -195,11 +206,14 @@ void PreviewView::rebuild()
     m_shown = focused ? std::optional<Clip>(*focused) : std::nullopt;
     m_footer->setVisible(m_shown.has_value());
     m_scroll->verticalScrollBar()->setValue(0);
+    ++m_generation;
+    m_pending.clear();
+    m_waitingForScroll = false;
     if (!m_shown)
         return;
-    for (const Payload& payload : m_shown->displayPayloads())
-        m_payloads->addWidget(presentation(*m_shown, payload));
-    restyleSecondary();
+    const std::vector<Payload> payloads = m_shown->displayPayloads();
+    m_pending.assign(payloads.begin(), payloads.end());
+    buildSome(m_generation);
     const QUuid id = m_shown->id;
     QMetaObject::invokeMethod(
         this,
@@ -212,6 +226,45 @@ void PreviewView::rebuild()
         Qt::QueuedConnection);
 }
 
+void PreviewView::buildSome(int generation)
+{
+    if (generation != m_generation || !m_shown)
+        return;
+    // A clip of many parts is shown a batch at a time: the next batch once the
+    // end of what is shown scrolls into view, each batch within a slice of one
+    // turn of the event loop, so the window keeps answering.
+    QElapsedTimer slice;
+    slice.start();
+    int built = 0;
+    while (!m_pending.empty() && built < buildBatch && slice.elapsed() < buildSliceMs) {
+        m_payloads->addWidget(presentation(*m_shown, m_pending.front()));
+        m_pending.pop_front();
+        ++built;
+    }
+    restyleSecondary();
+    if (!m_pending.empty())
+        QTimer::singleShot(built < buildBatch ? 0 : buildCheckMs, this, [this, generation] {
+            if (nearEnd())
+                buildSome(generation);
+            else if (generation == m_generation)
+                m_waitingForScroll = true;
+        });
+}
+
+bool PreviewView::nearEnd() const
+{
+    const QScrollBar* bar = m_scroll->verticalScrollBar();
+    return bar->value() >= bar->maximum() - 2 * m_scroll->viewport()->height();
+}
+
+void PreviewView::scrolled()
+{
+    if (m_waitingForScroll && nearEnd()) {
+        m_waitingForScroll = false;
+        buildSome(m_generation);
+    }
+}
+
 QWidget* PreviewView::presentation(const Clip& clip, const Payload& payload)
 {
     switch (presentationFor(payload)) {
@@ -221,8 +274,19 @@ QWidget* PreviewView::presentation(const Clip& clip, const Payload& payload)
         return new RichPreview(*payload.data(Type::rtfd));
     case Presentation::Image:
         return imagePresentation(clip, payload);
-    case Presentation::Text:
-        return new PreviewText(payload);
+    case Presentation::Text: {
+        auto* text = new PreviewText(payload);
+        connect(text, &PreviewText::noText, this, [this, text, clip, payload] {
+            const int index = m_payloads->indexOf(text);
+            if (index < 0)
+                return;
+            m_payloads->insertWidget(index, opaquePresentation(clip, payload));
+            text->deleteLater();
+            m_payloads->removeWidget(text);
+            restyleSecondary();
+        });
+        return text;
+    }
     case Presentation::Opaque:
         break;
     }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <deque>
 #include <optional>
 #include <utility>
 
@@ -42,7 +43,8 @@ public:
     SymbolButton* closeButton() const { return m_close; }
     PrimaryButton* copyButton() const { return m_copy; }
     QScrollArea* scrollArea() const { return m_scroll; }
-    // The presentations shown, in payload order.
+    // The presentations shown, in payload order. A clip of many parts shows
+    // more of them as its end is scrolled into view.
     QList<QWidget*> presentations() const;
     // The clip shown; none without a focused clip.
     const std::optional<Clip>& shownClip() const { return m_shown; }
@@ -57,6 +59,9 @@ private:
     QWidget* makeHeader();
     void refresh();
     void rebuild();
+    void buildSome(int generation);
+    bool nearEnd() const;
+    void scrolled();
     QWidget* presentation(const Clip& clip, const Payload& payload);
     QWidget* imagePresentation(const Clip& clip, const Payload& payload);
     QWidget* opaquePresentation(const Clip& clip, const Payload& payload);
@@ -72,6 +77,10 @@ private:
     QWidget* m_footer = nullptr;
     PrimaryButton* m_copy = nullptr;
     std::optional<Clip> m_shown;
+    // The payloads still to be shown, and the rebuild they belong to.
+    std::deque<Payload> m_pending;
+    int m_generation = 0;
+    bool m_waitingForScroll = false;
     QList<QPointer<QLabel>> m_secondary;
 };
 

@@ -1,7 +1,7 @@
 #include "RichPreview.h"
 
 #include "RichTextDocument.h"
-#include "platform/FlatRtfd.h"
+#include "richtext/FlatRtfd.h"
 
 namespace tz {
 namespace {

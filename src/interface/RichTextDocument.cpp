@@ -2,7 +2,7 @@
 
 #include "InterfaceFont.h"
 #include "platform/ImageInfo.h"
-#include "platform/RichText.h"
+#include "richtext/RichText.h"
 
 #include <QBuffer>
 #include <QImageReader>

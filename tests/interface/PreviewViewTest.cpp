@@ -11,12 +11,15 @@
 #include "interface/SymbolButton.h"
 #include "interface/ViewWork.h"
 #include "platform/Pasteboard.h"
-#include "platform/RichTextFormat.h"
+#include "richtext/RichTextFormat.h"
 #include "platform/TypeIdentifier.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
@@ -146,7 +149,7 @@ TEST(PreviewTextTest, AVeryLongTextShowsItsBeginningAndSaysSo)
     const auto document = PreviewText::document(text);
     EXPECT_TRUE(document->toPlainText().startsWith(QString(PreviewText::shownLimit, QLatin1Char('a')) + "\n\n"));
     EXPECT_TRUE(document->toPlainText().endsWith(PreviewText::remainderNote(text.size())));
-    EXPECT_EQ(PreviewText::remainderNote(60000), QStringLiteral("Showing the first 20,000 of 60,000 characters"));
+    EXPECT_EQ(PreviewText::remainderNote(60000), QStringLiteral("Showing the first 10,000 of 60,000 characters"));
     EXPECT_EQ(PreviewText::document(QStringLiteral("short\ntext"))->toPlainText(), QStringLiteral("short\ntext"));
 }
 
@@ -284,6 +287,37 @@ TEST_F(PreviewViewTest, ACompositionShowsOnePresentationPerPart)
     EXPECT_TRUE(qobject_cast<PreviewText*>(shown[0]));
     EXPECT_TRUE(shown[1]->findChild<PayloadImage*>());
     EXPECT_TRUE(qobject_cast<PreviewText*>(shown[2]));
+}
+
+TEST_F(PreviewViewTest, AClipOfManyPartsFillsInAsItsEndIsScrolledIntoView)
+{
+    build();
+    m_view->show();
+    std::vector<Clip> parts;
+    OrderedSelection selection;
+    for (int i = 0; i < 60; ++i) {
+        parts.push_back(textClip(QStringLiteral("part %1").arg(i)));
+        selection.ids.push_back(parts.back().id);
+    }
+    m_store->setClips(parts);
+    m_store->setSelection(selection);
+    m_store->copyStack();
+    settle();
+    m_store->setFocus(m_store->clips().back().id);
+    for (int i = 0; i < 10; ++i) {
+        drain();
+        QTest::qWait(60);
+    }
+    const qsizetype first = m_view->presentations().size();
+    EXPECT_GE(first, 12);
+    EXPECT_LT(first, 60) << "parts far below the visible area wait";
+    QScrollBar* bar = m_view->scrollArea()->verticalScrollBar();
+    for (int i = 0; i < 40 && m_view->presentations().size() < 60; ++i) {
+        bar->setValue(bar->maximum());
+        drain();
+        QTest::qWait(60);
+    }
+    EXPECT_EQ(m_view->presentations().size(), 60);
 }
 
 TEST_F(PreviewViewTest, AFileClipShowsItsNameFolderAndProperties)
