@@ -8,6 +8,7 @@
 #include "core/Store.h"
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
+#include "platform/PlatformX11.h"
 
 #include "BenchMain.h"
 
@@ -221,6 +222,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     return runBenchmarks<QGuiApplication>(argc, argv, [](const QString& scratch) {
         scratchFolder = scratch;
+        PlatformX11::installWhenOnX11();
         benchmark::RegisterBenchmark("CopyToStored/50", copyToStored)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
         benchmark::RegisterBenchmark("Burst", burst)
             ->Args({40, 10})
