@@ -10,9 +10,11 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tz::HistoryFile {
 namespace {
@@ -72,6 +74,42 @@ QByteArray readPadded(QFile& file)
     return bytes;
 }
 
+// Appends a range of another file at the save file's position: in the kernel where
+// it can (no pass through this process's memory), else through a small buffer.
+bool copyRange(QSaveFile& file, const Piece& piece)
+{
+    if (!file.flush())
+        return false;
+    loff_t from = piece.offset;
+    loff_t to = file.pos();
+    qint64 left = piece.length;
+    QByteArray buffer;
+    while (left > 0) {
+        ssize_t count = -1;
+        if (buffer.isEmpty()) {
+            count = ::copy_file_range(piece.source, &from, file.handle(), &to, size_t(left), 0);
+            if (count < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
+                buffer.resize(qsizetype(std::min<qint64>(left, 1 << 20)));
+                continue;
+            }
+        } else {
+            count = ::pread(piece.source, buffer.data(), size_t(std::min<qint64>(left, buffer.size())), from);
+            if (count > 0 && ::pwrite(file.handle(), buffer.constData(), size_t(count), to) != count)
+                return false;
+            if (count > 0) {
+                from += count;
+                to += count;
+            }
+        }
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;  // an error, or the source ended early
+        left -= count;
+    }
+    return file.seek(to);
+}
+
 }  // namespace
 
 LoadResult load(const QString& path)
@@ -96,10 +134,10 @@ LoadResult load(const QString& path)
 
 tl::expected<void, Failure> save(const QString& path, const QByteArray& json)
 {
-    return save(path, {QByteArrayView(json)});
+    return save(path, {Piece{QByteArrayView(json)}});
 }
 
-tl::expected<void, Failure> save(const QString& path, const std::vector<QByteArrayView>& pieces, FileIdentity* written)
+tl::expected<void, Failure> save(const QString& path, const std::vector<Piece>& pieces, FileIdentity* written)
 {
     if (QString error = makeFolders(QFileInfo(path).path()); !error.isEmpty())
         return failed(Failure::system(error));
@@ -108,9 +146,11 @@ tl::expected<void, Failure> save(const QString& path, const std::vector<QByteArr
         return failed(Failure::system(file.errorString()));
     // Owner-only from the start, so the history is never readable by others.
     ::fchmod(file.handle(), 0600);
-    for (const QByteArrayView piece : pieces) {
-        if (file.write(piece.data(), piece.size()) != piece.size()) {
-            const QString error = file.errorString();
+    for (const Piece& piece : pieces) {
+        const bool done = piece.source >= 0 ? copyRange(file, piece)
+                                            : file.write(piece.bytes.data(), piece.bytes.size()) == piece.bytes.size();
+        if (!done) {
+            const QString error = file.errorString().isEmpty() ? systemError(errno) : file.errorString();
             file.cancelWriting();
             return failed(Failure::system(error));
         }

@@ -48,9 +48,18 @@ struct FileIdentity {
 // leaves the file owner read/write only (0600). A failure's detail is the
 // system's report.
 tl::expected<void, Failure> save(const QString& path, const QByteArray& json);
+// A piece of a file being saved: bytes in memory, or, when `source` is an open
+// file, `length` bytes of it from `offset`, which the kernel copies file to file.
+struct Piece {
+    QByteArrayView bytes;
+    int source = -1;
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+
 // The same with the file's bytes given as consecutive pieces; on success `written`
 // (when given) is the identity of the file now at `path`.
-tl::expected<void, Failure> save(const QString& path, const std::vector<QByteArrayView>& pieces,
+tl::expected<void, Failure> save(const QString& path, const std::vector<Piece>& pieces,
                                  FileIdentity* written = nullptr);
 
 // The identity of the open file `descriptor`; none when it cannot be told.

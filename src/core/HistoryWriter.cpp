@@ -15,29 +15,19 @@ constexpr size_t lookAhead = 16;
 
 }  // namespace
 
-QByteArray HistoryWriter::previousFile(const QString& path) const
+int HistoryWriter::openPrevious(const QString& path) const
 {
     if (m_spans.empty() || path != m_path)
-        return {};
+        return -1;
     const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (descriptor < 0)
-        return {};
-    QByteArray bytes;
+        return -1;
     const std::optional<HistoryFile::FileIdentity> identity = HistoryFile::identityOf(descriptor);
-    if (identity && *identity == m_written && m_written.size > 0) {
-        bytes.resize(m_written.size);
-        qint64 filled = 0;
-        while (filled < bytes.size()) {
-            const ssize_t count = ::pread(descriptor, bytes.data() + filled, size_t(bytes.size() - filled), filled);
-            if (count <= 0)
-                break;
-            filled += count;
-        }
-        if (filled != bytes.size())
-            bytes.clear();
+    if (!identity || !(*identity == m_written)) {
+        ::close(descriptor);
+        return -1;
     }
-    ::close(descriptor);
-    return bytes;
+    return descriptor;
 }
 
 const HistoryWriter::Span* HistoryWriter::previousSpan(const QUuid& id)
@@ -63,8 +53,8 @@ const HistoryWriter::Span* HistoryWriter::previousSpan(const QUuid& id)
 
 tl::expected<void, Failure> HistoryWriter::save(const QString& path, const std::vector<Clip>& clips)
 {
-    const QByteArray previous = previousFile(path);
-    if (previous.isEmpty())
+    const int previous = openPrevious(path);
+    if (previous < 0)
         m_spans.clear();
     m_next = 0;
     m_lookup.clear();
@@ -72,19 +62,20 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path, const std::
     std::vector<Span> spans;
     spans.reserve(clips.size());
     std::vector<QByteArray> encoded;  // the new records, alive until written
-    std::vector<QByteArrayView> pieces;
+    std::vector<HistoryFile::Piece> pieces;
+    const auto bytes = [&](QByteArrayView view) { pieces.push_back({view}); };
     // Consecutive old records are copied as one run, the commas between them included.
     qint64 runFrom = 0, runTo = 0;
     const auto flushRun = [&] {
         if (runTo > runFrom)
-            pieces.emplace_back(previous.constData() + runFrom, runTo - runFrom);
+            pieces.push_back({{}, previous, runFrom, runTo - runFrom});
         runFrom = runTo = 0;
     };
-    pieces.emplace_back("[", 1);
+    bytes("[");
     qint64 size = 1;
     for (size_t i = 0; i < clips.size(); ++i) {
         const qint64 offset = size + (i ? 1 : 0);
-        const Span* old = previous.isEmpty() ? nullptr : previousSpan(clips[i].id);
+        const Span* old = previous < 0 ? nullptr : previousSpan(clips[i].id);
         qint64 length = 0;
         if (old && runTo > runFrom && old->offset == runTo + 1) {
             runTo = old->offset + old->length;
@@ -92,14 +83,14 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path, const std::
         } else {
             flushRun();
             if (i)
-                pieces.emplace_back(",", 1);
+                bytes(",");
             if (old) {
                 runFrom = old->offset;
                 runTo = old->offset + old->length;
                 length = old->length;
             } else {
                 encoded.push_back(ClipCoding::encodeClip(clips[i]));
-                pieces.emplace_back(encoded.back());
+                bytes(encoded.back());
                 length = encoded.back().size();
             }
         }
@@ -107,9 +98,11 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path, const std::
         size = offset + length;
     }
     flushRun();
-    pieces.emplace_back("]", 1);
+    bytes("]");
 
     tl::expected<void, Failure> saved = HistoryFile::save(path, pieces, &m_written);
+    if (previous >= 0)
+        ::close(previous);
     m_lookup.clear();
     if (!saved || m_written.size != size + 1) {
         m_spans.clear();  // the next save encodes everything

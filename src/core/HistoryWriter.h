@@ -3,7 +3,6 @@
 #include "Clip.h"
 #include "HistoryFile.h"
 
-#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QUuid>
@@ -16,7 +15,8 @@ namespace tz {
 // the record of a clip written before is copied from the file the last save left
 // (checked to be that very file, unchanged) and only new clips are encoded; the
 // bytes are the same as a full encoding. Keeps only where each record lies, not
-// the records: the history costs no more memory for it.
+// the records, which the kernel copies from file to file: the history costs no
+// more memory for it.
 // Runs on the persistence queue only.
 class HistoryWriter {
 public:
@@ -31,7 +31,9 @@ private:
         qint64 length = 0;
     };
 
-    QByteArray previousFile(const QString& path) const;
+    // The file the last save left at `path`, open for reading; -1 when there is none
+    // or it is not that file any more.
+    int openPrevious(const QString& path) const;
     const Span* previousSpan(const QUuid& id);
 
     QString m_path;
