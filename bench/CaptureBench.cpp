@@ -136,7 +136,7 @@ std::unique_ptr<Store> startStore(const QString& name)
     const QString folder = scratchFolder + QLatin1Char('/') + name;
     auto defaults = std::make_shared<Defaults>(folder + QStringLiteral("/Tezmorin.conf"));
     defaults->setInteger(QStringLiteral("historyLimit"), 1000);
-    auto store = std::make_unique<Store>(false, Pasteboard::general(), defaults, folder + QStringLiteral("/history.json"));
+    auto store = std::make_unique<Store>(Store::Mode::Persistent, Pasteboard::general(), defaults, folder + QStringLiteral("/history.json"));
     store->start();
     return store;
 }

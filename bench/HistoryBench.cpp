@@ -305,7 +305,7 @@ bool launchAndMerge(const std::shared_ptr<Defaults>& defaults, const QString& pa
     QElapsedTimer wall;
     wall.start();
     qint64 cpu = threadCpuNs();
-    store = std::make_unique<Store>(false, Pasteboard::withName(QStringLiteral("bench.history")), defaults, path);
+    store = std::make_unique<Store>(Store::Mode::Persistent, Pasteboard::withName(QStringLiteral("bench.history")), defaults, path);
     hold.add(wall.nsecsElapsed(), threadCpuNs() - cpu);
     while (store->clips().size() < count) {
         if (total.elapsed() > launchDeadlineMs)

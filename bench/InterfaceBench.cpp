@@ -25,7 +25,7 @@ using namespace tz;
 
 std::unique_ptr<Store> storeWith(int count)
 {
-    auto store = std::make_unique<Store>(true, Pasteboard::withName(QStringLiteral("Tezmorin.InterfaceBench")),
+    auto store = std::make_unique<Store>(Store::Mode::Transient, Pasteboard::withName(QStringLiteral("Tezmorin.InterfaceBench")),
                                          Defaults::standard(), std::nullopt);
     std::vector<Clip> clips;
     clips.reserve(size_t(count));

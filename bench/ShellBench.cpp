@@ -33,7 +33,7 @@ QString historyPath() { return scratchFolder + QStringLiteral("/history.json"); 
 // Writes the history file once: 10,000 text clips.
 void writeHistory()
 {
-    Store writer(false, Pasteboard::withName(QStringLiteral("bench.writer")), Defaults::suite(QStringLiteral("bench.writer")),
+    Store writer(Store::Mode::Persistent, Pasteboard::withName(QStringLiteral("bench.writer")), Defaults::suite(QStringLiteral("bench.writer")),
                  historyPath());
     writer.setHistoryLimit(historyClips);
     std::vector<Clip> clips;
@@ -52,7 +52,7 @@ std::unique_ptr<AppDelegate> makeDelegate(const QString& name)
 {
     auto defaults = Defaults::suite(name);
     defaults->setInteger(QStringLiteral("historyLimit"), historyClips);
-    auto store = std::make_unique<Store>(false, Pasteboard::withName(name), defaults, historyPath());
+    auto store = std::make_unique<Store>(Store::Mode::Persistent, Pasteboard::withName(name), defaults, historyPath());
     auto login = std::make_shared<LoginItemAutostart>(scratchFolder + QStringLiteral("/autostart"),
                                                       QStringLiteral("/usr/bin/tezmorin"), QStringList());
     return std::make_unique<AppDelegate>(

@@ -38,7 +38,7 @@ using namespace tz;
 
 std::unique_ptr<Store> emptyStore()
 {
-    return std::make_unique<Store>(true, Pasteboard::withName(QStringLiteral("Tezmorin.ShelvesBench")),
+    return std::make_unique<Store>(Store::Mode::Transient, Pasteboard::withName(QStringLiteral("Tezmorin.ShelvesBench")),
                                    Defaults::standard(), std::nullopt);
 }
 

@@ -110,7 +110,7 @@ std::vector<Clip> history(int count)
 
 std::unique_ptr<Store> transientStore()
 {
-    return std::make_unique<Store>(true, Pasteboard::withName(QStringLiteral("bench")), Defaults::standard());
+    return std::make_unique<Store>(Store::Mode::Transient, Pasteboard::withName(QStringLiteral("bench")), Defaults::standard());
 }
 
 // One store per history size, shared by the search and toggle cases.
@@ -369,7 +369,7 @@ void copyStack(benchmark::State& state)
         for (const Clip& clip : clips)
             store->toggle(clip, false);
         hold.add(timed([&] { store->copyStack(); }));
-        if (!spinUntil([&] { return !store->copying(); }, hold) || store->clips().size() != clips.size() + 1) {
+        if (!spinUntil([&] { return !store->isCopying(); }, hold) || store->clips().size() != clips.size() + 1) {
             state.SkipWithError("the stack was not copied");
             break;
         }
@@ -390,7 +390,7 @@ void thumbnail(benchmark::State& state)
         store->setClips({fresh});
         QElapsedTimer total;
         total.start();
-        hold.add(timed([&] { store->thumbnail(store->clips().front()); }));
+        hold.add(timed([&] { store->requestThumbnail(store->clips().front()); }));
         if (!spinUntil([&] { return store->thumbnails().contains(fresh.id); }, hold)) {
             state.SkipWithError("no thumbnail arrived");
             break;
@@ -413,7 +413,7 @@ void thumbnailWaited(benchmark::State& state)
         fresh.id = QUuid::createUuid();
         store->setClips({fresh});
         state.ResumeTiming();
-        store->thumbnail(store->clips().front());
+        store->requestThumbnail(store->clips().front());
         store->waitForBackgroundWork();
     }
 }

@@ -131,11 +131,11 @@ QString Clip::searchableTextOf(const std::vector<Payload>& payloads)
     return texts.join(QLatin1Char('\n'));
 }
 
-bool Clip::composable() const
+bool Clip::isComposable() const
 {
     if (payloads.empty())
         return false;
-    return std::all_of(payloads.begin(), payloads.end(), [](const Payload& p) { return p.composable(); });
+    return std::all_of(payloads.begin(), payloads.end(), [](const Payload& p) { return p.isComposable(); });
 }
 
 std::vector<Payload> Clip::displayPayloads() const

@@ -31,7 +31,7 @@ struct Clip {
     static QString searchableTextOf(const std::vector<Payload>& payloads);
 
     // True when every payload can be combined into a stack; false without payloads.
-    bool composable() const;
+    bool isComposable() const;
     // The parts of compositions in place of the compositions themselves.
     std::vector<Payload> displayPayloads() const;
     // Second line of a history row: metadata (or kind) · source.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace tz::ClipCoding {
 namespace {
@@ -528,28 +529,42 @@ std::optional<std::vector<Payload>> decodePayloads(const QByteArray& json)
     });
 }
 
+namespace {
+
+// Every preference under its record key, in the record's order. The encoder and
+// the decoder both walk this table; each entry names exactly one member.
+struct PreferenceField {
+    const char* name;
+    bool Preferences::*flag = nullptr;
+    QString Preferences::*text = nullptr;
+};
+
+const PreferenceField preferenceFields[] = {
+    {"previews", &Preferences::previews},
+    {"previewRight", &Preferences::previewRight},
+    {"newest", &Preferences::newest},
+    {"theme", nullptr, &Preferences::theme},
+    {"appearance", nullptr, &Preferences::appearance},
+    {"icon", nullptr, &Preferences::icon},
+    {"filled", &Preferences::filled},
+    {"paused", &Preferences::paused},
+    {"separator", nullptr, &Preferences::separator},
+};
+
+}  // namespace
+
 QByteArray encodePreferences(const Preferences& p)
 {
     JsonWriter out;
     out.raw('{');
-    out.key("previews", true);
-    out.boolean(p.previews);
-    out.key("previewRight");
-    out.boolean(p.previewRight);
-    out.key("newest");
-    out.boolean(p.newest);
-    out.key("theme");
-    out.string(p.theme);
-    out.key("appearance");
-    out.string(p.appearance);
-    out.key("icon");
-    out.string(p.icon);
-    out.key("filled");
-    out.boolean(p.filled);
-    out.key("paused");
-    out.boolean(p.paused);
-    out.key("separator");
-    out.string(p.separator);
+    bool first = true;
+    for (const PreferenceField& field : preferenceFields) {
+        out.key(field.name, std::exchange(first, false));
+        if (field.flag)
+            out.boolean(p.*field.flag);
+        else
+            out.string(p.*field.text);
+    }
     out.raw('}');
     return out.take();
 }
@@ -561,18 +576,18 @@ std::optional<Preferences> decodePreferences(const QByteArray& json)
         if (root.get_object().get(record))
             return std::nullopt;
         Preferences p;
-        const auto flag = [&](const char* name, bool& out) { return !record[name].get_bool().get(out); };
-        const auto text = [&](const char* name, QString& out) {
-            std::optional<QString> value = stringMember(record, name);
-            if (value)
-                out = *value;
-            return value.has_value();
-        };
-        if (flag("previews", p.previews) && flag("previewRight", p.previewRight) && flag("newest", p.newest)
-            && text("theme", p.theme) && text("appearance", p.appearance) && text("icon", p.icon)
-            && flag("filled", p.filled) && flag("paused", p.paused) && text("separator", p.separator))
-            return p;
-        return std::nullopt;
+        // Every member is required; a missing or mistyped one rejects the record.
+        for (const PreferenceField& field : preferenceFields) {
+            if (field.flag) {
+                if (record[field.name].get_bool().get(p.*field.flag))
+                    return std::nullopt;
+            } else if (std::optional<QString> value = stringMember(record, field.name)) {
+                p.*field.text = *value;
+            } else {
+                return std::nullopt;
+            }
+        }
+        return p;
     });
 }
 

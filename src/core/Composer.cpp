@@ -145,7 +145,7 @@ Outcome compose(const std::vector<Clip>& clips, const QString& separator)
     if (clips.size() == 1)
         return {clips.front().payloads, std::nullopt};
     for (const Clip& clip : clips)
-        if (!clip.composable())
+        if (!clip.isComposable())
             return failed(Failure::unsupported);
 
     const std::optional<Combined> combined = combine(clips, separator);

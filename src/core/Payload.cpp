@@ -84,6 +84,21 @@ Payload::Payload(const Representations& representations)
     d = std::move(data);
 }
 
+namespace {
+
+Payload::Representations firstOfEachType(std::initializer_list<Payload::Entry> entries)
+{
+    Payload::Representations map;
+    for (const auto& [type, bytes] : entries)
+        if (!map.contains(type))
+            map.insert(type, bytes);
+    return map;
+}
+
+}  // namespace
+
+Payload::Payload(std::initializer_list<Entry> entries) : Payload(firstOfEachType(entries)) {}
+
 Payload::Representations Payload::representations() const
 {
     Representations map;
@@ -146,7 +161,7 @@ std::optional<QUrl> Payload::fileURL() const
     return url;
 }
 
-bool Payload::composable() const
+bool Payload::isComposable() const
 {
     const signed char known = d->composable.load(std::memory_order_relaxed);
     if (known != Data::unknown)

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -26,6 +27,8 @@ public:
     Payload();
     // Decodes the parts of a composition from the CompositionType entry, if any.
     explicit Payload(const Representations& representations);
+    // The same from (type, bytes) pairs; a type listed twice keeps its first bytes.
+    explicit Payload(std::initializer_list<Entry> entries);
 
     // The representations as a map, made on each call: loops over every type use `entries()`.
     Representations representations() const;
@@ -40,7 +43,7 @@ public:
     std::optional<QString> text() const;
     std::optional<QByteArray> imageData() const;
     std::optional<QUrl> fileURL() const;
-    bool composable() const;
+    bool isComposable() const;
 
     // The same payload, or, for rich text with pictures, one that also carries
     // its parts (text, image, text…) under CompositionType.

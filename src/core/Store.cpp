@@ -29,11 +29,11 @@ int resolvedLimit(const Defaults& defaults)
 
 }  // namespace
 
-Store::Store(bool transient, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<Defaults> defaults,
+Store::Store(Mode mode, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<Defaults> defaults,
              std::optional<QString> storagePath, QObject* parent)
     : QObject(parent),
       m_defaults(std::move(defaults)),
-      m_transient(transient),
+      m_transient(mode == Mode::Transient),
       m_pasteboard(std::move(pasteboard)),
       m_pasteboardName(m_pasteboard->name()),
       m_historyWriter(std::make_unique<HistoryWriter>()),

@@ -36,9 +36,11 @@ public:
     static constexpr int maximumHistoryLimit = 1000000;
     static constexpr int capturePollMs = 450;
 
-    // `storagePath` none: the default history file. A transient store reads and
-    // writes no file and no setting and never polls.
-    Store(bool transient, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<Defaults> defaults,
+    // A transient store reads and writes no file and no setting and never polls.
+    enum class Mode { Persistent, Transient };
+
+    // `storagePath` none: the default history file.
+    Store(Mode mode, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<Defaults> defaults,
           std::optional<QString> storagePath = std::nullopt, QObject* parent = nullptr);
     ~Store() override;
 
@@ -54,7 +56,7 @@ public:
     void setQuery(const QString& query);
     QString message() const { return m_message; }
     void setMessage(const QString& message);
-    bool copying() const { return m_copying; }
+    bool isCopying() const { return m_copying; }
     const QHash<QUuid, QImage>& thumbnails() const { return m_thumbnails; }
     void setThumbnail(const QUuid& id, const QImage& image);
     std::optional<int> historyLimit() const { return m_historyLimit; }
@@ -64,7 +66,7 @@ public:
 
     // The clip with this id; null when it is not in the history.
     const Clip* clip(const QUuid& id) const;
-    bool historyErased() const { return m_historyErased; }
+    bool isHistoryErased() const { return m_historyErased; }
     int privacyGeneration() const { return m_privacyGeneration; }
     const QSet<QUuid>& removedIDs() const { return m_removedIDs; }
     bool isTransient() const { return m_transient; }
@@ -90,12 +92,12 @@ public:
     // the store's end stop the search; its `done` is then never called.
     void requestVisibleIds(QObject* context, std::function<void(std::vector<QUuid>)> done);
     std::vector<const Clip*> selected() const;
-    bool compatible(const Clip& clip) const;
+    bool isCompatible(const Clip& clip) const;
     void toggle(const Clip& clip, bool shift);
     void clearSelection();
     void moveSelection(const QUuid& id, int index);
     void preview(const Clip& clip);
-    void thumbnail(const Clip& clip);
+    void requestThumbnail(const Clip& clip);
 
     // Copy again, and copy the stack as one composition.
     void recopy(const Clip& clip);

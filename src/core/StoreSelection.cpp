@@ -96,14 +96,14 @@ std::vector<const Clip*> Store::selected() const
     return list;
 }
 
-bool Store::compatible(const Clip& candidate) const
+bool Store::isCompatible(const Clip& candidate) const
 {
     if (m_selection.contains(candidate.id) || m_selection.ids.empty())
         return true;
     const Clip* head = clip(m_selection.ids.front());
-    if (!head || !head->composable())
+    if (!head || !head->isComposable())
         return false;
-    return candidate.composable();
+    return candidate.isComposable();
 }
 
 void Store::toggle(const Clip& target, bool shift)
@@ -112,14 +112,14 @@ void Store::toggle(const Clip& target, bool shift)
     // it is evaluated only for the ids the toggle visits.
     const OrderedSelection before = m_selection;
     const Clip* head = before.ids.empty() ? nullptr : clip(before.ids.front());
-    const bool headComposable = head && head->composable();
+    const bool headComposable = head && head->isComposable();
     // A Shift range asks for every row it crosses: a set keeps a large stack cheap.
     const QSet<QUuid> stacked(before.ids.begin(), before.ids.end());
     const auto isCompatible = [&](const QUuid& id) {
         if (before.ids.empty() || stacked.contains(id))
             return true;
         const Clip* candidate = clip(id);
-        return headComposable && candidate && candidate->composable();
+        return headComposable && candidate && candidate->isComposable();
     };
     std::vector<QUuid> visibleIds;
     if (shift) {

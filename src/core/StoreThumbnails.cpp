@@ -32,7 +32,7 @@ QImage makeThumbnail(const QByteArray& bytes, int maxPixels)
 
 }  // namespace
 
-void Store::thumbnail(const Clip& target)
+void Store::requestThumbnail(const Clip& target)
 {
     if (m_thumbnails.contains(target.id) || m_thumbnailRequests.contains(target.id))
         return;

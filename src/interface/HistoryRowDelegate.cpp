@@ -90,7 +90,7 @@ void HistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     // A checked clip is always compatible.
-    painter->setOpacity(checked || m_store->compatible(*clip) ? 1.0 : incompatibleOpacity);
+    painter->setOpacity(checked || m_store->isCompatible(*clip) ? 1.0 : incompatibleOpacity);
     if (checked || focused || hovered)
         painter->fillPath(continuousPath(g.background, RowGeometry::cornerRadius),
                           checked || focused ? palette.selected() : palette.soft());
@@ -162,7 +162,7 @@ void HistoryRowDelegate::activate(Part part, const Clip& clip, Qt::KeyboardModif
         return;
     if (part == Part::CheckBox) {
         // A box is disabled while its clip cannot join the stack.
-        if (m_store->compatible(clip))
+        if (m_store->isCompatible(clip))
             m_store->toggle(clip, modifiers.testFlag(Qt::ShiftModifier));
         return;
     }

@@ -27,7 +27,7 @@ void OnScreenThumbnails::update(QListView& list, Store* store, int probeX, const
                 if (!weak)
                     return;
                 if (const Clip* clip = weak->clip(id))
-                    weak->thumbnail(*clip);
+                    weak->requestThumbnail(*clip);
             },
             Qt::QueuedConnection);
     }

@@ -221,7 +221,7 @@ void PreviewView::rebuild()
             if (!m_store)
                 return;
             if (const Clip* clip = m_store->clip(id))
-                m_store->thumbnail(*clip);
+                m_store->requestThumbnail(*clip);
         },
         Qt::QueuedConnection);
 }

@@ -176,7 +176,7 @@ QString StackView::countText() const { return QString::number(m_list->rowCount()
 void StackView::showState()
 {
     static_cast<CountBadge*>(m_badge)->setText(countText());
-    const bool copying = m_store && m_store->copying();
+    const bool copying = m_store && m_store->isCopying();
     m_copy->setText(copying ? QStringLiteral("Copying…") : QStringLiteral("Copy stack"));
     m_copy->setAccessibleName(m_copy->text());
     m_copy->setEnabled(!copying && m_list->rowCount() > 0);

@@ -27,7 +27,7 @@ namespace {
 AppDelegate::Services systemServices()
 {
     auto defaults = Defaults::standard();
-    return {std::make_unique<Store>(false, Pasteboard::general(), defaults, std::nullopt), defaults,
+    return {std::make_unique<Store>(Store::Mode::Persistent, Pasteboard::general(), defaults, std::nullopt), defaults,
             LoginItem::system(), DisplayIdentity::system()};
 }
 

@@ -253,7 +253,7 @@ Result renderMatrix(const Views& views, const QString& folder)
     Result result;
     QString suitePath;
     {
-        Store store(true, Pasteboard::withName(pasteboardName), Defaults::standard(), std::nullopt);
+        Store store(Store::Mode::Transient, Pasteboard::withName(pasteboardName), Defaults::standard(), std::nullopt);
         startPreferences(store);
         Fixtures fixtures = makeFixtures();
         store.setClips(fixtures.history);

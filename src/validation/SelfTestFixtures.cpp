@@ -7,13 +7,7 @@
 
 namespace tz::SelfTestFixtures {
 
-Payload payload(std::initializer_list<std::pair<QString, QByteArray>> representations)
-{
-    Payload::Representations map;
-    for (const auto& [type, bytes] : representations)
-        map.insert(type, bytes);
-    return Payload(map);
-}
+Payload payload(std::initializer_list<Payload::Entry> representations) { return Payload(representations); }
 
 Clip clip(std::initializer_list<std::pair<QString, QByteArray>> representations, const QString& source)
 {

@@ -72,7 +72,7 @@ struct Catalogue {
     QImage red = redImage();
     Clip image = clip({{Type::tiff, encode(red, "tiff")}}, QStringLiteral("Test"));
     Clip file = clip({{Type::fileURL, "file:///tmp/example"}}, QStringLiteral("Test"));
-    Store store{true, Pasteboard::general(), Defaults::standard()};
+    Store store{Store::Mode::Transient, Pasteboard::general(), Defaults::standard()};
     std::shared_ptr<Pasteboard> pasteboard = Pasteboard::withName(
         QStringLiteral("Tezmorin.SelfTest.") + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper());
     Clip bold = clip({{Type::rtf, boldRtf()}}, QStringLiteral("Test"));
@@ -86,7 +86,7 @@ struct Catalogue {
     Clip legacy = Clip::make({legacyPayload(composed, red)}, QStringLiteral("Fixture"));
     Clip recombined = Clip::make(composeOrFail({legacy, textB}, QStringLiteral(" ")), QStringLiteral("Fixture"));
     std::optional<Clip> decoded = ClipCoding::decodeClip(ClipCoding::encodeClip(composed));
-    Store recopyStore{true, pasteboard, Defaults::standard()};
+    Store recopyStore{Store::Mode::Transient, pasteboard, Defaults::standard()};
 };
 
 void stackSelection(Catalogue& c)
@@ -143,7 +143,7 @@ void composition(Catalogue& c)
 
 void compatibility(Catalogue& c)
 {
-    ValidationLine::check(!c.file.composable(), QStringLiteral("file compatibility gating"));
+    ValidationLine::check(!c.file.isComposable(), QStringLiteral("file compatibility gating"));
     if (!Composer::compose({c.textA, c.file}, QString()).failure)
         ValidationLine::fatal(QStringLiteral("unsupported composition accepted"));
     ValidationLine::pass(QStringLiteral("unsupported composition fails"));
@@ -194,7 +194,7 @@ void richComposition(Catalogue& c)
         s.setClips({*pair.first, *pair.second});
         s.clearSelection();
         s.toggle(*pair.first, false);
-        ValidationLine::check(s.compatible(*pair.second), QStringLiteral("URL/text compatibility in both directions"));
+        ValidationLine::check(s.isCompatible(*pair.second), QStringLiteral("URL/text compatibility in both directions"));
         const std::vector<Payload> combined = composeOrFail({*pair.first, *pair.second}, QStringLiteral("\n"));
         ValidationLine::check(combined.front().text()
                                   == pair.first->searchableText + QLatin1Char('\n') + pair.second->searchableText,
@@ -204,9 +204,9 @@ void richComposition(Catalogue& c)
 
 void typeFidelity(Catalogue& c)
 {
-    ValidationLine::check(c.webURL.composable() && c.webURL.searchableText == fixtureURL,
+    ValidationLine::check(c.webURL.isComposable() && c.webURL.searchableText == fixtureURL,
                           QStringLiteral("web URL representation has usable text"));
-    ValidationLine::check(!c.object.composable() && !c.file.composable(),
+    ValidationLine::check(!c.object.isComposable() && !c.file.isComposable(),
                           QStringLiteral("native object and file safeguards"));
 }
 

@@ -38,8 +38,8 @@ bool holdsOne(const Store& store, const QString& text)
 
 struct Integration {
     std::shared_ptr<Pasteboard> pasteboard = Pasteboard::withName(QStringLiteral("Tezmorin.IsolatedCapture.") + newUuid());
-    Store capture{true, pasteboard, Defaults::standard()};
-    Store writer{true, pasteboard, Defaults::standard()};
+    Store capture{Store::Mode::Transient, pasteboard, Defaults::standard()};
+    Store writer{Store::Mode::Transient, pasteboard, Defaults::standard()};
     Clip captureFixture = clip({{Type::string, (QStringLiteral("Tezmorin capture test ") + newUuid()).toUtf8()}},
                                QStringLiteral("Test"));
     Clip second = clip({{Type::string, "second"}}, QStringLiteral("Test"));
@@ -51,7 +51,7 @@ struct Integration {
     QString suiteName = QStringLiteral("Tezmorin.Persistence.") + newUuid();
     std::shared_ptr<Defaults> suite = Defaults::suite(suiteName);
 
-    std::unique_ptr<Store> persistent() { return std::make_unique<Store>(false, pasteboard, suite, historyPath); }
+    std::unique_ptr<Store> persistent() { return std::make_unique<Store>(Store::Mode::Persistent, pasteboard, suite, historyPath); }
 };
 
 void isolatedCapture(Integration& t)
@@ -102,7 +102,7 @@ void failedComposition(Integration& t)
     store.clearSelection();
     const Clip* file = store.clip(t.fileFixture.id);
     const Clip* second = store.clip(t.second.id);
-    ValidationLine::check(file && second && store.compatible(*file) && store.compatible(*second),
+    ValidationLine::check(file && second && store.isCompatible(*file) && store.isCompatible(*second),
                           QStringLiteral("clearing restores compatibility"));
 }
 
@@ -250,11 +250,11 @@ void largeImage(Integration& t)
     elapsed.start();
     store.copyStack();
     int ticks = 0;
-    while (store.copying() && elapsed.elapsed() < 8000) {
+    while (store.isCopying() && elapsed.elapsed() < 8000) {
         ValidationClock::sleepMs(10);
         ++ticks;
     }
-    ValidationLine::check(!store.copying() && store.selection().ids.empty() && t.pasteboard->data(Type::rtfd).has_value(),
+    ValidationLine::check(!store.isCopying() && store.selection().ids.empty() && t.pasteboard->data(Type::rtfd).has_value(),
                           QStringLiteral("4000×2000 image stack composes in background"));
     ValidationLine::check(ticks > 0, QStringLiteral("main actor continues scheduling during large composition"));
     ValidationLine::info(QStringLiteral("MEASURE: large-image composition ") + seconds(elapsed.nsecsElapsed())

@@ -194,7 +194,7 @@ void layOut(QWidget& widget)
 void stackShelf()
 {
     // A transient store only reads the clipboard's change count; nothing is written to it.
-    Store store(true, Pasteboard::general(), Defaults::standard(), std::nullopt);
+    Store store(Store::Mode::Transient, Pasteboard::general(), Defaults::standard(), std::nullopt);
     std::vector<Clip> clips;
     OrderedSelection selection;
     for (int i = 0; i < 40; ++i) {

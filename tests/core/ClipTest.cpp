@@ -188,11 +188,11 @@ TEST(ClipTest, DisplayPayloadsReplaceCompositionsByTheirParts)
 TEST(ClipTest, ComposableNeedsPayloadsThatAllCompose)
 {
     Clip clip;
-    EXPECT_FALSE(clip.composable());
+    EXPECT_FALSE(clip.isComposable());
     clip.payloads = {payload({{Type::string, "a"}}), payload({{Type::png, "P"}})};
-    EXPECT_TRUE(clip.composable());
+    EXPECT_TRUE(clip.isComposable());
     clip.payloads.push_back(payload({{Type::fileURL, "file:///tmp/a"}}));
-    EXPECT_FALSE(clip.composable());
+    EXPECT_FALSE(clip.isComposable());
 }
 
 }  // namespace

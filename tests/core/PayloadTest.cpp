@@ -103,7 +103,7 @@ TEST(PayloadTest, ComposableRules)
         {"nothing", payload({}), false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.payload.composable(), c.composable) << c.name;
+        EXPECT_EQ(c.payload.isComposable(), c.composable) << c.name;
 }
 
 TEST(PayloadTest, CompositionPartsDecodeOnlyFromAnArrayOfPayloadRecords)

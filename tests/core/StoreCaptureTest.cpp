@@ -119,7 +119,7 @@ TEST_F(CaptureTest, ItemsWithoutDataAreDropped)
 TEST_F(CaptureTest, ChangeDuringTheReadIsDroppedAndTheNextChangeCaptured)
 {
     const auto scripted = std::make_shared<ScriptedPasteboard>();
-    Store racing(true, scripted, defaults, historyPath);
+    Store racing(Store::Mode::Transient, scripted, defaults, historyPath);
     scripted->write({textItem("overtaken")});
     scripted->changeDuringRead = true;
     captureAndWait(racing);
@@ -133,7 +133,7 @@ TEST_F(CaptureTest, ChangeDuringTheReadIsDroppedAndTheNextChangeCaptured)
 TEST_F(CaptureTest, FailedReadConsumesTheChange)
 {
     const auto scripted = std::make_shared<ScriptedPasteboard>();
-    Store refused(true, scripted, defaults, historyPath);
+    Store refused(Store::Mode::Transient, scripted, defaults, historyPath);
     scripted->write({textItem("unanswered")});
     scripted->failRead = true;
     captureAndWait(refused);

@@ -34,12 +34,12 @@ StoreFixture::~StoreFixture()
 
 std::unique_ptr<Store> StoreFixture::persistentStore() const
 {
-    return std::make_unique<Store>(false, pasteboard, defaults, historyPath);
+    return std::make_unique<Store>(Store::Mode::Persistent, pasteboard, defaults, historyPath);
 }
 
 std::unique_ptr<Store> StoreFixture::transientStore() const
 {
-    return std::make_unique<Store>(true, pasteboard, defaults, historyPath);
+    return std::make_unique<Store>(Store::Mode::Transient, pasteboard, defaults, historyPath);
 }
 
 void StoreFixture::writeHistory(const QByteArray& bytes) const

@@ -13,7 +13,7 @@
 namespace tz::TestClips {
 
 // A payload from (type, bytes) pairs.
-Payload payload(std::initializer_list<std::pair<QString, QByteArray>> representations);
+Payload payload(std::initializer_list<Payload::Entry> representations);
 // A plain-text clip with a chosen date, built field by field so that tests decide
 // the order of dates.
 Clip textClip(const QString& text, ReferenceTime date);

@@ -207,7 +207,7 @@ TEST_F(HistoryListTest, IncompatibleCheckBoxIsDisabledButTheRowStillFocuses)
     m_list->show();
     HistoryModel* model = m_list->historyModel();  // text, file
     click(rowGeometry(0).checkBox.center());
-    ASSERT_FALSE(m_store->compatible(*model->clipAt(1)));
+    ASSERT_FALSE(m_store->isCompatible(*model->clipAt(1)));
     click(rowGeometry(1).checkBox.center());
     EXPECT_EQ(m_store->selection().ids, std::vector<QUuid>{model->idAt(0)});
 

@@ -12,7 +12,7 @@ namespace tz {
 
 InterfaceFixture::InterfaceFixture()
     : m_pasteboardName(QStringLiteral("Tezmorin.InterfaceTest.") + QUuid::createUuid().toString(QUuid::WithoutBraces))
-    , m_store(std::make_unique<Store>(true, Pasteboard::withName(m_pasteboardName), Defaults::standard(), std::nullopt))
+    , m_store(std::make_unique<Store>(Store::Mode::Transient, Pasteboard::withName(m_pasteboardName), Defaults::standard(), std::nullopt))
 {
 }
 

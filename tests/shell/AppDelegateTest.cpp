@@ -59,7 +59,7 @@ protected:
     {
         delegate.reset();
         auto defaults = Defaults::suite(suiteName);
-        auto store = std::make_unique<Store>(true, Pasteboard::withName(suiteName), defaults);
+        auto store = std::make_unique<Store>(Store::Mode::Transient, Pasteboard::withName(suiteName), defaults);
         login = std::make_shared<LoginItemAutostart>(scratch.filePath(QStringLiteral("autostart")),
                                                      QStringLiteral("/usr/bin/tezmorin"), QStringList());
         delegate = std::make_unique<AppDelegate>(

@@ -23,13 +23,10 @@
 namespace tz {
 namespace {
 
-Clip clipOf(std::initializer_list<std::pair<QString, QByteArray>> representations)
+Clip clipOf(std::initializer_list<Payload::Entry> representations)
 {
-    Payload::Representations map;
-    for (const auto& [type, bytes] : representations)
-        map.insert(type, bytes);
     Clip clip;
-    clip.payloads = {Payload(map)};
+    clip.payloads = {Payload(representations)};
     return clip;
 }
 
@@ -79,7 +76,7 @@ protected:
     QTemporaryDir dir;
     QWidget owner;
     ExportPanels panels;
-    Store store{true, Pasteboard::withName(QStringLiteral("ClipExportDialogTest")),
+    Store store{Store::Mode::Transient, Pasteboard::withName(QStringLiteral("ClipExportDialogTest")),
                 std::make_shared<Defaults>(dir.filePath(QStringLiteral("defaults.conf")))};
 };
 
@@ -184,7 +181,7 @@ TEST_F(ClipExportDialogTest, QuittingDuringAnExportLeavesTheFreedStoreAlone)
     QSemaphore release;
     pool->start([&release] { release.acquire(); });
 
-    auto quitting = std::make_unique<Store>(true, Pasteboard::withName(QStringLiteral("ClipExportDialogTest.quit")),
+    auto quitting = std::make_unique<Store>(Store::Mode::Transient, Pasteboard::withName(QStringLiteral("ClipExportDialogTest.quit")),
                                             std::make_shared<Defaults>(dir.filePath(QStringLiteral("quit.conf"))));
     const Clip text = clipOf({{Type::string, "late"}});
     panels.present(text, &owner, *quitting);

@@ -74,7 +74,7 @@ TEST(ShelfStackingX11, ShelfStaysBelowTheMainWindowAndFollowsIt)
     const QString name = QStringLiteral("Stacking.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QTemporaryDir scratch;
     auto defaults = Defaults::suite(name);
-    AppDelegate delegate({std::make_unique<Store>(true, Pasteboard::withName(name), defaults), defaults,
+    AppDelegate delegate({std::make_unique<Store>(Store::Mode::Transient, Pasteboard::withName(name), defaults), defaults,
                           std::make_shared<LoginItemAutostart>(scratch.path(), QStringLiteral("/x"), QStringList()),
                           DisplayIdentity::system()});
     delegate.applicationDidFinishLaunching();
