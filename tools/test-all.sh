@@ -11,24 +11,23 @@ phase "dependencies"
 "$root/tools/install-deps.sh" --test
 
 export LC_ALL=C.UTF-8
+cd "$root"
+# The configurations are CMakePresets.json's: test, sanitize, fuzz.
 phase "build"
 # Optimized as the application is built, without debug information, which the
 # tests do not need and which costs build time; the sanitizer build keeps line tables.
-cmake -S "$root" -B "$root/build-test" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG"
-cmake --build "$root/build-test" -j "$jobs"
+cmake --preset test
+cmake --build --preset test -j "$jobs"
 phase "tests"
-ctest --test-dir "$root/build-test" --output-on-failure -j "$jobs"
+ctest --preset test -j "$jobs"
 
 phase "sanitizer build and unit tests"
-cmake -S "$root" -B "$root/build-sanitize" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-  -DTEZMORIN_SANITIZE=ON -DTEZMORIN_BENCHMARKS=OFF
-cmake --build "$root/build-sanitize" -j "$jobs" --target unit_tests
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$root/build-sanitize" --output-on-failure -j "$jobs" -L unit
+cmake --preset sanitize
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize -j "$jobs"
 
 phase "fuzzers"
-cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEZMORIN_FUZZ=ON \
-  -DTEZMORIN_BENCHMARKS=OFF -DBUILD_TESTING=OFF -DCMAKE_CXX_COMPILER=clang++
-cmake --build "$root/build-fuzz" -j "$jobs" --target fuzzers
-"$root/tests/fuzz/run-fuzzers.sh" "$root/build-fuzz/tests/fuzz" "${FUZZ_SECONDS:-60}"
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$jobs"
+"$root/tools/run-fuzzers.sh" "$root/build-fuzz/fuzz" "${FUZZ_SECONDS:-60}"
 phase "done"

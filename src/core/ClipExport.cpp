@@ -49,7 +49,7 @@ QString knownOr(const QString& identifier, const QString& fallback)
 QString typeForExtension(const QString& ext, const QString& fallback)
 {
     const std::optional<QString> type = TypeIdentifier::fromExtension(ext);
-    return type && TypeIdentifier::conformsTo(*type, Type::data) ? *type : fallback;
+    return type && TypeIdentifier::isConformingTo(*type, Type::data) ? *type : fallback;
 }
 
 Format richPackage(const QByteArray& rtfd)

@@ -100,7 +100,8 @@ private:
 
     static quint16 isVariant(const Variants& v, char16_t unit)
     {
-        return (unit == v[0]) | (unit == v[1]) | (unit == v[2]) | (unit == v[3]);
+        // Branch-free on purpose: the four compares as integers, not short-circuited.
+        return quint16(int(unit == v[0]) | int(unit == v[1]) | int(unit == v[2]) | int(unit == v[3]));
     }
 
     bool startsAt(const char16_t* units, qsizetype size, qsizetype i) const

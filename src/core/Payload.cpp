@@ -145,7 +145,7 @@ std::optional<QByteArray> Payload::imageData() const
         return tiff;
     // The entries are in ascending identifier order.
     for (const auto& [type, bytes] : d->entries)
-        if (TypeIdentifier::conformsTo(type, Type::image))
+        if (TypeIdentifier::isConformingTo(type, Type::image))
             return bytes;
     return std::nullopt;
 }

@@ -22,7 +22,7 @@ QString failure(const QString& reason)
 
 // An entry starts the program unless it is hidden or switched off. Only the
 // "Desktop Entry" group counts; keys are case-sensitive, as the format says.
-bool entryStartsProgram(const QString& path)
+bool isEntryStartingProgram(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -82,9 +82,9 @@ LoginItemStatus LoginItemAutostart::status() const
         return LoginItemStatus::NotFound;
     // Our own entry, when there is one, overrides the system's.
     if (QFileInfo(entryPath()).isFile())
-        return entryStartsProgram(entryPath()) ? LoginItemStatus::Enabled : LoginItemStatus::NotRegistered;
+        return isEntryStartingProgram(entryPath()) ? LoginItemStatus::Enabled : LoginItemStatus::NotRegistered;
     const auto system = systemEntry();
-    return system && entryStartsProgram(*system) ? LoginItemStatus::Enabled : LoginItemStatus::NotRegistered;
+    return system && isEntryStartingProgram(*system) ? LoginItemStatus::Enabled : LoginItemStatus::NotRegistered;
 }
 
 std::optional<QString> LoginItemAutostart::enable()

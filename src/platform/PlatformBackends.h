@@ -24,7 +24,7 @@ struct PlatformBackends {
     std::function<QString()> activeWindowClass;
     std::function<bool()> hasCompositor;
     std::function<void(QWindow* window, QWindow* sibling)> placeBelow;
-    std::function<bool()> supportsWindowOpacity;
+    std::function<bool()> canSetWindowOpacity;
     std::function<bool()> canBypassWindowManager;
 
     // The backends in use. Main thread: install before the first use of any service.

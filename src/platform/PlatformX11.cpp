@@ -17,7 +17,7 @@ void installWhenOnX11()
     backends.activeWindowClass = FrontmostApplicationX11::activeWindowClass;
     backends.hasCompositor = WindowSystemX11::hasCompositor;
     backends.placeBelow = WindowSystemX11::placeBelow;
-    backends.supportsWindowOpacity = WindowSystemX11::supportsWindowOpacity;
+    backends.canSetWindowOpacity = WindowSystemX11::canSetWindowOpacity;
     backends.canBypassWindowManager = WindowSystemX11::canBypassWindowManager;
     PlatformBackends::install(std::move(backends));
 }

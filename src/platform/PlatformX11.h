@@ -34,7 +34,7 @@ namespace WindowSystemX11 {
 // without stacking, as WindowSystem documents.
 bool hasCompositor();
 void placeBelow(QWindow* window, QWindow* sibling);
-bool supportsWindowOpacity();
+bool canSetWindowOpacity();
 bool canBypassWindowManager();
 }  // namespace WindowSystemX11
 

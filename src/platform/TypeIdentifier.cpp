@@ -68,7 +68,7 @@ QStringList words(const char* list) { return QString::fromLatin1(list).split(QLa
 
 bool isKnown(const QString& identifier) { return find(identifier) != nullptr; }
 
-bool conformsTo(const QString& identifier, const QString& parent)
+bool isConformingTo(const QString& identifier, const QString& parent)
 {
     const Entry* e = find(identifier);
     if (!e)

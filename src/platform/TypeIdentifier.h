@@ -35,7 +35,7 @@ namespace TypeIdentifier {
 bool isKnown(const QString& identifier);
 // True when the identifier names a known type that conforms to `parent`
 // ("public.image", "public.text", "public.data"); unknown types conform to nothing.
-bool conformsTo(const QString& identifier, const QString& parent);
+bool isConformingTo(const QString& identifier, const QString& parent);
 // Preferred file-name extension, lower case ("png", "jpeg"); none for unknown types.
 std::optional<QString> preferredExtension(const QString& identifier);
 // The known type whose extensions include `extension` (any case); none otherwise.

@@ -17,9 +17,9 @@ void placeBelow(QWindow* window, QWindow* sibling)
         backend(window, sibling);
 }
 
-bool supportsWindowOpacity()
+bool canSetWindowOpacity()
 {
-    const auto& backend = PlatformBackends::current().supportsWindowOpacity;
+    const auto& backend = PlatformBackends::current().canSetWindowOpacity;
     return backend && backend();
 }
 

@@ -16,7 +16,7 @@ bool hasCompositor();
 // behind the main window; nothing where the platform does no stacking.
 void placeBelow(QWindow* window, QWindow* sibling);
 // True when a window's opacity can be set (X11: shown where a compositor runs).
-bool supportsWindowOpacity();
+bool canSetWindowOpacity();
 // True when windows may bypass the window manager (X11 override-redirect).
 bool canBypassWindowManager();
 

@@ -62,7 +62,7 @@ void placeBelow(QWindow* window, QWindow* sibling)
     xcb_flush(c);
 }
 
-bool supportsWindowOpacity() { return connection() != nullptr; }
+bool canSetWindowOpacity() { return connection() != nullptr; }
 
 bool canBypassWindowManager() { return connection() != nullptr; }
 

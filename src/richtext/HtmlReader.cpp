@@ -179,7 +179,7 @@ private:
     void lineBreak(const TextStyle& style);
     void blockBoundary();
     void image(const GumboElement& element);
-    static bool followsCell(const GumboNode* node);
+    static bool isAfterCell(const GumboNode* node);
 
     std::vector<Frame> m_stack;
     RichText m_out;
@@ -244,14 +244,14 @@ void Builder::element(const GumboNode* node, const Frame& parent)
     styleFor(e, frame);
     if (frame.block)
         blockBoundary();
-    if ((e.tag == GUMBO_TAG_TD || e.tag == GUMBO_TAG_TH) && followsCell(node)) {
+    if ((e.tag == GUMBO_TAG_TD || e.tag == GUMBO_TAG_TH) && isAfterCell(node)) {
         m_pendingSpace = false;
         addContent(QStringLiteral("\t"), frame.style);
     }
     m_stack.push_back(std::move(frame));
 }
 
-bool Builder::followsCell(const GumboNode* node)
+bool Builder::isAfterCell(const GumboNode* node)
 {
     if (!node->parent || node->parent->type != GUMBO_NODE_ELEMENT)
         return false;

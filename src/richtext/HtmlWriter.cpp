@@ -15,7 +15,7 @@ namespace {
 
 // Characters that an HTML reader turns into U+FFFD or a line feed when they
 // stand in the text as they are, but keeps when written as a reference.
-bool needsReference(char32_t c)
+bool isReferenceNeeded(char32_t c)
 {
     return (c < 0x20 && c != u'\t' && c != u'\n') || c == 0x7F || (c >= 0xFDD0 && c <= 0xFDEF)
            || (c & 0xFFFE) == 0xFFFE;
@@ -32,12 +32,12 @@ void appendEscaped(QByteArray& out, QStringView text, bool inAttribute = false)
         const char32_t code = c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()
                                   ? QChar::surrogateToUcs4(c, text[i + 1])
                                   : c.unicode();
-        if (code > 0xFFFF && needsReference(code)) {
+        if (code > 0xFFFF && isReferenceNeeded(code)) {
             escaped += QStringLiteral("&#x%1;").arg(uint(code), 0, 16);
             ++i;
             continue;
         }
-        if (code != 0 && needsReference(code)) {
+        if (code != 0 && isReferenceNeeded(code)) {
             escaped += QStringLiteral("&#x%1;").arg(uint(code), 0, 16);
             continue;
         }

@@ -60,7 +60,7 @@ void ClipWindow::setFrame(const ScreenRect& frame)
 void ClipWindow::setAlpha(double alpha)
 {
     m_alpha = alpha;
-    if (WindowSystem::supportsWindowOpacity())
+    if (WindowSystem::canSetWindowOpacity())
         setWindowOpacity(alpha);
 }
 

@@ -200,7 +200,7 @@ private:
     void draw(const std::function<QWidget*(Store&)>& make, QSize size, const QString& appearance, const QString& name)
     {
         if (!make)
-            return;  // FIXME: the stack, preview and settings views join as they are built.
+            return;  // FIXME: the settings view joins when it is built.
         ++m_planned;
         if (render(make(m_store), size, appearance, QDir(m_folder).filePath(name), m_store))
             ++m_written;

@@ -11,6 +11,10 @@
 #include <QPainter>
 #include <QSignalSpy>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace tz {
@@ -46,28 +50,71 @@ TEST(ColorHexTest, ReadsTheWholeTextAsOneHexNumber)
     }
 }
 
-TEST(PaletteTest, UnknownThemesUseOrchidAndGlassDiffersOnlyInPanel)
+std::vector<QColor> colorsOf(const Palette& p)
+{
+    return {p.shelf(), p.panel(), p.line(), p.soft(), p.selected(), p.accent(), p.primaryText(), p.secondaryText()};
+}
+
+// WCAG's contrast ratio of two colours: 1 for equal ones, 21 for black on white.
+double contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST(PaletteTest, UnknownAndMiscasedThemesUseOrchid)
 {
     for (const bool dark : {false, true}) {
         const Palette orchid{QStringLiteral("orchid"), dark};
-        for (const QString& other : {QString(), QStringLiteral("Orchid"), QStringLiteral("sepia")}) {
-            const Palette p{other, dark};
-            EXPECT_EQ(p.panel(), orchid.panel()) << other.toStdString();
-            EXPECT_EQ(p.selected(), orchid.selected()) << other.toStdString();
-            EXPECT_EQ(p.accent(), colorFromHex(u"8260d8")) << other.toStdString();
-        }
-        const Palette glass{QStringLiteral("glass"), dark};
-        EXPECT_EQ(glass.panel(), colorFromHex(dark ? u"302b43" : u"f7f4fd"));
-        EXPECT_EQ(orchid.panel(), colorFromHex(dark ? u"252331" : u"fbfafd"));
-        EXPECT_EQ(glass.shelf(), orchid.shelf());
-        EXPECT_EQ(glass.line(), orchid.line());
-        EXPECT_EQ(glass.soft(), orchid.soft());
-        EXPECT_EQ(glass.selected(), orchid.selected());
+        for (const QString& other : {QString(), QStringLiteral("Orchid"), QStringLiteral("sepia"), QStringLiteral("Glass"),
+                                     QStringLiteral("INK"), QStringLiteral("Native")})
+            EXPECT_EQ(colorsOf(Palette{other, dark}), colorsOf(orchid)) << other.toStdString() << " dark " << dark;
     }
-    EXPECT_EQ((Palette{QStringLiteral("native"), true}.shelf()), colorFromHex(u"242424"));
-    EXPECT_EQ((Palette{QStringLiteral("ink"), false}.selected()), colorFromHex(u"f5e8d8"));
-    EXPECT_EQ((Palette{QStringLiteral("ink"), true}.accent()), colorFromHex(u"b78959"));
-    EXPECT_EQ((Palette{QStringLiteral("native"), true}.secondaryText()), colorFromHex(u"a9a6bb"));
+}
+
+TEST(PaletteTest, GlassDiffersFromOrchidOnlyInThePanel)
+{
+    for (const bool dark : {false, true}) {
+        const Palette orchid{QStringLiteral("orchid"), dark};
+        const Palette glass{QStringLiteral("glass"), dark};
+        EXPECT_NE(glass.panel(), orchid.panel()) << "dark " << dark;
+        std::vector<QColor> rest = colorsOf(glass), orchidRest = colorsOf(orchid);
+        rest.erase(rest.begin() + 1);
+        orchidRest.erase(orchidRest.begin() + 1);
+        EXPECT_EQ(rest, orchidRest) << "dark " << dark;
+    }
+}
+
+TEST(PaletteTest, ThemesAreDistinctAndTheirTextReadable)
+{
+    const QString themes[] = {QStringLiteral("native"), QStringLiteral("ink"), QStringLiteral("orchid"),
+                              QStringLiteral("glass")};
+    for (const QString& theme : themes) {
+        const Palette light{theme, false}, dark{theme, true};
+        const std::string name = theme.toStdString();
+        EXPECT_LT(dark.panel().lightness(), light.panel().lightness()) << name;
+        EXPECT_LT(dark.shelf().lightness(), light.shelf().lightness()) << name;
+        for (const Palette& p : {light, dark}) {
+            const std::string which = name + (p.dark ? " dark" : " light");
+            EXPECT_GT(contrast(p.primaryText(), p.panel()), contrast(p.secondaryText(), p.panel())) << which;
+            EXPECT_GE(contrast(p.secondaryText(), p.panel()), 3.0) << which;
+            EXPECT_GE(contrast(p.secondaryText(), p.selected()), 3.0) << which;
+            EXPECT_NE(p.selected(), p.panel()) << which;
+            EXPECT_NE(p.line(), p.panel()) << which;
+        }
+    }
+    // Each of the three families has its own accent and selection.
+    for (const bool dark : {false, true})
+        for (int a = 0; a < 3; ++a)
+            for (int b = a + 1; b < 3; ++b) {
+                const Palette first{themes[a], dark}, second{themes[b], dark};
+                EXPECT_NE(first.accent(), second.accent()) << themes[a].toStdString() << " " << themes[b].toStdString();
+                EXPECT_NE(first.selected(), second.selected()) << themes[a].toStdString() << " " << themes[b].toStdString();
+            }
 }
 
 TEST(SurfaceTest, CardRulesFollowTheThemeAndShelfSide)

@@ -22,11 +22,11 @@ TEST(TypeIdentifierTest, ConformanceFollowsTheTypeTree)
         {QString(), false, false, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TypeIdentifier::conformsTo(c.identifier, Type::image), c.image) << c.identifier.toStdString();
-        EXPECT_EQ(TypeIdentifier::conformsTo(c.identifier, Type::text), c.text) << c.identifier.toStdString();
-        EXPECT_EQ(TypeIdentifier::conformsTo(c.identifier, Type::data), c.data) << c.identifier.toStdString();
+        EXPECT_EQ(TypeIdentifier::isConformingTo(c.identifier, Type::image), c.image) << c.identifier.toStdString();
+        EXPECT_EQ(TypeIdentifier::isConformingTo(c.identifier, Type::text), c.text) << c.identifier.toStdString();
+        EXPECT_EQ(TypeIdentifier::isConformingTo(c.identifier, Type::data), c.data) << c.identifier.toStdString();
     }
-    EXPECT_FALSE(TypeIdentifier::conformsTo(Type::png, Type::jpeg));
+    EXPECT_FALSE(TypeIdentifier::isConformingTo(Type::png, Type::jpeg));
 }
 
 TEST(TypeIdentifierTest, ExtensionsAndMimeTypes)

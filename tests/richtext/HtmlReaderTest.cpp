@@ -9,7 +9,8 @@
 namespace tz {
 namespace {
 
-// Notes §7, group 8.
+// The plain text of HTML as a browser would show it: block breaks, collapsed
+// white space, invisible and remote parts dropped.
 TEST(HtmlReader, PlainStrings)
 {
     const struct {

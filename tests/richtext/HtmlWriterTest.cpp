@@ -27,7 +27,8 @@ QStringList tags(const QString& html)
     return found;
 }
 
-// Notes §7, group 7.
+// Each attachment becomes exactly one <img> with its own data URI, in order;
+// nothing in the text, the file names or the styles can open another tag.
 TEST(HtmlWriter, OneImageTagPerAttachmentInOrder)
 {
     RichText text = RichText::plain(QStringLiteral("text <img src=\"q\"> & <IMG src='x'>"), styled(13));

@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
                  QStringLiteral("\t•\titem")}),
     [](const auto& info) { return testing::caseName(info.param.name); });
 
-// Notes §7, group 4: broken input ends cleanly, quickly, with what was read.
+// Broken input ends cleanly and quickly, with what was read up to the fault.
 TEST(RtfReader, MalformedInputEndsCleanly)
 {
     const struct {
@@ -171,7 +171,8 @@ TEST(RtfReader, HyperlinkFieldSetsTheLink)
     EXPECT_TRUE(read->styleAt(7)->link.isEmpty());
 }
 
-// A sample shaped like the other platform's RTF (notes §3).
+// A sample shaped like the RTF that the other platform writes: cocoartf header,
+// font and colour tables, backslash-newline paragraphs, code-page quotes.
 TEST(RtfReader, CocoaShapedSample)
 {
     const std::optional<RichText> read = RtfReader::read(testing::fixture("cocoa-sample.rtf"));
@@ -201,7 +202,7 @@ TEST(RtfReader, PngAndJpegPicturesBecomeAttachments)
     EXPECT_EQ(runs[3].attachment->bytes, QByteArray("\xff\xd8\xff"));
 }
 
-// Notes §7, group 5: RTFD attachments.
+// RTFD attachments: a \NeXTGraphic picture exists only where a resolver supplies its bytes.
 TEST(RtfReader, NeXTGraphicNeedsAResolver)
 {
     const QByteArray rtf = "{\\rtf1 a{{\\NeXTGraphic image.png \\width600 \\height400}\\'ac}b}";

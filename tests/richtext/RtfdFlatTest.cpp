@@ -28,7 +28,8 @@ QByteArray directoryNode(const std::vector<std::pair<QByteArray, QByteArray>>& e
 
 QByteArray flat(const QByteArray& root) { return "rtfd" + u32(0) + root; }
 
-// Notes §7, group 1 (a): the blog's dump of an empty folder.
+// A 100-byte flat RTFD of an empty folder, built byte by byte from the format's
+// published layout (not by our encoder): only preferred-name entries.
 TEST(FlatRtfd, DecodesThePublishedDump)
 {
     const QByteArray dump = fixture("empty-folder.flatrtfd");

@@ -67,7 +67,7 @@ TEST(RtfdPackage, WritesAndReadsBack)
     EXPECT_EQ(read->attachmentRuns().size(), 4u);
 }
 
-// Notes §7, group 2: names from a flat RTFD never leave the package.
+// Names from a flat RTFD never leave the package folder.
 TEST(RtfdPackage, HostileNamesStayInside)
 {
     QTemporaryDir scratch;

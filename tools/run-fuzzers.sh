@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Runs every fuzzer in <build-folder> for <seconds>, starting from its checked-in
-# corpus (copied, so the repository stays as it is), as many at once as there are
-# processors. Fails when any of them finds a crash.
-#   run-fuzzers.sh <build-folder> <seconds>
+# Runs every fuzzer in <fuzzer-folder> (the fuzz build's fuzz/) for <seconds>,
+# starting from its checked-in corpus, tests/<folder>/fuzz/corpus/<name>/ (copied,
+# so the repository stays as it is), as many at once as there are processors.
+# Fails when any of them finds a crash.
+#   run-fuzzers.sh <fuzzer-folder> <seconds>
 set -euo pipefail
-build=$1 seconds=$2
-here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$1" && pwd) seconds=$2
+root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 slots=$(nproc)
@@ -22,7 +23,9 @@ for fuzzer in "$build"/fuzz_*; do
   [ -f "$fuzzer" ] && [ -x "$fuzzer" ] || continue
   name=$(basename "$fuzzer"); name=${name#fuzz_}
   mkdir -p "$work/$name"
-  [ -d "$here/corpus/$name" ] && cp -r "$here/corpus/$name/." "$work/$name/"
+  for corpus in "$root"/tests/*/fuzz/corpus/"$name"; do
+    [ -d "$corpus" ] && cp -r "$corpus/." "$work/$name/"
+  done
   while [ "$(jobs -rp | wc -l)" -ge "$slots" ]; do sleep 1; done
   echo "fuzzing $name for ${seconds}s"
   run_one "$fuzzer" "$name" &
