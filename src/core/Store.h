@@ -138,7 +138,10 @@ signals:
 
 private:
     struct Search;
+    struct Searches;
 
+    void cancelSearch();
+    // Before any change of the history: no search reads it any more.
     void stopSearch();
     void remove(const QSet<QUuid>& ids);
     void rebuildIndex();
@@ -151,6 +154,7 @@ private:
 
     std::vector<Clip> m_clips;
     std::shared_ptr<Search> m_search;
+    std::shared_ptr<Searches> m_searches;
     QHash<QUuid, qsizetype> m_clipIndex;
     OrderedSelection m_selection;
     std::optional<QUuid> m_focus;

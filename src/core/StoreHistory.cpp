@@ -12,6 +12,8 @@ void Store::persist()
 {
     if (m_transient)
         return;
+    // FIXME: the snapshot copies every clip on the GUI thread, about 50 ms per save at
+    // a million clips; a history shared copy-on-write would spare it.
     const quint64 ticket = ++m_latestSave;
     m_io->async([this, snapshot = m_clips, path = m_storage, ticket] {
         if (m_latestSave.load() != ticket)

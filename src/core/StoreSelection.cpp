@@ -15,14 +15,19 @@
 
 namespace tz {
 
-// One search of `requestVisibleIds` on the pool. The store stops it before any
-// change of the history and before it dies.
+// One search of `requestVisibleIds` on the pool.
 struct Store::Search {
-    std::atomic<bool> cancelled{false};
-    std::mutex mutex;
-    std::condition_variable stopped;
-    bool running = false;  // under `mutex`
+    std::atomic<bool> cancelled{false};  // set under Searches::mutex
     std::function<void(std::vector<QUuid>)> deliver;  // GUI thread
+};
+
+// The searches reading the history. A newer request only cancels the search before
+// it, so a keystroke never waits for another thread; a change of the history and
+// the store's end wait until every search still reading it has stopped.
+struct Store::Searches {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;  // under `mutex`
 };
 
 std::vector<const Clip*> Store::visible() const
@@ -39,19 +44,21 @@ std::vector<const Clip*> Store::visible() const
 
 void Store::requestVisibleIds(QObject* context, std::function<void(std::vector<QUuid>)> done)
 {
-    stopSearch();
+    cancelSearch();
+    if (!m_searches)
+        m_searches = std::make_shared<Searches>();
     auto search = std::make_shared<Search>();
     m_search = search;
     search->deliver = [context = QPointer<QObject>(context), done = std::move(done)](std::vector<QUuid> ids) {
         if (context)
             done(std::move(ids));
     };
-    QThreadPool::globalInstance()->start([this, search, query = m_query, newest = m_prefs.newest] {
+    QThreadPool::globalInstance()->start([this, search, searches = m_searches, query = m_query, newest = m_prefs.newest] {
         {
-            std::lock_guard lock(search->mutex);
+            std::lock_guard lock(searches->mutex);
             if (search->cancelled)
                 return;
-            search->running = true;
+            ++searches->running;
         }
         // The history cannot change while this runs: every change stops the search first.
         const std::vector<size_t> found = ClipSearch::matching(m_clips, query, &search->cancelled);
@@ -61,29 +68,39 @@ void Store::requestVisibleIds(QObject* context, std::function<void(std::vector<Q
         ids.reserve(found.size());
         for (size_t n = 0; n < found.size() && !(n % 4096 == 0 && search->cancelled); ++n)
             ids.push_back(m_clips[found[newest ? found.size() - 1 - n : n]].id);
-        // Posted while still running: once `running` drops the store may be gone.
+        // Posted while still counted as running: once it is not, the store may be gone.
         if (!search->cancelled)
             onMainThread(this, [this, search, ids = std::move(ids)]() mutable {
-                if (m_search == search && !search->cancelled)
+                if (m_search == search)
                     search->deliver(std::move(ids));
             });
         {
-            std::lock_guard lock(search->mutex);
-            search->running = false;
+            std::lock_guard lock(searches->mutex);
+            --searches->running;
         }
-        search->stopped.notify_all();
+        searches->idle.notify_all();
     });
+}
+
+void Store::cancelSearch()
+{
+    if (!m_search)
+        return;
+    {
+        std::lock_guard lock(m_searches->mutex);
+        m_search->cancelled = true;
+    }
+    m_search.reset();  // a result already on its way is dropped too
 }
 
 void Store::stopSearch()
 {
-    if (!m_search)
+    cancelSearch();
+    if (!m_searches)
         return;
-    const std::shared_ptr<Search> search = std::move(m_search);
-    std::unique_lock lock(search->mutex);
-    search->cancelled = true;
-    // A search that runs stops within a few thousand clips; one still queued never starts.
-    search->stopped.wait(lock, [&] { return !search->running; });
+    // Searches that run stop within a few thousand clips; those still queued never start.
+    std::unique_lock lock(m_searches->mutex);
+    m_searches->idle.wait(lock, [this] { return m_searches->running == 0; });
 }
 
 std::vector<const Clip*> Store::selected() const
