@@ -33,6 +33,8 @@
 #include <memory>
 #include <random>
 
+#include <time.h>
+
 namespace {
 
 using namespace tz;
@@ -132,6 +134,13 @@ struct Hold {
     void report(benchmark::State& state) const { state.counters["gui_hold_ms"] = double(ns) / 1e6; }
 };
 
+qint64 threadCpuNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
 template<typename Call>
 qint64 timed(Call&& call)
 {
@@ -167,7 +176,9 @@ void search(benchmark::State& state, int count)
 
 // A user typing the query into the window's search field, one key every 120 ms:
 // the longest slice of the GUI thread (the keystroke itself, or the list taking a
-// result), and how long after the last key the list shows its result.
+// result) in wall time and in the thread's own CPU time, which leaves out
+// preemption by other programs, and how long after the last key the list shows
+// its result.
 void typing(benchmark::State& state, int count)
 {
     Store& store = storeWith(count);
@@ -175,30 +186,37 @@ void typing(benchmark::State& state, int count)
     int refreshes = 0;
     QObject::connect(&model, &HistoryModel::refreshed, [&] { ++refreshes; });
     Hold hold;
+    qint64 holdCpuNs = 0;
     qint64 lastResultNs = 0;
+    const auto slice = [&](auto&& call) {
+        const qint64 cpu = threadCpuNs();
+        hold.add(timed(call));
+        holdCpuNs = std::max(holdCpuNs, threadCpuNs() - cpu);
+    };
     const auto spin = [&](qint64 ms) {
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < ms)
-            hold.add(timed([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 1); }));
+            slice([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 1); });
     };
     for (auto _ : state) {
         for (qsizetype typed = 1; typed <= rareQuery.size(); ++typed) {
-            hold.add(timed([&] { store.setQuery(rareQuery.left(typed)); }));
+            slice([&] { store.setQuery(rareQuery.left(typed)); });
             spin(120);
         }
         QElapsedTimer sinceLast;
         sinceLast.start();
         const int before = refreshes;
-        hold.add(timed([&] { store.setQuery(rareQuery + QLatin1Char(' ')); }));
+        slice([&] { store.setQuery(rareQuery + QLatin1Char(' ')); });
         while (refreshes == before && sinceLast.elapsed() < deliveryDeadlineMs)
-            hold.add(timed([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 1); }));
+            slice([] { QCoreApplication::processEvents(QEventLoop::AllEvents, 1); });
         lastResultNs = sinceLast.nsecsElapsed();
         state.SetIterationTime(double(lastResultNs) / 1e9);
         store.setQuery(QString());
         spin(200);
     }
     hold.report(state);
+    state.counters["gui_hold_cpu_ms"] = double(holdCpuNs) / 1e6;
     state.counters["result_ms"] = double(lastResultNs) / 1e6;
     state.counters["rows"] = model.rowCount();
 }
