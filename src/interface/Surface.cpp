@@ -78,9 +78,12 @@ void Surface::setContent(QWidget* content)
 
 void Surface::setShelfLeft(bool shelfLeft)
 {
+    if (m_shelfLeft == shelfLeft)
+        return;
     m_shelfLeft = shelfLeft;
     update();
     m_border->update();
+    emit shapeChanged();
 }
 
 Palette Surface::themePalette() const
@@ -146,6 +149,7 @@ void Surface::restyle()
     setPalette(roles);
     update();
     emit restyled();
+    emit shapeChanged();
 }
 
 void Surface::paintEvent(QPaintEvent*)
@@ -162,6 +166,7 @@ void Surface::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     m_border->setGeometry(rect());
+    emit shapeChanged();
 }
 
 }  // namespace tz

@@ -45,6 +45,8 @@ public:
 signals:
     // After the palette changed; the card has already been restyled.
     void restyled();
+    // The card's outline changed (theme, size or side).
+    void shapeChanged();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

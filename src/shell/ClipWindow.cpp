@@ -1,5 +1,6 @@
 #include "ClipWindow.h"
 
+#include "interface/Surface.h"
 #include "platform/WindowSystem.h"
 
 #include <QCloseEvent>
@@ -69,8 +70,31 @@ void ClipWindow::setContent(QWidget* content)
     if (m_content)
         m_content->deleteLater();
     m_content = content;
-    if (content)
+    if (content) {
         layout()->addWidget(content);
+        if (auto* surface = content->findChild<Surface*>())
+            connect(surface, &Surface::shapeChanged, this, &ClipWindow::updateMask);
+    }
+    updateMask();
+}
+
+void ClipWindow::updateMask()
+{
+    // With a compositor the card's corners are translucent; without one the
+    // window is cut to the card, so a shelf's side against the main window stays square.
+    const Surface* surface = m_content ? m_content->findChild<Surface*>() : nullptr;
+    if (WindowSystem::hasCompositor() || !surface || surface->size().isEmpty()) {
+        clearMask();
+        return;
+    }
+    const QPainterPath shape = surface->shape().translated(surface->mapTo(this, QPoint()));
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+void ClipWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateMask();
 }
 
 void ClipWindow::setAppearance(Appearance appearance)

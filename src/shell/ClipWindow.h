@@ -76,11 +76,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     explicit ClipWindow(Kind kind);
     bool startsDrag(const QPointF& point) const;
+    void updateMask();
 
     Kind m_kind;
     bool m_movable = true;
