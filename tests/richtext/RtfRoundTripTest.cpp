@@ -155,8 +155,9 @@ TEST(RtfRoundTripAttachments, UnsafeAndDuplicateNamesAreRenamed)
         EXPECT_EQ(run.attachment->bytes, testing::pngBytes());
 }
 
-// Check 5.101 #22's chain: bold system font 13 written as RTF, read, written
-// as RTFD with another clip's text, read again: bold at index 0.
+// Bold text written as RTF, read back, combined with another clip's text and
+// written as RTFD, then read again, keeps its bold at the start: a stack keeps
+// the styles of the clips it joins.
 TEST(RtfRoundTripAttachments, BoldSurvivesRtfThenRtfd)
 {
     const QByteArray rtf = RtfWriter::write(RichText::plain(QStringLiteral("Bold"), styled(13, true)));
