@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-private-dev libgl-dev qt6-image-formats-plugins
-  libxcb1-dev libxcb-xfixes0-dev libxcb-randr0-dev libx11-dev
+  libxcb1-dev libxcb-xfixes0-dev libxcb-randr0-dev libxcb-xinput-dev libx11-dev
   libsimdjson-dev libgumbo-dev libexpected-dev
   libgtest-dev libbenchmark-dev
   fonts-inter fonts-noto-color-emoji

@@ -295,6 +295,16 @@ QString MainView::countText() const
 
 QString MainView::captureText() const { return static_cast<CaptureStatus*>(m_capture)->text(); }
 
+void MainView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The view starts unfocused: the keyboard goes to the list, not to the
+    // search field that the window would pick, so Up, Down and Space browse the
+    // history when the window opens.
+    if (!window()->focusWidget())
+        m_list->setFocus(Qt::OtherFocusReason);
+}
+
 bool MainView::isSearching() const { return m_search->lineEdit()->hasFocus(); }
 
 void MainView::focusSearch() { m_search->lineEdit()->setFocus(Qt::ShortcutFocusReason); }

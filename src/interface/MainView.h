@@ -67,6 +67,9 @@ signals:
     void purgeAllRequested();
     void shelvesUpdateRequested();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     QWidget* makeHeader();
     QWidget* makeSearchRow();

@@ -1,6 +1,8 @@
 #include "AppDelegate.h"
 
 #include "ExportPanels.h"
+#include "LocalKeyMonitor.h"
+#include "QuickLookController.h"
 #include "ShelfAnimator.h"
 #include "StatusItem.h"
 #include "core/Store.h"
@@ -67,7 +69,7 @@ void AppDelegate::observeScreens()
     m_screenWatcher = new ScreenWatcher(this);
     connect(m_screenWatcher, &ScreenWatcher::changed, this, [this] {
         restorePosition(true);
-        // The viewer's frame is recovered here once the viewer exists.
+        quickLook().recoverFrame();
         updateShelves(false);
     });
 }
@@ -150,7 +152,10 @@ void AppDelegate::connectCallbacks()
     };
     // Nothing may be written for a removed clip.
     connect(m_store.get(), &Store::clipsRemoved, m_exports, &ExportPanels::cancel);
-    // The viewer is dismissed here when it shows one of the removed clips, once the viewer exists.
+    connect(m_store.get(), &Store::clipsRemoved, this, [this](const QSet<QUuid>& ids) {
+        if (m_quickLook && m_quickLook->clipID() && ids.contains(*m_quickLook->clipID()))
+            m_quickLook->dismiss(false);
+    });
     connect(m_mainView, &MainView::exportRequested, this,
             [this](const Clip& clip) { m_exports->present(clip, m_main.get(), *m_store); });
     connect(m_mainView, &MainView::purgeAllRequested, this, &AppDelegate::confirmPurgeAll);
@@ -161,11 +166,14 @@ void AppDelegate::connectCallbacks()
         self->updateShelves(false);
     };
     connect(m_store.get(), &Store::clipPreviewed, this, [this] {
-        // Keyboard focus leaves the search field (or any control) for the window itself.
+        // Keyboard focus leaves the search field (or any control) for the window
+        // itself, which keeps it when the window is activated again.
         if (m_main && m_main->focusWidget())
-            m_main->focusWidget()->clearFocus();
+            m_main->setFocus(Qt::OtherFocusReason);
     });
-    // The preview shelf's request to show a clip in the viewer is connected here once both exist.
+    quickLook().setOwner(m_main.get());
+    // The preview shelf's picture opens the viewer at actual size.
+    connect(m_previewView, &PreviewView::quickLookRequested, this, &AppDelegate::showQuickLook);
 }
 
 void AppDelegate::activate()
@@ -194,6 +202,7 @@ void AppDelegate::hide()
 
 void AppDelegate::showSettings()
 {
+    dismissViewer();
     // Opens the settings window once it exists.
 }
 
@@ -278,21 +287,6 @@ bool AppDelegate::hasAttachedSheet() const { return m_purgeSheet && m_purgeSheet
 bool AppDelegate::shortcutRecording() const
 {
     return false;  // Answers the shortcut recorder's state once the global shortcut exists.
-}
-
-bool AppDelegate::viewerVisible() const
-{
-    return false;  // Answers whether the viewer panel is up once the viewer exists.
-}
-
-void AppDelegate::dismissViewer()
-{
-    // Dismisses the viewer panel once the viewer exists.
-}
-
-void AppDelegate::installQuickLookInput()
-{
-    // Installs the viewer's key monitor once the viewer exists.
 }
 
 }  // namespace tz

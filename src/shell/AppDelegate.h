@@ -3,6 +3,7 @@
 #include "ClipWindow.h"
 #include "StatusItem.h"
 #include "WindowPlacement.h"
+#include "core/Clip.h"
 
 #include <QMessageBox>
 #include <QObject>
@@ -12,7 +13,9 @@
 #include <optional>
 
 class QAction;
+class QKeyEvent;
 class QMenu;
+class QWindow;
 
 namespace tz {
 
@@ -20,9 +23,11 @@ class Defaults;
 class DisplayIdentity;
 class ExportPanels;
 class LoginItem;
+class LocalKeyMonitor;
 class LoginSetting;
 class MainView;
 class PreviewView;
+class QuickLookController;
 class ScreenWatcher;
 class ShelfAnimator;
 class StackView;
@@ -87,6 +92,13 @@ public:
     // The purge-all alert while it is up on the main window.
     QMessageBox* purgeSheet() const { return m_purgeSheet; }
 
+    // The viewer (AppDelegateQuickLook.cpp), made on first use.
+    QuickLookController& quickLook();
+    // The viewer request of the preview shelf's picture (at actual size) and of Space.
+    void showQuickLook(const Clip& clip, const std::optional<Payload>& payload, bool actualSize);
+    // The viewer's keys and the history's arrow keys; true when the press is consumed.
+    bool handleQuickLookKey(QWindow* window, QKeyEvent* event);
+
 protected:
     // The hosted views; each returns a new widget for its window to own.
     QWidget* makeMainContent();
@@ -104,11 +116,12 @@ private:
     std::vector<DisplayConfiguration> currentScreens() const;
     bool hasAttachedSheet() const;
 
-    // Stand-ins for the parts of the interface not built yet.
+    // Stand-in for the part of the interface not built yet.
     bool shortcutRecording() const;
     bool viewerVisible() const;
     void dismissViewer();
     void installQuickLookInput();
+    bool arrowKey(QWindow* window, QKeyEvent* event, bool editing);
 
     std::unique_ptr<Store> m_store;
     std::shared_ptr<Defaults> m_defaults;
@@ -130,6 +143,8 @@ private:
     // The main window's keyboard commands (Linux has no application menu bar).
     std::vector<QAction*> m_menuActions;
     bool m_moving = false;
+    std::unique_ptr<QuickLookController> m_quickLook;
+    std::unique_ptr<LocalKeyMonitor> m_localInputMonitor;
 };
 
 }  // namespace tz

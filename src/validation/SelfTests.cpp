@@ -10,6 +10,7 @@
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
 #include "platform/TypeIdentifier.h"
+#include "shell/LoadedQuickLook.h"
 
 #include <QImage>
 #include <QLocale>
@@ -218,6 +219,17 @@ void olderCompositions(Catalogue& c)
     if (!c.decoded)
         ValidationLine::fail(QStringLiteral("the composed clip did not decode"));
     ValidationLine::check(imageParts(*c.decoded) == 2, QStringLiteral("two original images survive composition persistence"));
+
+    const LoadedQuickLook loaded = LoadedQuickLook::load(*c.decoded, std::nullopt);
+    const auto* text = std::get_if<LoadedQuickLook::Text>(&loaded.content);
+    if (!text)
+        ValidationLine::fatal(QStringLiteral("composition was treated as single image"));
+    const std::vector<AttachmentRun> runs = text->text.attachmentRuns();
+    const auto pictures = std::count_if(runs.begin(), runs.end(), [](const AttachmentRun& run) { return run.attachment.has_value(); });
+    QString expected = c.composed.searchableText;
+    expected.replace(QStringLiteral("[Image]"), QString(QChar(RichText::attachmentCharacter)));
+    ValidationLine::check(pictures == 2 && text->text.plainString() == expected,
+                          QStringLiteral("Quick Look retains every image and text segment"));
 }
 
 void reorder(Catalogue& c)

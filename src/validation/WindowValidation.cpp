@@ -6,6 +6,7 @@
 #include "core/Store.h"
 #include "interface/StackAutoScroll.h"
 #include "interface/StackView.h"
+#include "WindowValidationViewer.h"
 #include "platform/Application.h"
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
@@ -31,6 +32,8 @@ namespace {
 using Screens = std::vector<DisplayConfiguration>;
 
 const QSizeF windowSize(476, 560);
+// Under the current folder.
+const QString snapshotFolder = QStringLiteral("/docs/validation/CR-003-004");
 
 // The displays the placement checks move between (y-up frames).
 struct Displays {
@@ -74,7 +77,7 @@ void preconditions(Fixtures& f)
     if (Application::activationPolicy() != ActivationPolicy::Prohibited || Application::isActive())
         ValidationLine::fail(QStringLiteral("window checks run with activation prohibited and the application inactive"));
     // The snapshots of native windows land here; a folder that cannot be made is ignored.
-    QDir().mkpath(QDir::currentPath() + QStringLiteral("/docs/validation/CR-003-004"));
+    QDir().mkpath(QDir::currentPath() + snapshotFolder);
     f.suite = Defaults::suite(f.suiteName);
     if (!f.suite)
         ValidationLine::fail(QStringLiteral("the window-tests settings suite could not be made"));
@@ -250,13 +253,19 @@ void run()
     recovery(fixtures);
     shelves();
     dragRegion();
-    // The viewer's checks (content loads, zoom, long and opaque text) join here, in order.
+    WindowValidationViewer viewer(QDir::currentPath() + snapshotFolder);
+    viewer.rules();
+    viewer.contentLoads();
+    viewer.panel();
+    viewer.longText();
+    viewer.opaqueContent();
     mainWindowFlags(fixtures);
     // The settings windows join here.
     stackShelf();
-    // The viewer snapshot joins here.
+    viewer.snapshot();
     purgeConfirmation();
     ValidationLine::plain(QString::number(ValidationLine::count()) + QStringLiteral(" window checks passed"));
+    viewer.cleanUp();
     Defaults::removeSuite(fixtures.suiteName);
 }
 

@@ -199,7 +199,8 @@ TEST_F(MainViewTest, CtrlFFocusesTheSearchAndARowClickEndsIt)
     m_view->show();
     m_view->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
-    m_view->list()->setFocus();
+    EXPECT_TRUE(m_view->list()->hasFocus()) << "the view opens with the keyboard in the list";
+    EXPECT_FALSE(m_view->isSearching());
     QTest::keyClick(m_view->list(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(m_view->isSearching());
     QTest::keyClicks(m_view->searchField()->lineEdit(), QStringLiteral("clip"));

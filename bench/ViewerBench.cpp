@@ -1,0 +1,175 @@
+// The viewer: Space to the first paint of "Loading…" and to the first paint of
+// the content, for a 6000 × 4000 JPEG and a 10 MB text; and zooming a
+// 6000 × 4000 picture (each step's hold of the GUI thread, and the longest).
+// Offscreen unless QT_QPA_PLATFORM says otherwise.
+
+#include "platform/ImageInfo.h"
+#include "platform/TypeIdentifier.h"
+#include "shell/QuickLookController.h"
+#include "shell/ZoomImageScrollView.h"
+
+#include "BenchMain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QLinearGradient>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+using namespace tz;
+
+Clip pictureClip;
+Clip textClip;
+
+QImage photo()
+{
+    QImage image(QSize(6000, 4000), QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient gradient(QPointF(0, 0), QPointF(6000, 4000));
+    gradient.setColorAt(0, QColor(0xAF, 0x52, 0xDE));
+    gradient.setColorAt(1, QColor(0x00, 0x7A, 0xFF));
+    painter.fillRect(image.rect(), gradient);
+    return image;
+}
+
+void makeClips()
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter(&buffer, "jpeg").write(photo());
+    Payload::Representations picture;
+    picture.insert(Type::jpeg, jpeg);
+    pictureClip = Clip::make({Payload(picture)}, QStringLiteral("Bench"));
+    QByteArray text;
+    const QByteArray line = "A line of a long text that someone copied, with some words in it.\n";
+    while (text.size() < 10 * 1000 * 1000)
+        text += line;
+    Payload::Representations plain;
+    plain.insert(Type::string, text);
+    textClip = Clip::make({Payload(plain)}, QStringLiteral("Bench"));
+}
+
+// Counts the paints of a window's widgets.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+template<typename Done>
+void spinUntil(Done done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+}
+
+// Space to the first paint of "Loading…", and to the first paint of the content.
+void spaceToPaint(benchmark::State& state, const Clip& clip, bool image)
+{
+    QWidget owner;
+    owner.setGeometry(300, 100, 476, 560);
+    owner.show();
+    QuickLookController viewer;
+    viewer.setOwner(&owner);
+    PaintCounter counter;
+    double loading = 0, content = 0, slowest = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        viewer.show(clip, std::nullopt, false);
+        QWidget* panel = viewer.panel();
+        for (QWidget* widget : panel->findChildren<QWidget*>())
+            widget->installEventFilter(&counter);
+        panel->installEventFilter(&counter);
+        counter.paints = 0;
+        spinUntil([&] { return counter.paints > 0; });
+        const double first = timer.nsecsElapsed() / 1e6;
+        const auto installed = [&] {
+            if (image)
+                return viewer.imageScroll() != nullptr;
+            return viewer.panel()->windowTitle() == QLatin1String("Quick Look")
+                   && !viewer.panel()->findChildren<QWidget*>(QStringLiteral("qt_scrollarea_viewport")).isEmpty();
+        };
+        spinUntil(installed);
+        for (QWidget* widget : panel->findChildren<QWidget*>())
+            widget->installEventFilter(&counter);
+        counter.paints = 0;
+        QElapsedTimer hold;
+        hold.start();
+        spinUntil([&] { return counter.paints > 0; });
+        slowest = std::max(slowest, hold.nsecsElapsed() / 1e6);
+        const double shown = timer.nsecsElapsed() / 1e6;
+        state.SetIterationTime(shown / 1000);
+        loading += first;
+        content += shown;
+        viewer.dismiss(false);
+        QCoreApplication::processEvents();
+    }
+    state.counters["loading_paint_ms"] = loading / state.iterations();
+    state.counters["content_paint_ms"] = content / state.iterations();
+}
+
+void BM_SpaceToPaintJpeg6000x4000(benchmark::State& state) { spaceToPaint(state, pictureClip, true); }
+BENCHMARK(BM_SpaceToPaintJpeg6000x4000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_SpaceToPaintText10MB(benchmark::State& state) { spaceToPaint(state, textClip, false); }
+BENCHMARK(BM_SpaceToPaintText10MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// One zoom step and its repaint, as the GUI thread holds for them; smooth
+// copies made meanwhile on worker threads are painted as they arrive.
+void BM_ZoomStep6000x4000(benchmark::State& state)
+{
+    ZoomImageScrollView view;
+    view.resize(820, 640);
+    view.show();
+    const QImage image = photo();
+    view.setImage(image, image.size(), view.devicePixelRatioF());
+    view.fitImage();
+    view.viewport()->repaint();
+    double longest = 0;
+    bool in = true;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        view.setZoom(in ? view.magnification() * 1.25 : view.magnification() / 1.25);
+        view.viewport()->repaint();
+        const double hold = timer.nsecsElapsed() / 1e6;
+        longest = std::max(longest, hold);
+        state.SetIterationTime(hold / 1000);
+        if (view.magnification() > 4)
+            in = false;
+        else if (view.magnification() < 0.05)
+            in = true;
+        // Whatever arrived meanwhile is painted too, and counts as a hold.
+        QElapsedTimer events;
+        events.start();
+        QCoreApplication::processEvents();
+        longest = std::max(longest, events.nsecsElapsed() / 1e6);
+    }
+    state.counters["longest_hold_ms"] = longest;
+}
+BENCHMARK(BM_ZoomStep6000x4000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(60);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return runBenchmarks<QApplication>(argc, argv, [](const QString&) {
+        QImageReader::setAllocationLimit(imageAllocationLimitMiB);
+        makeClips();
+    });
+}

@@ -1,0 +1,510 @@
+#include "QuickLookController.h"
+
+#include "ViewerFilePreview.h"
+#include "ImageZoom.h"
+#include "WindowPlacement.h"
+#include "ZoomImageScrollView.h"
+#include "ViewerDocument.h"
+#include "interface/Symbols.h"
+#include "platform/GlobalMouseMonitor.h"
+#include "platform/SerialQueue.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QWindow>
+
+#include <cmath>
+#include <utility>
+
+namespace tz {
+namespace {
+
+constexpr double zoomStep = 1.25;
+constexpr int toolsHeight = 40;
+
+// The decorated panel; its close box and display changes go to the controller.
+class QuickLookPanel : public QWidget {
+public:
+    explicit QuickLookPanel(QuickLookController* controller)
+        : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+          m_controller(controller)
+    {
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->ignore();
+        if (m_controller)
+            m_controller->windowShouldClose();
+    }
+    void changeEvent(QEvent* event) override
+    {
+        QWidget::changeEvent(event);
+        if (event->type() == QEvent::ScreenChangeInternal && m_controller)
+            m_controller->backingPropertiesChanged();
+    }
+
+private:
+    QPointer<QuickLookController> m_controller;
+};
+
+QToolButton* symbolButton(const QString& symbol, const QString& label, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    const qreal dpr = parent->devicePixelRatioF();
+    button->setIcon(QIcon(Symbols::pixmap(symbol, 16, parent->palette().color(QPalette::ButtonText), dpr)));
+    button->setIconSize(QSize(16, 16));
+    button->setToolTip(label);
+    button->setAccessibleName(label);
+    button->setAutoRaise(true);
+    return button;
+}
+
+QPushButton* titledButton(const QString& title, const QString& label, QWidget* parent)
+{
+    auto* button = new QPushButton(title, parent);
+    button->setAccessibleName(label);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QRectF primary() { return ScreenRect::primaryGeometry(); }
+
+// The frame is the whole window with the title bar that the window manager
+// adds; once the panel has been shown that bar's size is known and the content
+// gets the rest.
+void setPanelFrame(QWidget* panel, const ScreenRect& frame)
+{
+    const QRect rect = frame.toQt(primary()).toRect();
+    const QSize decoration = panel->frameGeometry().size() - panel->geometry().size();
+    panel->resize((rect.size() - decoration).expandedTo(QSize(1, 1)));
+    panel->move(rect.topLeft());
+}
+
+ScreenRect visibleFrameOf(const QScreen* screen) { return ScreenRect::fromQt(QRectF(screen->availableGeometry()), primary()); }
+
+}  // namespace
+
+class QuickLookController::DocumentHandoff {
+public:
+    // Call on the thread that made `document`.
+    explicit DocumentHandoff(std::unique_ptr<QTextDocument> document) : m_document(document.release())
+    {
+        m_document->moveToThread(QCoreApplication::instance()->thread());
+    }
+    ~DocumentHandoff()
+    {
+        if (m_document)
+            m_document->deleteLater();
+    }
+    std::unique_ptr<QTextDocument> take() { return std::unique_ptr<QTextDocument>(std::exchange(m_document, nullptr)); }
+
+private:
+    QTextDocument* m_document;
+};
+
+bool QuickLookController::PreviewRequest::isCancelled()
+{
+    std::lock_guard guard(lock);
+    return cancelled;
+}
+
+void QuickLookController::PreviewRequest::cancel()
+{
+    std::lock_guard guard(lock);
+    cancelled = true;
+}
+
+QuickLookController::QuickLookController(QObject* parent, Loader loader)
+    : QObject(parent), m_load(loader ? std::move(loader) : Loader(&LoadedQuickLook::load)),
+      m_loader(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.quicklook")))
+{
+}
+
+QuickLookController::~QuickLookController()
+{
+    if (m_pendingRequest)
+        m_pendingRequest->cancel();
+    removeDismissalMonitors();
+    delete m_panel;
+    // The queue finishes a load still running; its result finds no controller.
+    m_loader.reset();
+}
+
+bool QuickLookController::isShown() const { return m_panel && m_panel->isVisible(); }
+
+ScreenRect QuickLookController::frame(const ScreenRect& around, const ScreenRect& visible)
+{
+    const double width = std::max(std::min(visible.width - 32, 820.0), 1.0);
+    const double height = std::max(std::min(visible.height - 32, 680.0), 1.0);
+    const ScreenRect centred{around.midX() - width / 2, around.midY() - height / 2, width, height};
+    return WindowPlacement::constrain(centred, visible);
+}
+
+QString QuickLookController::zoomText(double magnification)
+{
+    const double percent = magnification * 100;
+    return magnification < 0.1 ? QString::asprintf("%.1f%%", percent) : QString::asprintf("%.0f%%", percent);
+}
+
+QWidget* QuickLookController::makePanel(const ScreenRect& frame)
+{
+    auto* panel = new QuickLookPanel(this);
+    m_panel = panel;
+    panel->setWindowTitle(QStringLiteral("Quick Look"));
+    panel->setMinimumSize(int(std::min(frame.width, 320.0)), int(std::min(frame.height, 240.0)));
+    setPanelFrame(panel, frame);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    makeTools();
+    column->addWidget(m_tools);
+    m_contentContainer = new QWidget(panel);
+    m_contentLayout = new QVBoxLayout(m_contentContainer);
+    m_contentLayout->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_contentContainer, 1);
+    return panel;
+}
+
+void QuickLookController::makeTools()
+{
+    m_tools = new QWidget(m_panel);
+    auto* row = new QHBoxLayout(m_tools);
+    row->setSpacing(10);
+    row->setContentsMargins(14, 7, 14, 7);
+    QToolButton* out = symbolButton(QStringLiteral("minus.magnifyingglass"), QStringLiteral("Zoom out"), m_tools);
+    QToolButton* in = symbolButton(QStringLiteral("plus.magnifyingglass"), QStringLiteral("Zoom in"), m_tools);
+    QPushButton* actual = titledButton(QStringLiteral("Actual Size"),
+                                       QStringLiteral("Actual size, one image pixel per display pixel"), m_tools);
+    QPushButton* fitButton = titledButton(QStringLiteral("Fit"), QStringLiteral("Fit image to window"), m_tools);
+    m_zoomLabel = new QLabel(m_tools);
+    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    digits.setPixelSize(11);
+    m_zoomLabel->setFont(digits);
+    m_zoomLabel->setForegroundRole(QPalette::PlaceholderText);
+    for (QWidget* item : std::initializer_list<QWidget*>{out, in, actual, fitButton, m_zoomLabel})
+        row->addWidget(item);
+    row->addStretch();
+    connect(out, &QToolButton::clicked, this, &QuickLookController::zoomOut);
+    connect(in, &QToolButton::clicked, this, &QuickLookController::zoomIn);
+    connect(actual, &QPushButton::clicked, this, &QuickLookController::actualSize);
+    connect(fitButton, &QPushButton::clicked, this, &QuickLookController::fit);
+    setToolsShown(false);
+}
+
+void QuickLookController::setToolsShown(bool shown)
+{
+    if (!m_tools)
+        return;
+    m_tools->setFixedHeight(shown ? toolsHeight : 0);
+    m_tools->setVisible(shown);
+}
+
+QScreen* QuickLookController::ownerScreen() const
+{
+    if (m_owner && m_owner->screen())
+        return m_owner->screen();
+    if (QGuiApplication::primaryScreen())
+        return QGuiApplication::primaryScreen();
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    return screens.isEmpty() ? nullptr : screens.front();
+}
+
+void QuickLookController::show(const Clip& clip, const std::optional<Payload>& payload, bool actualSize)
+{
+    if (!m_owner)
+        return;
+    m_clipID = clip.id;
+    QScreen* screen = ownerScreen();
+    if (!screen)
+        return;
+    const ScreenRect visible = visibleFrameOf(screen);
+    const ScreenRect ownerFrame = ScreenRect::fromQt(QRectF(m_owner->frameGeometry()), primary());
+    if (!m_panel)
+        makePanel(frame(ownerFrame, visible));
+    // Browsing from one clip to the next keeps the focus to give back.
+    if (!m_panel->isVisible())
+        m_previousResponder = m_owner->focusWidget() ? m_owner->focusWidget() : m_owner.data();
+
+    if (m_pendingRequest)
+        m_pendingRequest->cancel();
+    auto request = std::make_shared<PreviewRequest>();
+    m_pendingRequest = request;
+    const quint64 generation = ++m_generation;
+
+    m_panel->setPalette(m_owner->palette());
+    const ScreenRect f = frame(ownerFrame, visible);
+    m_panel->setMinimumSize(int(std::min(f.width, 320.0)), int(std::min(f.height, 240.0)));
+    // At least one pixel: a screen under 32 points would otherwise give a negative size.
+    m_panel->setMaximumSize(int(std::max(visible.width - 32, 1.0)), int(std::max(visible.height - 32, 1.0)));
+    setPanelFrame(m_panel, f);
+
+    setToolsShown(false);
+    m_imageScroll = nullptr;
+    installContent(message(QStringLiteral("Loading…")));
+
+    m_panel->winId();
+    if (m_panel->windowHandle() && m_owner->windowHandle())
+        m_panel->windowHandle()->setTransientParent(m_owner->windowHandle());
+    m_panel->show();
+    m_panel->activateWindow();
+    installDismissalMonitors();
+
+    QPointer<QuickLookController> self(this);
+    m_loader->async([self, request, generation, clip, payload, actualSize, palette = m_panel->palette(), load = m_load] {
+        if (request->isCancelled())
+            return;
+        auto loaded = std::make_shared<const LoadedQuickLook>(load(clip, payload));
+        if (request->isCancelled())
+            return;
+        // A long text is laid into its document here, not on the GUI thread.
+        std::shared_ptr<DocumentHandoff> document;
+        if (const auto* text = std::get_if<LoadedQuickLook::Text>(&loaded->content)) {
+            document = std::make_shared<DocumentHandoff>(ViewerDocument::build(text->text, text->pictures, palette));
+            if (request->isCancelled())
+                return;
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, generation, loaded, document, actualSize] {
+                // Overtaken by a newer show or a dismissal: dropped without a word.
+                if (self && self->m_generation == generation && self->isShown())
+                    self->display(*loaded, actualSize, document);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void QuickLookController::display(const LoadedQuickLook& loaded, bool actualSize,
+                                  std::shared_ptr<DocumentHandoff> document)
+{
+    if (!m_panel)
+        return;
+    m_imageScroll = nullptr;
+    setToolsShown(false);
+    m_panel->setWindowTitle(QStringLiteral("Quick Look"));
+    if (const auto* image = std::get_if<LoadedQuickLook::Image>(&loaded.content)) {
+        showImage(*image, actualSize);
+    } else if (const auto* text = std::get_if<LoadedQuickLook::Text>(&loaded.content)) {
+        installContent(textView(*text, document ? document->take() : nullptr));
+    } else if (const auto* file = std::get_if<LoadedQuickLook::File>(&loaded.content)) {
+        const QString path = file->url.toLocalFile();
+        const QFileInfo info(path);
+        if (info.isFile() && info.isReadable()) {
+            installContent(new ViewerFilePreview(path));
+            m_panel->setWindowTitle(info.fileName());
+        } else {
+            installContent(message(QStringLiteral("The file is unavailable at ") + path));
+        }
+    } else {
+        installContent(message(std::get<LoadedQuickLook::Unsupported>(loaded.content).message));
+    }
+}
+
+void QuickLookController::showImage(const LoadedQuickLook::Image& image, bool actualSize)
+{
+    auto* scroll = new ZoomImageScrollView;
+    m_imageScroll = scroll;
+    setToolsShown(true);
+    installContent(scroll);
+    // The fit uses the final size of the view.
+    if (m_panel->layout())
+        m_panel->layout()->activate();
+    scroll->setImage(image.image, image.pixels, m_panel->devicePixelRatioF());
+    scroll->changed = [this] { updateZoomLabel(); };
+    if (actualSize)
+        scroll->setZoom(1);
+    else
+        scroll->fitImage();
+    m_panel->setWindowTitle(QStringLiteral("Image"));
+}
+
+QWidget* QuickLookController::textView(const LoadedQuickLook::Text& text, std::unique_ptr<QTextDocument> document)
+{
+    auto* view = new QTextEdit;
+    view->setReadOnly(true);
+    view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setLineWrapMode(QTextEdit::WidgetWidth);
+    if (!document)
+        document = ViewerDocument::build(text.text, text.pictures, m_panel ? m_panel->palette() : view->palette());
+    // The view owns the document from here on.
+    document->setParent(view);
+    view->setDocument(document.release());
+    const QSize size = m_contentContainer && !m_contentContainer->size().isEmpty() ? m_contentContainer->size()
+                                                                                   : QSize(700, 500);
+    view->resize(size);
+    return view;
+}
+
+QWidget* QuickLookController::message(const QString& text)
+{
+    auto* view = new QWidget;
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(24, 0, 24, 0);
+    auto* label = new QLabel(text, view);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->setMaximumWidth(600);
+    label->setForegroundRole(QPalette::PlaceholderText);
+    column->addWidget(label, 0, Qt::AlignCenter);
+    return view;
+}
+
+void QuickLookController::installContent(QWidget* view)
+{
+    if (!m_contentContainer)
+        return;
+    while (QLayoutItem* item = m_contentLayout->takeAt(0)) {
+        if (QWidget* old = item->widget())
+            old->deleteLater(), old->hide();
+        delete item;
+    }
+    if (!view)
+        return;
+    view->setParent(m_contentContainer);
+    m_contentLayout->addWidget(view);
+    view->show();
+}
+
+void QuickLookController::updateZoomLabel()
+{
+    if (m_zoomLabel && m_imageScroll)
+        m_zoomLabel->setText(zoomText(m_imageScroll->magnification()));
+}
+
+void QuickLookController::zoomIn()
+{
+    if (m_imageScroll)
+        m_imageScroll->setZoom(m_imageScroll->magnification() * zoomStep);
+}
+
+void QuickLookController::zoomOut()
+{
+    if (m_imageScroll)
+        m_imageScroll->setZoom(m_imageScroll->magnification() / zoomStep);
+}
+
+void QuickLookController::actualSize()
+{
+    if (m_imageScroll)
+        m_imageScroll->setZoom(1);
+}
+
+void QuickLookController::fit()
+{
+    if (m_imageScroll)
+        m_imageScroll->fitImage();
+}
+
+void QuickLookController::dismiss(bool restoreFocus)
+{
+    m_clipID.reset();
+    ++m_generation;
+    if (m_pendingRequest) {
+        m_pendingRequest->cancel();
+        m_pendingRequest.reset();
+    }
+    removeDismissalMonitors();
+    if (!m_panel)
+        return;
+    const bool wasKey = m_panel->isActiveWindow();
+    m_panel->hide();
+    m_imageScroll = nullptr;
+    installContent(nullptr);
+    if (restoreFocus && wasKey && QGuiApplication::applicationState() == Qt::ApplicationActive && m_owner) {
+        m_owner->activateWindow();
+        // The widget that had the focus may be gone meanwhile.
+        if (m_previousResponder)
+            m_previousResponder->setFocus(Qt::OtherFocusReason);
+    }
+    m_previousResponder = nullptr;
+}
+
+bool QuickLookController::windowShouldClose()
+{
+    dismiss(true);
+    return false;
+}
+
+void QuickLookController::backingPropertiesChanged()
+{
+    if (m_panel && m_imageScroll)
+        m_imageScroll->updateBackingScale(m_panel->devicePixelRatioF());
+}
+
+void QuickLookController::recoverFrame()
+{
+    if (!isShown())
+        return;
+    QScreen* screen = m_owner && m_owner->screen() ? m_owner->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    ScreenRect area = visibleFrameOf(screen);
+    area = {area.x + 16, area.y + 16, std::max(area.width - 32, 1.0), std::max(area.height - 32, 1.0)};
+    const ScreenRect current = ScreenRect::fromQt(QRectF(m_panel->frameGeometry()), primary());
+    const double width = std::min(current.width, area.width);
+    const double height = std::min(current.height, area.height);
+    m_panel->setMaximumSize(int(area.width), int(area.height));
+    m_panel->setMinimumSize(int(std::min(width, 320.0)), int(std::min(height, 240.0)));
+    const ScreenRect placed = WindowPlacement::constrain({current.x, current.y, width, height}, area);
+    setPanelFrame(m_panel, placed);
+    if (m_imageScroll)
+        m_imageScroll->updateBackingScale(screen->devicePixelRatio());
+}
+
+void QuickLookController::installDismissalMonitors()
+{
+    removeDismissalMonitors();
+    // Clicks in the application's own windows, seen before their targets.
+    qApp->installEventFilter(this);
+    m_monitoring = true;
+    // Clicks elsewhere on the desktop, also where they take no focus.
+    m_outsideMouse = std::make_unique<GlobalMouseMonitor>([this] { dismiss(false); });
+    m_inactiveObserver = connect(
+        qGuiApp, &QGuiApplication::applicationStateChanged, this,
+        [this](Qt::ApplicationState) {
+            if (QGuiApplication::applicationState() != Qt::ApplicationActive)
+                dismiss(false);
+        },
+        Qt::QueuedConnection);
+}
+
+void QuickLookController::removeDismissalMonitors()
+{
+    if (m_monitoring)
+        qApp->removeEventFilter(this);
+    m_monitoring = false;
+    // Not deleted from inside its own callback: it may be the caller.
+    if (m_outsideMouse)
+        m_outsideMouse.release()->deleteLater();
+    disconnect(m_inactiveObserver);
+    m_inactiveObserver = {};
+}
+
+bool QuickLookController::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) && watched->isWindowType()) {
+        const QWindow* target = static_cast<QWindow*>(watched);
+        const QWindow* own = m_panel ? m_panel->windowHandle() : nullptr;
+        // The click goes on to its target.
+        if (target != own)
+            dismiss(false);
+    }
+    return false;
+}
+
+}  // namespace tz

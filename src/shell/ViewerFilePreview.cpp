@@ -1,0 +1,143 @@
+#include "ViewerFilePreview.h"
+
+#include "ZoomImageScrollView.h"
+#include "interface/Symbols.h"
+#include "platform/FilePrefix.h"
+#include "platform/ImageInfo.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLocale>
+#include <QMimeDatabase>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QThreadPool>
+#include <QVBoxLayout>
+
+namespace tz {
+
+struct ViewerFilePreview::Result {
+    QString kind;      // "image", "text", "other", "unreadable"
+    QString mimeName;  // the type's description
+    qint64 size = 0;
+    QImage image;
+    QString text;
+    bool truncated = false;
+};
+
+namespace {
+
+ViewerFilePreview::Result readFile(const QString& path)
+{
+    ViewerFilePreview::Result result;
+    const QMimeDatabase mimes;
+    QMimeType type = mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+    const bool image = type.name().startsWith(QLatin1String("image/"));
+    const std::optional<FilePrefix> prefix =
+        FilePrefix::read(path, image ? ViewerFilePreview::imageLimit : ViewerFilePreview::textLimit);
+    if (!prefix) {
+        result.kind = QStringLiteral("unreadable");
+        return result;
+    }
+    result.size = prefix->fileSize;
+    if (type.isDefault())
+        type = mimes.mimeTypeForFileNameAndData(path, prefix->bytes);
+    result.mimeName = type.comment();
+    if (image && prefix->isComplete()) {
+        result.image = ImageInfo::decodeUpright(prefix->bytes);
+        if (!result.image.isNull()) {
+            result.kind = QStringLiteral("image");
+            return result;
+        }
+    }
+    if (type.inherits(QStringLiteral("text/plain"))) {
+        result.kind = QStringLiteral("text");
+        result.text = QString::fromUtf8(prefix->bytes);
+        result.truncated = !prefix->isComplete();
+        return result;
+    }
+    result.kind = QStringLiteral("other");
+    return result;
+}
+
+}  // namespace
+
+ViewerFilePreview::ViewerFilePreview(const QString& path, QWidget* parent) : QWidget(parent), m_path(path)
+{
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(24, 20, 24, 20);
+    m_column->setSpacing(12);
+    auto* header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto* icon = new QLabel(this);
+    icon->setPixmap(Symbols::pixmap(QStringLiteral("doc"), 48, palette().color(QPalette::WindowText),
+                                    devicePixelRatioF()));
+    header->addWidget(icon, 0, Qt::AlignTop);
+    auto* names = new QVBoxLayout;
+    auto* name = new QLabel(QFileInfo(path).fileName(), this);
+    QFont bold = name->font();
+    bold.setPixelSize(16);
+    bold.setWeight(QFont::Medium);
+    name->setFont(bold);
+    name->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_details = new QLabel(this);
+    m_details->setForegroundRole(QPalette::PlaceholderText);
+    m_details->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    names->addWidget(name);
+    names->addWidget(m_details);
+    header->addLayout(names, 1);
+    m_column->addLayout(header);
+    m_column->addStretch(1);
+
+    QPointer<ViewerFilePreview> self(this);
+    std::weak_ptr<bool> alive = m_alive;
+    QThreadPool::globalInstance()->start([self, alive, path] {
+        if (alive.expired())
+            return;
+        Result result = readFile(path);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, result = std::move(result)] {
+                if (self)
+                    self->showResult(result);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+ViewerFilePreview::~ViewerFilePreview() { m_alive.reset(); }
+
+void ViewerFilePreview::showResult(const Result& result)
+{
+    m_shown = result.kind;
+    if (result.kind == QLatin1String("unreadable")) {
+        m_details->setText(QStringLiteral("The file is unavailable at ") + m_path);
+    } else {
+        m_details->setText(result.mimeName + QStringLiteral(" · ") + QLocale().formattedDataSize(result.size));
+    }
+    QWidget* content = nullptr;
+    if (result.kind == QLatin1String("image")) {
+        auto* image = new ZoomImageScrollView(this);
+        image->setImage(result.image, result.image.size(), devicePixelRatioF());
+        content = image;
+    } else if (result.kind == QLatin1String("text")) {
+        auto* text = new QPlainTextEdit(this);
+        text->setReadOnly(true);
+        text->setFrameShape(QFrame::NoFrame);
+        text->setPlainText(result.text);
+        content = text;
+    }
+    if (content) {
+        // The stretch at the end gives way to the content.
+        delete m_column->takeAt(m_column->count() - 1);
+        m_column->addWidget(content, 1);
+        if (auto* image = qobject_cast<ZoomImageScrollView*>(content)) {
+            m_column->activate();
+            image->fitImage();
+        }
+    }
+    emit loaded();
+}
+
+}  // namespace tz

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QVBoxLayout;
+
+namespace tz {
+
+// The viewer's preview of a file: its name, kind and size, then the picture of
+// an image file or the beginning of a text file. The file is read on a worker
+// thread, regular files only and never more than a bounded prefix, so a huge or
+// endless file cannot freeze the viewer or fill the memory.
+class ViewerFilePreview : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr qint64 textLimit = 1 << 20;
+    static constexpr qint64 imageLimit = qint64(256) << 20;
+
+    explicit ViewerFilePreview(const QString& path, QWidget* parent = nullptr);
+    ~ViewerFilePreview() override;
+
+    QString path() const { return m_path; }
+    // What the read found: "image", "text", "other" or "unreadable"; empty while reading.
+    QString shown() const { return m_shown; }
+
+    // What a read of the file found.
+    struct Result;
+
+signals:
+    void loaded();
+
+private:
+    void showResult(const Result& result);
+
+    QString m_path;
+    QString m_shown;
+    QVBoxLayout* m_column = nullptr;
+    QLabel* m_details = nullptr;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+}  // namespace tz

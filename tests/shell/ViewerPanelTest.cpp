@@ -1,0 +1,352 @@
+#include "QtPrinters.h"
+#include "TestImages.h"
+#include "platform/FilePrefix.h"
+#include "platform/TypeIdentifier.h"
+#include "shell/QuickLookController.h"
+#include "shell/QuickLookKeys.h"
+#include "shell/ViewerFilePreview.h"
+#include "shell/ZoomImageScrollView.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QWindow>
+
+#include <condition_variable>
+#include <mutex>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tz {
+namespace {
+
+using Action = QuickLookKeyAction;
+
+TEST(QuickLookKeysTest, SpaceAndEscapeRules)
+{
+    struct Row {
+        const char* name;
+        std::uint16_t key;
+        bool repeated, hasModifiers, inMain, inViewer, editing, recording, hasFocus;
+        Action expected;
+    } rows[] = {
+        {"Space opens the focused clip", 49, false, false, true, false, false, false, true, Action::Open},
+        {"Space while editing", 49, false, false, true, false, true, false, true, Action::Pass},
+        {"Space while recording", 49, false, false, true, false, false, true, true, Action::Pass},
+        {"Space in another window", 49, false, false, false, false, false, false, true, Action::Pass},
+        {"Space without a focused clip", 49, false, false, true, false, false, false, false, Action::Pass},
+        {"modified Space", 49, false, true, true, false, false, false, true, Action::Pass},
+        {"Space in the viewer", 49, false, false, false, true, false, false, true, Action::Dismiss},
+        {"Escape in the viewer", 53, false, false, false, true, false, false, true, Action::Dismiss},
+        {"held Escape in the viewer", 53, true, false, false, true, false, false, true, Action::Dismiss},
+        {"held Space in the main window", 49, true, false, true, false, false, false, true, Action::Swallow},
+        {"held Space in the viewer", 49, true, false, false, true, false, false, true, Action::Swallow},
+        {"held Space without a focused clip", 49, true, false, true, false, false, false, false, Action::Pass},
+        {"modified Space in the viewer", 49, false, true, false, true, false, false, true, Action::Pass},
+        {"Escape in the main window", 53, false, false, true, false, false, false, true, Action::Pass},
+        {"another key in the viewer", 0, false, false, false, true, false, false, true, Action::Pass},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(QuickLookKeys::action(r.key, r.repeated, r.hasModifiers, r.inMain, r.inViewer, r.editing, r.recording,
+                                        r.hasFocus),
+                  r.expected)
+            << r.name;
+}
+
+TEST(QuickLookKeysTest, ArrowTargets)
+{
+    const std::vector<QUuid> ids{QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid()};
+    using T = std::optional<std::size_t>;
+    struct Row {
+        const char* name;
+        std::vector<QUuid> list;
+        std::optional<QUuid> focus;
+        bool down;
+        T expected;
+    } rows[] = {
+        {"Down without focus goes to the first", ids, std::nullopt, true, T(0)},
+        {"Up without focus goes to the last", ids, std::nullopt, false, T(2)},
+        {"Down moves on", ids, ids[0], true, T(1)},
+        {"Up moves back", ids, ids[2], false, T(1)},
+        {"Down on the last stays", ids, ids[2], true, std::nullopt},
+        {"Up on the first stays", ids, ids[0], false, std::nullopt},
+        {"a focus filtered out counts as none", {ids[1], ids[2]}, ids[0], true, T(0)},
+        {"an empty list", {}, std::nullopt, true, std::nullopt},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(QuickLookKeys::arrowTarget(r.list, r.focus, r.down), r.expected) << r.name;
+}
+
+TEST(QuickLookControllerTest, FrameRules)
+{
+    const ScreenRect visible{0, 0, 1440, 900};
+    const ScreenRect owner{482, 170, 476, 560};
+    const ScreenRect f = QuickLookController::frame(owner, visible);
+    EXPECT_EQ(f, (ScreenRect{owner.midX() - 410, owner.midY() - 340, 820, 680}));
+    EXPECT_EQ(QuickLookController::frame({0, 0, 600, 500}, {0, 0, 600, 500}), (ScreenRect{16, 16, 568, 468}));
+    const ScreenRect tiny = QuickLookController::frame({0, 0, 20, 20}, {0, 0, 20, 20});
+    EXPECT_EQ(QSizeF(tiny.width, tiny.height), QSizeF(1, 1));
+    const ScreenRect nearEdge = QuickLookController::frame({1300, 200, 476, 560}, visible);
+    EXPECT_EQ(QSizeF(nearEdge.width, nearEdge.height), QSizeF(820, 680));
+    EXPECT_LE(nearEdge.maxX(), visible.maxX());
+}
+
+TEST(QuickLookControllerTest, ZoomText)
+{
+    const std::pair<double, const char*> rows[] = {{1, "100%"}, {0.5, "50%"}, {0.123, "12%"}, {0.4, "40%"},
+                                                   {0.05, "5.0%"}, {32, "3200%"}};
+    for (const auto& [zoom, text] : rows)
+        EXPECT_EQ(QuickLookController::zoomText(zoom), QString::fromLatin1(text)) << zoom;
+}
+
+Clip textClip(const QString& text)
+{
+    Payload::Representations representations;
+    representations.insert(Type::string, text.toUtf8());
+    return Clip::make({Payload(representations)}, QStringLiteral("Test"));
+}
+
+Clip fileClip(const QString& path)
+{
+    Payload::Representations representations;
+    representations.insert(Type::fileURL, QUrl::fromLocalFile(path).toEncoded());
+    return Clip::make({Payload(representations)}, QStringLiteral("Test"));
+}
+
+// A loader that holds each load until released, and records what it loaded.
+struct HeldLoader {
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool open = false;
+    std::vector<QString> loaded;
+
+    QuickLookController::Loader loader()
+    {
+        return [this](const Clip& clip, const std::optional<Payload>& payload) {
+            std::unique_lock lock(mutex);
+            wake.wait(lock, [this] { return open; });
+            loaded.push_back(clip.searchableText);
+            return LoadedQuickLook::load(clip, payload);
+        };
+    }
+    void release()
+    {
+        std::lock_guard lock(mutex);
+        open = true;
+        wake.notify_all();
+    }
+};
+
+class ViewerPanelTest : public ::testing::Test {
+protected:
+    ViewerPanelTest()
+    {
+        owner.setGeometry(400, 200, 476, 560);
+        search = new QLineEdit(&owner);
+        owner.show();
+        owner.activateWindow();
+        search->setFocus();
+    }
+    ~ViewerPanelTest() override { held.release(); }
+
+    // Waits, turning the event loop, until `done` holds or two seconds pass.
+    template<typename Done>
+    bool waitFor(Done done)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return done();
+    }
+    // The text the panel shows: a message, or the text view's plain text.
+    QString shownText() const
+    {
+        if (!controller->panel())
+            return {};
+        for (QLabel* label : controller->panel()->findChildren<QLabel*>())
+            if (label->isVisibleTo(controller->panel()) && !label->text().isEmpty() && label != controller->zoomLabel())
+                return label->text();
+        for (QTextEdit* text : controller->panel()->findChildren<QTextEdit*>())
+            return text->toPlainText();
+        return {};
+    }
+    void makeController(QuickLookController::Loader loader = {})
+    {
+        controller = std::make_unique<QuickLookController>(nullptr, std::move(loader));
+        controller->setOwner(&owner);
+    }
+
+    QWidget owner;
+    QLineEdit* search = nullptr;
+    HeldLoader held;
+    std::unique_ptr<QuickLookController> controller;
+};
+
+TEST_F(ViewerPanelTest, ShowsLoadingAtOnceThenTheContent)
+{
+    makeController(held.loader());
+    controller->show(textClip(QStringLiteral("hello")), std::nullopt, false);
+    ASSERT_TRUE(controller->isShown());
+    EXPECT_EQ(shownText(), QStringLiteral("Loading…"));
+    EXPECT_TRUE(controller->clipID());
+    held.release();
+    EXPECT_TRUE(waitFor([&] { return shownText() == QLatin1String("hello"); })) << shownText().toStdString();
+    EXPECT_EQ(controller->panel()->windowTitle(), QStringLiteral("Quick Look"));
+}
+
+TEST_F(ViewerPanelTest, OnlyTheLastOfManyShowsIsDisplayed)
+{
+    makeController(held.loader());
+    for (int i = 0; i < 20; ++i)
+        controller->show(textClip(QStringLiteral("clip %1").arg(i)), std::nullopt, false);
+    held.release();
+    EXPECT_TRUE(waitFor([&] { return shownText() == QLatin1String("clip 19"); })) << shownText().toStdString();
+    // Give older results every chance to arrive late.
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(shownText(), QStringLiteral("clip 19"));
+    std::lock_guard lock(held.mutex);
+    EXPECT_LE(held.loaded.size(), 2u) << "superseded requests skip their load";
+}
+
+TEST_F(ViewerPanelTest, DismissDuringALoadDropsItsResult)
+{
+    makeController(held.loader());
+    controller->show(textClip(QStringLiteral("late")), std::nullopt, false);
+    const quint64 generation = controller->generation();
+    controller->dismiss(false);
+    EXPECT_GT(controller->generation(), generation);
+    EXPECT_FALSE(controller->clipID());
+    held.release();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_FALSE(controller->isShown());
+}
+
+TEST_F(ViewerPanelTest, ImagesGetTheToolBarAndZoomLabel)
+{
+    makeController();
+    Payload::Representations representations;
+    representations.insert(Type::png, TestImages::filled(QSize(3000, 2000), Qt::blue, "png"));
+    controller->show(Clip::make({Payload(representations)}, QStringLiteral("Test")), std::nullopt, true);
+    ASSERT_TRUE(waitFor([&] { return controller->imageScroll() != nullptr; }));
+    EXPECT_EQ(controller->panel()->windowTitle(), QStringLiteral("Image"));
+    EXPECT_EQ(controller->tools()->height(), 40);
+    EXPECT_DOUBLE_EQ(controller->imageScroll()->magnification(), 1);
+    EXPECT_EQ(controller->zoomLabel()->text(), QStringLiteral("100%"));
+    controller->zoomIn();
+    EXPECT_DOUBLE_EQ(controller->imageScroll()->magnification(), 1.25);
+    controller->zoomOut();
+    controller->zoomOut();
+    EXPECT_DOUBLE_EQ(controller->imageScroll()->magnification(), 0.8);
+    controller->fit();
+    EXPECT_TRUE(controller->imageScroll()->isFitting());
+    controller->actualSize();
+    EXPECT_EQ(controller->zoomLabel()->text(), QStringLiteral("100%"));
+}
+
+TEST_F(ViewerPanelTest, FilesThatCannotBeShownGetTheHonestMessage)
+{
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath(QStringLiteral("fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString gone = dir.filePath(QStringLiteral("gone.txt"));
+    makeController();
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path(), gone}) {
+        controller->show(fileClip(path), std::nullopt, false);
+        EXPECT_TRUE(waitFor([&] { return shownText() == QStringLiteral("The file is unavailable at ") + path; }))
+            << path.toStdString() << ": " << shownText().toStdString();
+    }
+    // The loader is still free for the next request.
+    controller->show(textClip(QStringLiteral("after")), std::nullopt, false);
+    EXPECT_TRUE(waitFor([&] { return shownText() == QLatin1String("after"); }));
+}
+
+TEST_F(ViewerPanelTest, RegularFilesArePreviewedFromABoundedPrefix)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.txt"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("first line\n");
+    ASSERT_TRUE(file.resize(qint64(16) << 20));  // far beyond the prefix that is read
+    file.close();
+    makeController();
+    controller->show(fileClip(path), std::nullopt, false);
+    ViewerFilePreview* preview = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        preview = controller->panel()->findChild<ViewerFilePreview*>();
+        return preview && !preview->shown().isEmpty();
+    }));
+    EXPECT_EQ(controller->panel()->windowTitle(), QStringLiteral("notes.txt"));
+    EXPECT_EQ(preview->shown(), QStringLiteral("text"));
+
+    const std::optional<FilePrefix> prefix = FilePrefix::read(path, ViewerFilePreview::textLimit);
+    ASSERT_TRUE(prefix);
+    EXPECT_EQ(prefix->bytes.size(), ViewerFilePreview::textLimit);
+    EXPECT_EQ(prefix->fileSize, qint64(16) << 20);
+    EXPECT_FALSE(prefix->isComplete());
+    EXPECT_FALSE(FilePrefix::read(QStringLiteral("/dev/zero"), 10)) << "devices are not read";
+    EXPECT_FALSE(FilePrefix::read(dir.path(), 10)) << "folders are not read";
+}
+
+TEST_F(ViewerPanelTest, DismissalGivesTheFocusBackOnlyWhenAsked)
+{
+    makeController();
+    controller->show(textClip(QStringLiteral("a")), std::nullopt, false);
+    controller->panel()->activateWindow();
+    ASSERT_TRUE(waitFor([&] { return controller->panel()->isActiveWindow(); }));
+    controller->dismiss(true);
+    EXPECT_FALSE(controller->isShown());
+    EXPECT_TRUE(waitFor([&] { return owner.isActiveWindow() && search->hasFocus(); }));
+
+    // A click on the owner closes the viewer; the click still reaches the owner.
+    controller->show(textClip(QStringLiteral("b")), std::nullopt, false);
+    ASSERT_TRUE(controller->isShown());
+    struct Counter : QObject {
+        int presses = 0;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            presses += event->type() == QEvent::MouseButtonPress;
+            return false;
+        }
+    } counter;
+    owner.installEventFilter(&counter);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(300, 300), owner.mapToGlobal(QPointF(300, 300)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(owner.windowHandle(), &press);
+    EXPECT_FALSE(controller->isShown());
+    EXPECT_EQ(counter.presses, 1);
+}
+
+TEST_F(ViewerPanelTest, CloseBoxOnlyHidesThePanel)
+{
+    makeController();
+    controller->show(textClip(QStringLiteral("a")), std::nullopt, false);
+    QPointer<QWidget> panel = controller->panel();
+    panel->close();
+    EXPECT_FALSE(controller->isShown());
+    ASSERT_TRUE(panel);
+    controller->show(textClip(QStringLiteral("b")), std::nullopt, false);
+    EXPECT_EQ(controller->panel(), panel.data());
+}
+
+TEST_F(ViewerPanelTest, ShowWithoutOwnerDoesNothing)
+{
+    controller = std::make_unique<QuickLookController>();
+    controller->show(textClip(QStringLiteral("a")), std::nullopt, false);
+    EXPECT_FALSE(controller->panel());
+    EXPECT_EQ(controller->generation(), 0u);
+}
+
+}  // namespace
+}  // namespace tz

@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The viewer on a real X server: another program copies a text and a picture;
+# in the main window Down focuses the newest clip and Space opens the viewer
+# with the picture; Escape closes it and the keyboard is back in the list
+# (Space opens it again); a click on another program's window, or on the
+# bare desktop, closes it.
+#   viewer-e2e.sh <tezmorin>      (run under xvfb-run -a)
+set -u
+binary=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/scratch-env.sh"
+history="$scratch/data/Tezmorin/history.json"
+
+fail() { echo "FAIL: $*"; echo "--- application output:"; cat "$scratch/app.log"; exit 1; }
+wait_for() {  # wait_for <description> <command...>
+  local what=$1; shift
+  for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
+  fail "$what"
+}
+records() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$history" 2>/dev/null || echo 0; }
+has_records() { [ "$(records)" = "$1" ]; }
+visible_named() { xdotool search --onlyvisible --class tezmorin 2>/dev/null | while read -r w; do
+  [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && echo "$w"; done | head -1; }
+main_shown() { main=$(xdotool search --onlyvisible --class tezmorin 2>/dev/null | while read -r w; do
+  xdotool getwindowgeometry "$w" | grep -q 'Geometry: 476x560$' && echo "$w"; done | head -1); [ -n "$main" ]; }
+viewer_shown() { viewer=$(visible_named "$1"); [ -n "$viewer" ]; }
+viewer_gone() { [ -z "$(visible_named Image)$(visible_named 'Quick Look')" ]; }
+main_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ]; }
+
+openbox >/dev/null 2>&1 & pids+=($!)
+sleep 0.5
+python3 "$here/make-png.py" "$scratch/red.png" 320 200
+# Another program's window, in a corner the viewer does not cover.
+xmessage -geometry 200x70+1075+725 "another program" & pids+=($!)
+other=""
+find_other() { other=$(xdotool search --onlyvisible --name '^xmessage$' 2>/dev/null | head -1); [ -n "$other" ]; }
+wait_for "the other program's window did not appear" find_other
+
+"$binary" >"$scratch/app.log" 2>&1 & pids+=($!)
+wait_for "the main window did not open" main_shown
+printf 'A text from xclip' | xclip -selection clipboard -i
+wait_for "the text was not recorded" has_records 1
+xclip -selection clipboard -t image/png -i "$scratch/red.png"
+wait_for "the picture was not recorded" has_records 2
+
+xdotool windowactivate --sync "$main"
+wait_for "the main window did not become active" main_active
+# The newest clip, the picture, is first in the list.
+xdotool key --window "$main" Down
+xdotool key space
+wait_for "Space did not open the viewer with the picture" viewer_shown Image
+
+xdotool key Escape
+wait_for "Escape did not close the viewer" viewer_gone
+wait_for "the keyboard did not go back to the main window" main_active
+xdotool key space
+wait_for "Space after Escape did not reopen the viewer: the keyboard is not in the list" viewer_shown Image
+
+xdotool mousemove --window "$other" 20 20 click 1
+wait_for "a click on another program's window did not close the viewer" viewer_gone
+main_shown || fail "the main window went away with the viewer"
+
+# A click on the bare desktop, which takes no focus, closes it too.
+xdotool windowactivate --sync "$main"
+xdotool key space
+wait_for "Space did not reopen the viewer" viewer_shown Image
+xdotool mousemove 5 795 click 1
+wait_for "a click on the desktop did not close the viewer" viewer_gone
+echo "PASS: viewer end to end"
