@@ -21,7 +21,7 @@ xcb_connection_t* connection()
 xcb_window_t rootWindow(xcb_connection_t* c)
 {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    return screen ? screen->root : XCB_WINDOW_NONE;
+    return screen ? screen->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 // Over one of our own windows the application sees the press itself.
