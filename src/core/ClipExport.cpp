@@ -8,16 +8,20 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
+#include <QTransform>
 
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,7 +64,7 @@ Format richPackage(const QByteArray& rtfd)
 
 Format fileCopy(const QUrl& url)
 {
-    const QString ext = pathExtension(url.fileName());
+    const QString ext = pathExtension(lastPathComponent(url));
     return {QStringLiteral("Original file"), ext, typeForExtension(ext, Type::data), std::nullopt, std::nullopt, url};
 }
 
@@ -172,6 +176,18 @@ QByteArray withOrientation(QByteArray jpeg, int orientation)
     return jpeg.insert(at, segment);
 }
 
+QImage oriented(const QImage& image, QImageIOHandler::Transformations orientation)
+{
+    QImage turned = image;
+    if (orientation & QImageIOHandler::TransformationMirror)
+        turned = turned.mirrored(true, false);
+    if (orientation & QImageIOHandler::TransformationFlip)
+        turned = turned.mirrored(false, true);
+    if (orientation & QImageIOHandler::TransformationRotate90)
+        turned = turned.transformed(QTransform().rotate(90));
+    return turned;
+}
+
 std::optional<QByteArray> encode(const QImage& image, const QString& imageType,
                                  QImageIOHandler::Transformations orientation)
 {
@@ -185,10 +201,17 @@ std::optional<QByteArray> encode(const QImage& image, const QString& imageType,
     // Only the lossy encoders take a quality; for PNG Qt would read it as "compress less".
     if (imageType == Type::jpeg || imageType == Type::webp)
         writer.setQuality(lossyQuality);
-    if (!writer.write(image))
+    if (imageType == Type::jpeg) {
+        if (!writer.write(image))
+            return std::nullopt;
+        if (orientation != QImageIOHandler::TransformationNone)
+            return withOrientation(bytes, exifOrientation(orientation));
+        return bytes;
+    }
+    // Qt's PNG and WebP writers have no place for the orientation: the pixels
+    // are turned instead, so the picture still shows the right way up.
+    if (!writer.write(oriented(image, orientation)))
         return std::nullopt;
-    if (imageType == Type::jpeg && orientation != QImageIOHandler::TransformationNone)
-        return withOrientation(bytes, exifOrientation(orientation));
     return bytes;
 }
 
@@ -263,29 +286,105 @@ tl::expected<void, Failure> copyContents(int source, const struct stat& info, co
     return {};
 }
 
+bool sameItem(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
 bool sameFile(const struct stat& source, const QString& destination)
 {
     struct stat target;
-    return ::stat(QFile::encodeName(destination).constData(), &target) == 0 && target.st_dev == source.st_dev
-        && target.st_ino == source.st_ino;
+    return ::stat(QFile::encodeName(destination).constData(), &target) == 0 && sameItem(target, source);
+}
+
+// Recreates the folder at `source` (an open descriptor) at `path`: regular files
+// with their permissions and times, links as links, subfolders in full. Other
+// kinds (FIFOs, sockets, devices) hold no content of their own and are left out.
+tl::expected<void, Failure> copyFolder(int source, const struct stat& info, const QString& path)
+{
+    if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0)
+        return failed(Failure::system(systemError()));
+    const int copy = ::dup(source);
+    DIR* listing = copy < 0 ? nullptr : ::fdopendir(copy);
+    if (!listing) {
+        const QString error = systemError();
+        if (copy >= 0)
+            ::close(copy);
+        return failed(Failure::system(error));
+    }
+    const std::unique_ptr<DIR, int (*)(DIR*)> closer(listing, ::closedir);
+    ::rewinddir(listing);
+    while (const dirent* entry = ::readdir(listing)) {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
+            continue;
+        const QString target = path + QLatin1Char('/') + QFile::decodeName(name);
+        struct stat item;
+        if (::fstatat(source, name, &item, AT_SYMLINK_NOFOLLOW) != 0)
+            return failed(Failure::system(systemError()));
+        if (S_ISLNK(item.st_mode)) {
+            std::array<char, 4096> link;
+            const ssize_t size = ::readlinkat(source, name, link.data(), link.size() - 1);
+            if (size < 0)
+                return failed(Failure::system(systemError()));
+            link[size_t(size)] = '\0';
+            if (::symlink(link.data(), QFile::encodeName(target).constData()) != 0)
+                return failed(Failure::system(systemError()));
+            continue;
+        }
+        if (!S_ISREG(item.st_mode) && !S_ISDIR(item.st_mode))
+            continue;
+        const Descriptor in(::openat(source, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        if (in.fd < 0 || ::fstat(in.fd, &item) != 0)
+            return failed(Failure::system(systemError()));
+        const tl::expected<void, Failure> copied =
+            S_ISDIR(item.st_mode) ? copyFolder(in.fd, item, target) : copyContents(in.fd, item, target);
+        if (!copied)
+            return copied;
+    }
+    const QByteArray encoded = QFile::encodeName(path);
+    const struct timespec times[2] = {info.st_atim, info.st_mtim};
+    if (::chmod(encoded.constData(), info.st_mode & 07777) != 0
+        || ::utimensat(AT_FDCWD, encoded.constData(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return failed(Failure::system(systemError()));
+    return {};
+}
+
+// Whether the folder that will hold `destination` is `source` or lies inside
+// it: the copy would then walk into itself.
+bool insideFolder(const struct stat& source, const QString& destination)
+{
+    QString folder = QFileInfo(destination).absolutePath();
+    for (;;) {
+        struct stat info;
+        if (::stat(QFile::encodeName(folder).constData(), &info) == 0 && sameItem(info, source))
+            return true;
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (parent == folder)
+            return false;
+        folder = parent;
+    }
 }
 
 tl::expected<void, Failure> writeFileCopy(const QUrl& url, const QString& destination)
 {
     const QByteArray source = QFile::encodeName(url.toLocalFile());
-    // Only regular files are opened at all: opening a device can act on it, and
-    // a FIFO without a writer would block the worker.
+    // Only regular files and folders are opened at all: opening a device can act
+    // on it, and a FIFO without a writer would block the worker.
     struct stat info;
-    if (::stat(source.constData(), &info) != 0 || !S_ISREG(info.st_mode))
+    if (::stat(source.constData(), &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))
         return failed(Failure::source());
     const Descriptor in(::open(source.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (in.fd < 0 || ::fstat(in.fd, &info) != 0 || !S_ISREG(info.st_mode))
+    if (in.fd < 0 || ::fstat(in.fd, &info) != 0 || !(S_ISREG(info.st_mode) || S_ISDIR(info.st_mode)))
         return failed(Failure::source());
     // Device and inode, not paths: links and other spellings of the source count too.
     if (sameFile(info, destination))
         return failed(Failure::source());
+    const bool folder = S_ISDIR(info.st_mode);
+    if (folder && insideFolder(info, destination))
+        return failed(Failure::source());
+    // Built whole under a hidden name beside the destination, then one rename.
     ExportTempItem temp(destination, QString());
-    if (tl::expected<void, Failure> copied = copyContents(in.fd, info, temp.path()); !copied)
+    const tl::expected<void, Failure> copied =
+        folder ? copyFolder(in.fd, info, temp.path()) : copyContents(in.fd, info, temp.path());
+    if (!copied)
         return copied;
     return temp.moveIntoPlace();
 }
@@ -297,9 +396,10 @@ tl::expected<void, Failure> writePackage(const QByteArray& flatRtfd, const QStri
     const std::optional<RichText> document = RichTextFormat::read(RichTextFormat::Kind::FlatRtfd, flatRtfd);
     if (!document)
         return failed(Failure::system(QStringLiteral("The rich text with attachments could not be read.")));
-    // The package writer builds it complete under a hidden name beside the
-    // destination, then moves it into place in one step.
-    return RtfdPackage::write(*document, destination);
+    // Built complete in the hidden export folder beside the destination, then
+    // moved into place in one step; the folder goes with `temp` on failure.
+    ExportTempItem temp(destination, QStringLiteral(".") + packageExtension);
+    return RtfdPackage::write(*document, destination, temp.path());
 }
 
 }  // namespace
@@ -322,6 +422,18 @@ QString pathExtension(const QString& fileName)
     if (dot <= 0)
         return {};
     return fileName.mid(dot + 1);
+}
+
+QString lastPathComponent(const QUrl& url)
+{
+    return url.adjusted(QUrl::StripTrailingSlash).fileName();
+}
+
+QString withExtension(const QString& path, const QString& ext)
+{
+    if (ext.isEmpty() || pathExtension(QFileInfo(path).fileName()).compare(ext, Qt::CaseInsensitive) == 0)
+        return path;
+    return path + QLatin1Char('.') + ext;
 }
 
 QStringList encoderTypes()

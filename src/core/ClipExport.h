@@ -52,5 +52,13 @@ QStringList encoderTypes();
 // empty for "name." and for a hidden name without another dot (".profile").
 QString pathExtension(const QString& fileName);
 
+// The last path component of a file URL, also for a folder written with a
+// trailing slash ("file:///a/Photos/" gives "Photos").
+QString lastPathComponent(const QUrl& url);
+
+// `path` with "." + `ext` added unless its name already ends so; a save dialog
+// that allows no other file types gives the file the chosen format's extension.
+QString withExtension(const QString& path, const QString& ext);
+
 }  // namespace ClipExport
 }  // namespace tz

@@ -6,6 +6,7 @@
 #include "platform/TypeIdentifier.h"
 
 #include <QBuffer>
+#include <QColorSpace>
 #include <QImage>
 #include <QImageReader>
 #include <QImageWriter>
@@ -88,7 +89,21 @@ std::optional<Combined> combine(const std::vector<Clip>& clips, const QString& s
     return result;
 }
 
-// A PNG data URI of an attachment's picture; none when it does not decode or encode.
+// The pixels alone: text chunks and other notes of the source (a private
+// comment in a screenshot) must not travel with the stack.
+QImage withoutMetadata(const QImage& image)
+{
+    const QImage pixels =
+        image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage bare = QImage(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(),
+                         pixels.format())
+                      .copy();
+    bare.setColorSpace(image.colorSpace());
+    return bare;
+}
+
+// A PNG data URI of an attachment's picture, always encoded anew; none when it
+// does not decode or encode.
 std::optional<QByteArray> pngDataUri(const TextAttachment& attachment)
 {
     if (!attachment.bytes)
@@ -97,14 +112,10 @@ std::optional<QByteArray> pngDataUri(const TextAttachment& attachment)
     if (image.isNull())
         return std::nullopt;
     QByteArray png;
-    if (ImageInfo::detectType(*attachment.bytes) == Type::png) {
-        png = *attachment.bytes;  // already a PNG that decodes: encoding it again changes nothing
-    } else {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (!QImageWriter(&buffer, "png").write(image))
-            return std::nullopt;
-    }
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!QImageWriter(&buffer, "png").write(withoutMetadata(image)))
+        return std::nullopt;
     return "data:image/png;base64," + png.toBase64();
 }
 

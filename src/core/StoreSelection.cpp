@@ -132,11 +132,14 @@ void Store::toggle(const Clip& target, bool shift)
     const bool headComposable = head && head->isComposable();
     // A Shift range asks for every row it crosses: a set keeps a large stack cheap.
     const QSet<QUuid> stacked(before.ids.begin(), before.ids.end());
+    // Only clips of the history can be checked, also into an empty stack.
     const auto isCompatible = [&](const QUuid& id) {
+        const Clip* candidate = clip(id);
+        if (!candidate)
+            return false;
         if (before.ids.empty() || stacked.contains(id))
             return true;
-        const Clip* candidate = clip(id);
-        return headComposable && candidate && candidate->isComposable();
+        return headComposable && candidate->isComposable();
     };
     std::vector<QUuid> visibleIds;
     if (shift) {

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <cerrno>
+#include <optional>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -136,7 +137,7 @@ std::optional<RichText> read(const QString& folder)
 
 namespace {
 
-tl::expected<void, QString> writePackage(const RichText& text, const QString& folder)
+tl::expected<void, QString> writePackage(const RichText& text, const QString& folder, const QString& staging)
 {
     const QFileInfo target(folder);
     const QString parent = target.absolutePath();
@@ -149,32 +150,40 @@ tl::expected<void, QString> writePackage(const RichText& text, const QString& fo
     } catch (const std::bad_alloc&) {
         return tl::make_unexpected(QStringLiteral("Out of memory"));
     }
-    // Removed with everything in it unless it is moved into place.
-    QTemporaryDir temporary(parent + QStringLiteral("/.") + name + QStringLiteral("-XXXXXX"));
-    if (!temporary.isValid())
-        return tl::make_unexpected(QStringLiteral("Cannot create a folder in ") + parent + QStringLiteral(": ")
-                                   + temporary.errorString());
+    // Removed with everything in it unless it is moved into place; a staging
+    // folder the caller names is the caller's to remove.
+    std::optional<QTemporaryDir> temporary;
+    QString building = staging;
+    if (staging.isEmpty()) {
+        temporary.emplace(parent + QStringLiteral("/.") + name + QStringLiteral("-XXXXXX"));
+        if (!temporary->isValid())
+            return tl::make_unexpected(QStringLiteral("Cannot create a folder in ") + parent + QStringLiteral(": ")
+                                       + temporary->errorString());
+        building = temporary->path();
+    } else if (::mkdir(QFile::encodeName(staging).constData(), 0700) != 0) {
+        return tl::make_unexpected(systemError(QStringLiteral("Cannot create"), staging));
+    }
     for (const FileWrapper& entry : document.children)
-        if (auto written = writeEntry(temporary.path(), entry); !written)
+        if (auto written = writeEntry(building, entry); !written)
             return written;
-    if (!QFile::setPermissions(temporary.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                     | QFileDevice::ExeOwner | QFileDevice::ReadGroup
-                                                     | QFileDevice::ExeGroup | QFileDevice::ReadOther
-                                                     | QFileDevice::ExeOther))
-        return tl::make_unexpected(QStringLiteral("Cannot set the permissions of ") + temporary.path());
-    syncPath(temporary.path());
-    if (auto moved = moveIntoPlace(temporary.path(), target.absoluteFilePath()); !moved)
+    if (!QFile::setPermissions(building, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                             | QFileDevice::ReadGroup | QFileDevice::ExeGroup
+                                             | QFileDevice::ReadOther | QFileDevice::ExeOther))
+        return tl::make_unexpected(QStringLiteral("Cannot set the permissions of ") + building);
+    syncPath(building);
+    if (auto moved = moveIntoPlace(building, target.absoluteFilePath()); !moved)
         return moved;
-    temporary.setAutoRemove(false);
+    if (temporary)
+        temporary->setAutoRemove(false);
     syncPath(parent);
     return {};
 }
 
 }  // namespace
 
-tl::expected<void, Failure> write(const RichText& text, const QString& folder)
+tl::expected<void, Failure> write(const RichText& text, const QString& folder, const QString& staging)
 {
-    if (tl::expected<void, QString> written = writePackage(text, folder); !written)
+    if (tl::expected<void, QString> written = writePackage(text, folder, staging); !written)
         return failed(Failure::system(written.error()));
     return {};
 }

@@ -20,8 +20,9 @@ std::optional<RichText> read(const QString& folder);
 // first into a new hidden folder beside it, then moved into place, replacing
 // whatever was there whole; on failure the destination is left as it was and
 // nothing else remains. Attachment files get safe single-component names, so
-// nothing is ever written outside the package. The failure's detail is a
-// sentence for logs.
-tl::expected<void, Failure> write(const RichText& text, const QString& folder);
+// nothing is ever written outside the package. `staging`, when given, is the
+// new folder to build it in (the caller removes what is left there after a
+// failure). The failure's detail is a sentence for logs.
+tl::expected<void, Failure> write(const RichText& text, const QString& folder, const QString& staging = {});
 
 }  // namespace tz::RtfdPackage

@@ -63,7 +63,8 @@ void ExportPanels::present(const Clip& clip, QWidget* owner, Store& store)
                          const QStringList files = dialog->selectedFiles();
                          if (result != QDialog::Accepted || files.isEmpty() || !guard)
                              return;
-                         startWrite(clip, dialog->selector()->selected(), files.first(), guard);
+                         const ClipExport::Format& format = dialog->selector()->selected();
+                         startWrite(clip, format, ClipExport::withExtension(files.first(), format.ext), guard);
                      });
     dialog->open();
 }

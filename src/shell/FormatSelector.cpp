@@ -67,7 +67,7 @@ void FormatSelector::changed(int index)
 QString FormatSelector::nameFor(const ClipExport::Format& format, const QString& current)
 {
     if (format.file)
-        return format.file->fileName();
+        return ClipExport::lastPathComponent(*format.file);
     const QString base = withoutExtension(current);
     return format.ext.isEmpty() ? base : base + QLatin1Char('.') + format.ext;
 }
@@ -75,7 +75,7 @@ QString FormatSelector::nameFor(const ClipExport::Format& format, const QString&
 QString FormatSelector::initialName(const ClipExport::Format& format)
 {
     if (format.file)
-        return format.file->fileName();
+        return ClipExport::lastPathComponent(*format.file);
     return QStringLiteral("Tezmorin.") + format.ext;
 }
 

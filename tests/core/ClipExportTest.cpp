@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QTemporaryDir>
@@ -242,18 +244,39 @@ TEST_F(ClipExportWrite, FileCopyReplacesAnExistingFileAndLeavesNoTemporaryItem)
     EXPECT_EQ(entries(), (QStringList{"source.bin", "target.bin"}));
 }
 
-// Re-encodings keep the pixels as stored; JPEG carries the orientation as
-// metadata, PNG and WebP cannot.
-TEST_F(ClipExportWrite, ReencodingKeepsPixelsAndCarriesOrientationInJpeg)
+// Where the red corner block of `image` lies, as a fraction of its size.
+QPointF redCorner(const QImage& image)
+{
+    for (const QPointF corner : {QPointF(0.1, 0.1), QPointF(0.9, 0.1), QPointF(0.1, 0.9), QPointF(0.9, 0.9)}) {
+        const QColor c = image.pixelColor(int(corner.x() * image.width()), int(corner.y() * image.height()));
+        if (c.red() > 200 && c.blue() < 60)
+            return corner;
+    }
+    return {};
+}
+
+// Every re-encoding shows the picture the right way up: JPEG records the
+// orientation as metadata, PNG and WebP (which cannot) carry it turned.
+TEST_F(ClipExportWrite, ReencodingsShowThePictureAsItsOrientationSays)
 {
     using T = QImageIOHandler;
     const T::Transformations orientations[] = {T::TransformationNone,      T::TransformationMirror,
                                                T::TransformationRotate180, T::TransformationFlip,
                                                T::TransformationFlipAndRotate90, T::TransformationRotate90,
                                                T::TransformationMirrorAndRotate90, T::TransformationRotate270};
+    QImage stored = filled({40, 20}, Qt::blue);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 12; ++x)
+            stored.setPixelColor(x, y, Qt::red);
     for (const T::Transformations orientation : orientations) {
         SCOPED_TRACE(int(orientation));
-        const Clip clip = clipOf({payload({{Type::tiff, encoded(filled({40, 20}, Qt::blue), "tiff", orientation)}})});
+        const QByteArray bytes = encoded(stored, "tiff", orientation);
+        QByteArray copy = bytes;
+        QBuffer buffer(&copy);
+        QImageReader source(&buffer);
+        source.setAutoTransform(true);
+        const QImage shown = source.read();
+        const Clip clip = clipOf({payload({{Type::tiff, bytes}})});
         for (const Format& format : ClipExport::formats(clip)) {
             if (!format.imageType)
                 continue;
@@ -261,9 +284,13 @@ TEST_F(ClipExportWrite, ReencodingKeepsPixelsAndCarriesOrientationInJpeg)
             const QString target = path(QStringLiteral("out.") + format.ext);
             ASSERT_EQ(failureOf(ClipExport::write(clip, format, target)), std::nullopt);
             QImageReader reader(target);
-            reader.setAutoTransform(false);
-            EXPECT_EQ(reader.read().size(), QSize(40, 20));
-            EXPECT_EQ(reader.transformation(), format.imageType == Type::jpeg ? orientation : T::TransformationNone);
+            reader.setAutoTransform(true);
+            const QImage written = reader.read();
+            EXPECT_EQ(written.size(), shown.size());
+            EXPECT_EQ(redCorner(written), redCorner(shown));
+            if (format.imageType == Type::jpeg) {
+                EXPECT_EQ(reader.transformation(), orientation);
+            }
         }
     }
 }
@@ -299,6 +326,55 @@ TEST_F(ClipExportWrite, PackageReplacesAnExistingPackageWhole)
     EXPECT_EQ(std::get<TextAttachment>(written->elements().at(1)).bytes, picture);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("doc.rtfd/stale.png"))));
     EXPECT_EQ(entries(), QStringList{QStringLiteral("doc.rtfd")});
+}
+
+TEST_F(ClipExportWrite, FolderIsCopiedWholeAndReplacesAnOlderCopy)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Photos/inner")));
+    writeFile(QStringLiteral("Photos/a.txt"), "first");
+    writeFile(QStringLiteral("Photos/inner/b.bin"), QByteArray("\x00\x01", 2));
+    ASSERT_EQ(::symlink("a.txt", QFile::encodeName(path(QStringLiteral("Photos/link"))).constData()), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Copy")));
+    writeFile(QStringLiteral("Copy/stale.txt"), "from an older copy");
+    const Clip clip = clipOf({payload({{Type::fileURL, QUrl::fromLocalFile(path(QStringLiteral("Photos"))).toEncoded()
+                                                           + "/"}})});
+    const std::vector<Format> offered = ClipExport::formats(clip);
+    ASSERT_EQ(offered.size(), 1u);
+    EXPECT_EQ(offered.front().label, QStringLiteral("Original file"));
+    EXPECT_EQ(ClipExport::lastPathComponent(*offered.front().file), QStringLiteral("Photos"));
+
+    for (const char* name : {"Fresh", "Copy"}) {
+        SCOPED_TRACE(name);
+        const QString target = path(QLatin1String(name));
+        ASSERT_EQ(ClipExport::write(clip, offered.front(), target), std::nullopt);
+        EXPECT_EQ(read(target + QStringLiteral("/a.txt")), "first");
+        EXPECT_EQ(read(target + QStringLiteral("/inner/b.bin")), QByteArray("\x00\x01", 2));
+        EXPECT_EQ(QFileInfo(target + QStringLiteral("/link")).symLinkTarget(), target + QStringLiteral("/a.txt"));
+        EXPECT_FALSE(QFile::exists(target + QStringLiteral("/stale.txt")));
+    }
+    EXPECT_EQ(entries(), (QStringList{"Copy", "Fresh", "Photos"}));
+    // Into itself: the copy would walk into the copy.
+    EXPECT_EQ(ClipExport::write(clip, offered.front(), path(QStringLiteral("Photos/inner/Again"))), Failure::source());
+    EXPECT_EQ(QDir(path(QStringLiteral("Photos/inner"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("b.bin")});
+}
+
+TEST(ClipExportNames, ChosenExtensionIsForcedOntoTheName)
+{
+    const struct {
+        const char* path;
+        const char* ext;
+        const char* result;
+    } cases[] = {
+        {"/tmp/Tezmorin.png", "png", "/tmp/Tezmorin.png"},
+        {"/tmp/photo.PNG", "png", "/tmp/photo.PNG"},
+        {"/tmp/notes.txt", "md", "/tmp/notes.txt.md"},
+        {"/tmp/plain", "jpg", "/tmp/plain.jpg"},
+        {"/tmp/Photos", "", "/tmp/Photos"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClipExport::withExtension(QLatin1String(c.path), QLatin1String(c.ext)), QLatin1String(c.result))
+            << c.path;
 }
 
 TEST_F(ClipExportWrite, FormatsWithoutContentFailWithEncoding)
@@ -401,12 +477,22 @@ std::vector<FailureCase> failureCases()
              return copyOf(source, d);
          },
          K::source, true},
-        {"folder source",
+        {"folder copied into itself",
          [](const QString& d) {
-             QDir(d).mkdir("folder");
-             return copyOf(d + "/folder", d);
+             QDir(d).mkpath("folder/inner");
+             makeFile(d + "/folder/a.txt", "a");
+             return std::tuple<Clip, int, QString>{fileClipOf(d + "/folder"), 0, d + "/folder/inner/copy"};
          },
          K::source},
+        {"unreadable file inside a folder",
+         [](const QString& d) {
+             QDir(d).mkpath("folder");
+             makeFile(d + "/folder/a.txt", "a");
+             makeFile(d + "/folder/secret.txt", "b");
+             ::chmod(QFile::encodeName(d + "/folder/secret.txt").constData(), 0);
+             return std::tuple<Clip, int, QString>{fileClipOf(d + "/folder"), 0, makeFile(d + "/copy", "previous")};
+         },
+         K::system, true},
         {"FIFO source",
          [](const QString& d) {
              ::mkfifo(QFile::encodeName(d + "/pipe").constData(), 0600);

@@ -145,9 +145,8 @@ TEST(ClipTest, HtmlOnlyIsRichText)
     const Clip clip = Clip::make({payload({{Type::html, "<p>Hello <b>world</b></p>"}})}, QString());
     EXPECT_EQ(clip.kind, QStringLiteral("Rich text"));
     EXPECT_EQ(clip.metadata, QStringLiteral("Rich text"));
-    // The title is the HTML's plain text once rich text is read; until then there
-    // is no text, and the title names the types.
-    EXPECT_TRUE(clip.title == QStringLiteral("Hello world") || clip.title == Type::html) << clip.title.toStdString();
+    // The title is the HTML's plain text.
+    EXPECT_EQ(clip.title, QStringLiteral("Hello world"));
 }
 
 TEST(ClipTest, MakeStampsAFreshIdAndTheCurrentTime)

@@ -10,20 +10,44 @@
 #include <optional>
 
 #include <random>
+#include <string>
 
 namespace tz {
 namespace {
 
 using StoreSearchTest = StoreFixture;
 
+// Each UTF-16 unit folded on its own, a surrogate pair as its whole code point;
+// a lone half stays as it is.
+std::u16string folded(const QString& text)
+{
+    std::u16string out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar unit = text[i];
+        if (unit.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            const char32_t point = QChar::toCaseFolded(QChar::surrogateToUcs4(unit, text[i + 1]));
+            out.push_back(QChar::highSurrogate(point));
+            out.push_back(QChar::lowSurrogate(point));
+            ++i;
+        } else {
+            out.push_back(unit.toCaseFolded().unicode());
+        }
+    }
+    return out;
+}
+
+bool holds(const QString& text, const QString& query)
+{
+    return folded(text).find(folded(query)) != std::u16string::npos;
+}
+
 // What a search shows, written the plain way: every clip whose title, text or
-// source holds the query in any letter case, in the chosen order.
+// source holds the query once both are case-folded, in the chosen order.
 std::vector<QUuid> expectedIds(const std::vector<Clip>& clips, const QString& query, bool newest)
 {
     std::vector<QUuid> ids;
     for (const Clip& clip : clips)
-        if (clip.title.contains(query, Qt::CaseInsensitive) || clip.searchableText.contains(query, Qt::CaseInsensitive)
-            || clip.source.contains(query, Qt::CaseInsensitive))
+        if (holds(clip.title, query) || holds(clip.searchableText, query) || holds(clip.source, query))
             ids.push_back(clip.id);
     if (newest)
         std::reverse(ids.begin(), ids.end());

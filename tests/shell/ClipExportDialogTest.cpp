@@ -108,6 +108,11 @@ TEST_F(ClipExportDialogTest, FileCopyIsNamedAfterItsSource)
     EXPECT_EQ(FormatSelector::nameFor(ClipExport::formats(file).front(), QStringLiteral("other.txt")),
               QStringLiteral("Quarterly report.pdf"));
     panels.cancel({file.id});
+    // A folder's URL ends in a slash; its name is still its last component.
+    const Clip folder = clipOf({{Type::fileURL, "file:///tmp/Holiday%20photos/"}});
+    panels.present(folder, &owner, store);
+    EXPECT_EQ(name(folder), QStringLiteral("Holiday photos"));
+    panels.cancel({folder.id});
 }
 
 TEST_F(ClipExportDialogTest, OneDialogPerWindow)
@@ -161,6 +166,13 @@ TEST_F(ClipExportDialogTest, SaveReportsTheOutcomeInTheBanner)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("saved text"));
     EXPECT_EQ(store.message(), QStringLiteral("Exported"));
+
+    // Another extension typed over the chosen format's gets the format's added.
+    ClipExport::present(text, &owner, store);
+    choose(text, 1);
+    save(text, QStringLiteral("draft.txt"));
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("draft.txt.md"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("draft.txt"))));
 
     const QString source = dir.filePath(QStringLiteral("source.bin"));
     QFile(source).open(QIODevice::WriteOnly);

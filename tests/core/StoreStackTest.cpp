@@ -1,0 +1,186 @@
+#include "QtPrinters.h"
+#include "StoreFixture.h"
+#include "TestClips.h"
+#include "TestImages.h"
+
+#include "platform/TypeIdentifier.h"
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace tz {
+namespace {
+
+using TestClips::payload;
+
+Clip imageClip(const QByteArray& bytes, ReferenceTime date)
+{
+    Clip clip = Clip::make({payload({{Type::png, bytes}})}, QStringLiteral("Test"));
+    clip.date = date;
+    return clip;
+}
+
+class StoreStackTest : public StoreFixture {
+protected:
+    StoreStackTest()
+    {
+        store->setClips(TestClips::textClips(4));
+        for (const Clip* clip : store->visible())
+            ids.push_back(clip->id);
+    }
+
+    void check(int row) { store->toggle(*store->clip(ids.at(size_t(row))), false); }
+    std::vector<QUuid> stack() const { return store->selection().ids; }
+    int pasteboardChanges() const { return int(pasteboard->changeCount()); }
+
+    std::unique_ptr<Store> store = transientStore();
+    std::vector<QUuid> ids;
+};
+
+TEST_F(StoreStackTest, CopyAddsAStackClipClearsTheStackAndSaysSo)
+{
+    check(0);
+    check(1);
+    store->copyStack();
+    EXPECT_TRUE(store->copying());
+    store->waitForBackgroundWork();
+    EXPECT_FALSE(store->copying());
+    EXPECT_EQ(store->message(), QStringLiteral("Stack copied"));
+    EXPECT_TRUE(stack().empty());
+    ASSERT_EQ(store->clips().size(), 5u);
+    const Clip& added = store->clips().back();
+    EXPECT_EQ(added.kind, QStringLiteral("Stack"));
+    EXPECT_EQ(added.metadata, QStringLiteral("Stack · 2 items"));
+    EXPECT_EQ(added.source, QStringLiteral("Tezmorin"));
+    EXPECT_EQ(store->focus(), added.id);
+}
+
+TEST_F(StoreStackTest, ACompositionFailureKeepsTheStackAndShowsItsText)
+{
+    const Clip broken = imageClip("no image in here", 9);
+    std::vector<Clip> clips = store->clips();
+    clips.push_back(broken);
+    store->setClips(clips);
+    check(0);
+    store->toggle(broken, false);
+    const std::vector<QUuid> before = stack();
+    const int changes = pasteboardChanges();
+    store->copyStack();
+    store->waitForBackgroundWork();
+    EXPECT_EQ(store->message(), QStringLiteral("Could not encode rich content. Your selection is preserved."));
+    EXPECT_EQ(stack(), before);
+    EXPECT_EQ(store->clips().size(), 5u);
+    EXPECT_EQ(pasteboardChanges(), changes);
+}
+
+TEST_F(StoreStackTest, PurgeWhileComposingDropsTheResultSilently)
+{
+    // Each case removes clips after the composition has started, before its result lands.
+    const struct {
+        const char* name;
+        std::function<void(Store&, const std::vector<QUuid>&)> meanwhile;
+    } cases[] = {
+        {"stacked clip purged", [](Store& s, const std::vector<QUuid>& ids) { s.purge(ids[1]); }},
+        {"other clip purged", [](Store& s, const std::vector<QUuid>& ids) { s.purge(ids[3]); }},
+        {"history erased", [](Store& s, const std::vector<QUuid>&) { s.erase(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store->clearSelection();
+        store->setClips(TestClips::textClips(4));
+        store->setMessage(QString());
+        ids.clear();
+        for (const Clip* clip : store->visible())
+            ids.push_back(clip->id);
+        check(0);
+        check(1);
+        const size_t count = store->clips().size();
+        const int changes = pasteboardChanges();
+        store->copyStack();
+        c.meanwhile(*store, ids);
+        const size_t left = store->clips().size();
+        store->waitForBackgroundWork();
+        EXPECT_FALSE(store->copying());
+        EXPECT_EQ(store->message(), QString());
+        EXPECT_EQ(store->clips().size(), left);
+        EXPECT_LT(left, count);
+        EXPECT_EQ(pasteboardChanges(), changes);
+    }
+}
+
+TEST_F(StoreStackTest, ASelectionChangedMeanwhileIsKept)
+{
+    check(0);
+    check(1);
+    store->copyStack();
+    check(2);
+    const std::vector<QUuid> changed = stack();
+    store->waitForBackgroundWork();
+    EXPECT_EQ(store->message(), QStringLiteral("Stack copied"));
+    EXPECT_EQ(store->clips().back().metadata, QStringLiteral("Stack · 2 items"));
+    EXPECT_EQ(stack(), changed);
+}
+
+TEST_F(StoreStackTest, AClipOutsideTheHistoryIsNeverChecked)
+{
+    const Clip stranger = TestClips::textClip(QStringLiteral("not in the history"), 50);
+    store->toggle(stranger, false);
+    EXPECT_TRUE(stack().empty());
+    EXPECT_FALSE(store->selection().anchor);
+    check(0);
+    store->toggle(stranger, true);
+    EXPECT_EQ(stack(), std::vector<QUuid>{ids[0]});
+}
+
+class StoreThumbnailTest : public StoreFixture {
+protected:
+    std::unique_ptr<Store> store = transientStore();
+};
+
+TEST_F(StoreThumbnailTest, ThumbnailsAreBoundedAt480PixelsKeepingTheirShape)
+{
+    const struct {
+        const char* name;
+        QSize size;
+        QSize thumbnail;
+    } cases[] = {
+        {"wide", {1200, 300}, {480, 120}},
+        {"tall", {100, 960}, {50, 480}},
+        {"small", {40, 30}, {40, 30}},
+    };
+    std::vector<Clip> clips;
+    for (const auto& c : cases)
+        clips.push_back(imageClip(TestImages::filled(c.size, Qt::darkCyan, "png"), ReferenceTime(clips.size())));
+    store->setClips(clips);
+    for (const Clip& clip : clips)
+        store->thumbnail(clip);
+    store->waitForBackgroundWork();
+    for (size_t i = 0; i < clips.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        ASSERT_TRUE(store->thumbnails().contains(clips[i].id));
+        EXPECT_EQ(store->thumbnails().value(clips[i].id).size(), cases[i].thumbnail);
+    }
+}
+
+TEST_F(StoreThumbnailTest, TheCacheEmptiesWhenItHolds120)
+{
+    const QByteArray png = TestImages::filled({4, 4}, Qt::red, "png");
+    std::vector<Clip> clips;
+    for (int i = 0; i <= Store::thumbnailCacheLimit; ++i)
+        clips.push_back(imageClip(png, i));
+    store->setClips(clips);
+    for (int i = 0; i < Store::thumbnailCacheLimit; ++i)
+        store->thumbnail(clips[size_t(i)]);
+    store->waitForBackgroundWork();
+    EXPECT_EQ(store->thumbnails().size(), Store::thumbnailCacheLimit);
+    store->thumbnail(clips.back());
+    store->waitForBackgroundWork();
+    EXPECT_EQ(store->thumbnails().size(), 1);
+    EXPECT_TRUE(store->thumbnails().contains(clips.back().id));
+}
+
+}  // namespace
+}  // namespace tz
