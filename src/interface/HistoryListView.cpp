@@ -1,5 +1,6 @@
 #include "HistoryListView.h"
 
+#include "ActionRole.h"
 #include "HistoryModel.h"
 #include "HistoryRowDelegate.h"
 #include "OverlayScrollBar.h"
@@ -100,6 +101,7 @@ void HistoryListView::fillContextMenu(QMenu& menu, const QModelIndex& index)
     if (clip) {
         const QUuid id = clip->id;
         QAction* purge = menu.addAction(QStringLiteral("Purge"));
+        setActionRole(purge, ActionRole::destructive);
         connect(purge, &QAction::triggered, this, [this, id] {
             if (m_store)
                 m_store->purge(id);

@@ -1,5 +1,6 @@
 #include "PurgeAllMenu.h"
 
+#include "ActionRole.h"
 #include "core/Store.h"
 
 #include <QAction>
@@ -10,6 +11,7 @@ namespace tz::PurgeAllMenu {
 QAction* addTo(QMenu& menu, const Store* store)
 {
     QAction* action = menu.addAction(QStringLiteral("Purge all"));
+    setActionRole(action, ActionRole::destructive);
     action->setEnabled(store && !store->clips().empty());
     return action;
 }

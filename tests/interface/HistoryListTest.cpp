@@ -1,5 +1,6 @@
 #include "InterfaceFixture.h"
 #include "QtPrinters.h"
+#include "interface/ActionRole.h"
 #include "interface/ClipThumb.h"
 #include "interface/HistoryListView.h"
 #include "interface/HistoryModel.h"
@@ -7,7 +8,12 @@
 #include "interface/RelativeDate.h"
 #include "platform/TypeIdentifier.h"
 
+#include <QAccessible>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QMenu>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -240,6 +246,47 @@ TEST_F(HistoryListTest, ThumbnailArrivesOnceShownAndUndecodableImagesKeepTheirGl
     render();
     settle();
     EXPECT_EQ(m_store->thumbnails().size(), 1);
+}
+
+TEST_F(HistoryListTest, CheckBoxLabelReachesScreenReaders)
+{
+    setClips({textClip(QStringLiteral("Alpha")), textClip(QStringLiteral("Beta"))});
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(m_list.get());
+    ASSERT_TRUE(list);
+    const auto description = [&](const QString& title) {
+        for (int i = 0; i < list->childCount(); ++i)
+            if (QAccessibleInterface* row = list->child(i); row && row->text(QAccessible::Name).endsWith(title))
+                return row->text(QAccessible::Description);
+        return QString();
+    };
+    EXPECT_EQ(description(QStringLiteral("Alpha")), QStringLiteral("Add Alpha to stack"));
+    m_store->toggle(m_store->clips().front(), false);
+    settle();
+    EXPECT_EQ(description(QStringLiteral("Alpha")), QStringLiteral("Remove Alpha from stack"));
+    EXPECT_EQ(description(QStringLiteral("Beta")), QStringLiteral("Add Beta to stack"));
+}
+
+TEST_F(HistoryListTest, PurgeCommandsAreDestructive)
+{
+    setClips({textClip(QStringLiteral("Alpha"))});
+    m_list->show();
+    std::vector<std::pair<QString, ActionRole>> items;
+    QTimer::singleShot(0, [&] {
+        if (QMenu* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                if (!action->isSeparator())
+                    items.emplace_back(action->text(), actionRole(action));
+            menu->close();
+        }
+    });
+    const QPoint at = itemRect(0).center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, m_list->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(m_list->viewport(), &event);
+    EXPECT_EQ(items, (std::vector<std::pair<QString, ActionRole>>{
+                         {QStringLiteral("Purge"), ActionRole::destructive},
+                         {QStringLiteral("Export…"), ActionRole::normal},
+                         {QStringLiteral("Purge all"), ActionRole::destructive},
+                     }));
 }
 
 }  // namespace

@@ -22,14 +22,41 @@
 namespace tz {
 namespace {
 
-TEST(SortGlyphTest, ArrowBarsAndTooltipFollowTheOrder)
+// How many columns of the glyph's bar area hold paint on each of its three bar rows.
+std::array<int, 3> barLengths(SortGlyph& glyph)
 {
-    EXPECT_EQ(SortGlyph::arrowSymbol(true), QStringLiteral("arrow.down"));
-    EXPECT_EQ(SortGlyph::arrowSymbol(false), QStringLiteral("arrow.up"));
-    EXPECT_EQ(SortGlyph::barWidths(true), (std::array<qreal, 3>{10, 7, 4}));
-    EXPECT_EQ(SortGlyph::barWidths(false), (std::array<qreal, 3>{4, 7, 10}));
-    EXPECT_EQ(SortGlyph::toolTipFor(true), QStringLiteral("Newest first; reverse order"));
-    EXPECT_EQ(SortGlyph::toolTipFor(false), QStringLiteral("Oldest first; reverse order"));
+    QImage image(glyph.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    glyph.render(&image, QPoint(), QRegion(), QWidget::RenderFlags());  // the glyph alone, no background
+    // The bars take the last ten points, right of the arrow; each bar is a band
+    // of painted rows there.
+    std::vector<int> lengths;
+    bool inBar = false;
+    for (int y = 0; y < image.height(); ++y) {
+        int painted = 0;
+        for (int x = image.width() - 11; x < image.width(); ++x)
+            painted += qAlpha(image.pixel(x, y)) > 100;
+        if (painted > 0 && !inBar)
+            lengths.push_back(painted);
+        else if (painted > 0)
+            lengths.back() = std::max(lengths.back(), painted);
+        inBar = painted > 0;
+    }
+    EXPECT_EQ(lengths.size(), 3u);
+    lengths.resize(3);
+    return {lengths[0], lengths[1], lengths[2]};
+}
+
+TEST(SortGlyphTest, BarsShrinkTowardsTheOrderAndTheTooltipFollows)
+{
+    SortGlyph glyph(true);
+    const std::array<int, 3> newest = barLengths(glyph);
+    EXPECT_GT(newest[0], newest[1]);
+    EXPECT_GT(newest[1], newest[2]);
+    EXPECT_EQ(glyph.toolTip(), QStringLiteral("Newest first; reverse order"));
+    glyph.setNewest(false);
+    EXPECT_EQ(barLengths(glyph), (std::array<int, 3>{newest[2], newest[1], newest[0]}));
+    EXPECT_EQ(glyph.toolTip(), QStringLiteral("Oldest first; reverse order"));
 }
 
 // The scheduler of the banner's wait, fired by hand.

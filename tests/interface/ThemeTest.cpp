@@ -172,13 +172,46 @@ TEST_F(SurfaceRenderTest, CardIsTransparentOutsideItsCornersAndFollowsPreference
     EXPECT_NEAR(middle.blue(), panel.blue(), 4);
 }
 
-TEST(BrandMarkTest, ProportionsScaleWithTheSize)
+// The mark drawn alone at size s, on transparency.
+QImage brandMark(qreal s)
 {
-    EXPECT_NEAR(BrandMark::cornerRadius(28), 7.56, 1e-9);
-    EXPECT_NEAR(BrandMark::featherLineWidth(28), 1.26, 1e-9);
-    EXPECT_NEAR(BrandMark::featherPadding(28), 5.88, 1e-9);
-    EXPECT_NEAR(BrandMark::shadowRadius(28), 3.36, 1e-9);
-    EXPECT_NEAR(BrandMark::shadowOffset(28), 1.4, 1e-9);
+    const int margin = BrandMark::shadowMargin(s);
+    QImage image(QSize(int(s) + 2 * margin, int(s) + 2 * margin), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    BrandMark::paint(painter, QPointF(margin, margin), s);
+    return image;
+}
+
+int whitePixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += c.red() > 235 && c.green() > 235 && c.blue() > 235 && c.alpha() > 235;
+        }
+    return count;
+}
+
+TEST(BrandMarkTest, RoundedTileAndFeatherScaleWithTheSize)
+{
+    for (const qreal s : {28.0, 56.0}) {
+        SCOPED_TRACE(s);
+        const QImage image = brandMark(s);
+        const int m = BrandMark::shadowMargin(s);
+        // The corner is cut round: only shadow there, while the edge's middle is tile.
+        EXPECT_LT(qAlpha(image.pixel(m, m)), 128);
+        EXPECT_EQ(qAlpha(image.pixel(m + int(s / 2), m + 1)), 255);
+        EXPECT_EQ(qAlpha(image.pixel(m + 1, m + int(s / 2))), 255);
+        // Outside the tile, at most shadow.
+        EXPECT_LT(qAlpha(image.pixel(m + int(s / 2), m + int(s) + 1)), 128);
+    }
+    // The white feather grows with the area: about four times the pixels at twice
+    // the size (more, as a thin line at the small size is mostly antialiased edge).
+    const double ratio = double(whitePixels(brandMark(56))) / whitePixels(brandMark(28));
+    EXPECT_GT(ratio, 3.0);
+    EXPECT_LT(ratio, 8.0);
 }
 
 TEST(PrimaryButtonTest, DisabledButtonKeepsItsHeightAndDoesNotAct)
