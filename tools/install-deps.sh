@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-private-dev libgl-dev qt6-image-formats-plugins
-  libxcb1-dev libxcb-xfixes0-dev libxcb-randr0-dev libxcb-xinput-dev libx11-dev
+  libxcb1-dev libxcb-xfixes0-dev libxcb-randr0-dev libxcb-xinput-dev libxcb-res0-dev libx11-dev
   libsimdjson-dev libgumbo-dev libexpected-dev
   libgtest-dev libbenchmark-dev
   fonts-inter fonts-noto-color-emoji
@@ -20,6 +20,13 @@ for p in "${packages[@]}"; do
 done
 if [ ${#missing[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  # apt's output goes to a log, shown only when apt fails.
+  log=$(mktemp "${TMPDIR:-/tmp}/tezmorin-apt.XXXXXX")
+  echo "Installing ${#missing[@]} Debian packages (log: $log)…"
+  if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "apt-get failed; its output is above and in $log" >&2
+    exit 1
+  fi
+  rm -f "$log"
 fi

@@ -13,6 +13,7 @@ namespace {
 struct DesktopEntry {
     QString name;
     QString startupWMClass;
+    QString program;  // the file name of Exec's command, "firefox-esr" for "/usr/bin/firefox-esr %u"
 };
 
 // The keys we need from the [Desktop Entry] group; none without a Name.
@@ -39,6 +40,8 @@ std::optional<DesktopEntry> readEntry(const QString& path)
             entry.name = line.mid(equals + 1).trimmed();
         else if (key == QLatin1String("StartupWMClass"))
             entry.startupWMClass = line.mid(equals + 1).trimmed();
+        else if (key == QLatin1String("Exec"))
+            entry.program = line.mid(equals + 1).trimmed().section(QLatin1Char(' '), 0, 0).section(QLatin1Char('/'), -1);
     }
     if (entry.name.isEmpty())
         return std::nullopt;
@@ -57,10 +60,12 @@ QStringList applicationFolders()
 }
 
 // The Name of the entry that declares this window class, else of the entry whose
-// file is named after it, else the class itself. Earlier folders win.
+// file is named after it, else of the entry that runs a program of that name,
+// else the name itself. Earlier folders win.
 QString applicationName(const QString& windowClass)
 {
     std::optional<QString> byFileName;
+    std::optional<QString> byProgram;
     for (const QString& folder : applicationFolders()) {
         QDirIterator files(folder, {QStringLiteral("*.desktop")}, QDir::Files, QDirIterator::Subdirectories);
         while (files.hasNext()) {
@@ -72,27 +77,36 @@ QString applicationName(const QString& windowClass)
                 return entry->name;
             if (!byFileName && files.fileInfo().completeBaseName().compare(windowClass, Qt::CaseInsensitive) == 0)
                 byFileName = entry->name;
+            if (!byProgram && entry->program.compare(windowClass, Qt::CaseInsensitive) == 0)
+                byProgram = entry->name;
         }
     }
-    return byFileName.value_or(windowClass);
+    return byFileName.value_or(byProgram.value_or(windowClass));
+}
+
+// Reading every desktop entry is slow next to a capture tick: once per class.
+QString cachedApplicationName(const QString& key)
+{
+    static QHash<QString, QString> names;
+    auto found = names.find(key);
+    if (found == names.end())
+        found = names.insert(key, applicationName(key));
+    return found.value();
 }
 
 }  // namespace
 
 std::optional<QString> name()
 {
-    const auto& activeWindowClass = PlatformBackends::current().activeWindowClass;
-    if (!activeWindowClass)
-        return std::nullopt;
-    const QString windowClass = activeWindowClass();
-    if (windowClass.isEmpty())
-        return std::nullopt;
-    // Reading every desktop entry is slow next to a capture tick: once per class.
-    static QHash<QString, QString> names;
-    auto found = names.find(windowClass);
-    if (found == names.end())
-        found = names.insert(windowClass, applicationName(windowClass));
-    return found.value();
+    // The program that owns the clipboard made the change; the active window
+    // is only a guess. Our own windows are never the answer (the backends say
+    // nothing for them).
+    const PlatformBackends& backends = PlatformBackends::current();
+    for (const auto* backend : {&backends.clipboardOwnerClass, &backends.activeWindowClass})
+        if (*backend)
+            if (const QString key = (*backend)(); !key.isEmpty())
+                return cachedApplicationName(key);
+    return std::nullopt;
 }
 
 }  // namespace tz::FrontmostApplication

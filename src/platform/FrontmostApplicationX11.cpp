@@ -5,7 +5,14 @@
 #include <QByteArray>
 #include <QList>
 
+#include <QFile>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <xcb/res.h>
 #include <xcb/xcb.h>
+
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -80,6 +87,113 @@ QString clientClass(xcb_connection_t* connection, xcb_window_t window, int depth
     return {};
 }
 
+// A selection owner is often a widget inside the application's top-level
+// window (xterm's text area): the class is on the window or one of its parents.
+QString ancestorClass(xcb_connection_t* connection, xcb_window_t window)
+{
+    for (int depth = 0; depth < 4 && window != XCB_WINDOW_NONE; ++depth) {
+        if (const QString found = wmClass(connection, window); !found.isEmpty())
+            return found;
+        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr));
+        if (!tree || tree->parent == tree->root)
+            return {};
+        window = tree->parent;
+    }
+    return {};
+}
+
+QString localHostName()
+{
+    char host[256] = {};
+    return ::gethostname(host, sizeof host - 1) == 0 ? QString::fromLocal8Bit(host) : QString();
+}
+
+// The window's _NET_WM_PID when the window says it runs on this machine.
+std::optional<uint32_t> declaredProcess(xcb_connection_t* connection, xcb_window_t window)
+{
+    const auto pid = property(connection, window, Xcb::atom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL);
+    if (!pid || pid->format != 32 || xcb_get_property_value_length(pid.get()) < 4)
+        return std::nullopt;
+    const auto machine = property(connection, window, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING);
+    const QString host = machine ? QString::fromLocal8Bit(static_cast<const char*>(xcb_get_property_value(machine.get())),
+                                                          xcb_get_property_value_length(machine.get()))
+                                 : QString();
+    if (!host.isEmpty() && host != localHostName())
+        return std::nullopt;
+    return *static_cast<const uint32_t*>(xcb_get_property_value(pid.get()));
+}
+
+// The process of the local client that made the window, as the X server knows
+// it (X-Resource); none for remote clients or without the extension.
+std::optional<uint32_t> clientProcess(xcb_connection_t* connection, xcb_window_t window)
+{
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_res_id);
+    if (!extension || !extension->present)
+        return std::nullopt;
+    xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    const Reply<xcb_res_query_client_ids_reply_t> ids(
+        xcb_res_query_client_ids_reply(connection, xcb_res_query_client_ids(connection, 1, &spec), nullptr));
+    if (!ids)
+        return std::nullopt;
+    for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem > 0; xcb_res_client_id_value_next(&it))
+        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
+            && xcb_res_client_id_value_value_length(it.data) >= 1)
+            return *xcb_res_client_id_value_value(it.data);
+    return std::nullopt;
+}
+
+// The program a process runs ("xclip"); empty when the process is gone or not ours to read.
+QString programOf(uint32_t pid)
+{
+    const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    if (!exe.isEmpty())
+        return exe.section(QLatin1Char('/'), -1);
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
+}
+
+bool ownWindow(xcb_window_t window)
+{
+    for (const QWindow* ours : QGuiApplication::allWindows())
+        if (ours->handle() && xcb_window_t(ours->winId()) == window)
+            return true;
+    return false;
+}
+
+// What a window tells of its application: its class, else its program; empty
+// when nothing can be told or the window is one of ours (ours never name a change).
+
+enum class WindowRole { clipboardOwner, active };
+
+QString applicationOf(xcb_connection_t* connection, xcb_window_t window, WindowRole role)
+{
+    if (window == XCB_WINDOW_NONE)
+        return {};
+    const uint32_t self = uint32_t(::getpid());
+    const std::optional<uint32_t> declared = declaredProcess(connection, window);
+    if (ownWindow(window) || declared == self)
+        return {};
+    const QString windowClass =
+        role == WindowRole::clipboardOwner ? ancestorClass(connection, window) : clientClass(connection, window, 2);
+    if (!windowClass.isEmpty())
+        return windowClass;
+    // A bare window (xclip's): the program of the process behind it.
+    const std::optional<uint32_t> pid = declared ? declared : clientProcess(connection, window);
+    if (pid == self)
+        return {};
+    return pid ? programOf(*pid) : QString();
+}
+
+xcb_window_t clipboardOwner(xcb_connection_t* connection)
+{
+    const xcb_atom_t clipboard = Xcb::atom(connection, "CLIPBOARD");
+    if (clipboard == XCB_ATOM_NONE)
+        return XCB_WINDOW_NONE;
+    const Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(connection, xcb_get_selection_owner(connection, clipboard), nullptr));
+    return owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
+}
+
 }  // namespace
 
 QString activeWindowClass()
@@ -87,10 +201,15 @@ QString activeWindowClass()
     xcb_connection_t* connection = Xcb::qtConnection();
     if (!connection)
         return {};
-    const xcb_window_t window = activeWindow(connection, rootWindow(connection));
-    if (window == XCB_WINDOW_NONE)
+    return applicationOf(connection, activeWindow(connection, rootWindow(connection)), WindowRole::active);
+}
+
+QString clipboardOwnerClass()
+{
+    xcb_connection_t* connection = Xcb::qtConnection();
+    if (!connection)
         return {};
-    return clientClass(connection, window, 2);
+    return applicationOf(connection, clipboardOwner(connection), WindowRole::clipboardOwner);
 }
 
 }  // namespace tz::FrontmostApplicationX11

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWindow;
 
@@ -20,12 +22,20 @@ class Pasteboard;
 struct PlatformBackends {
     std::function<std::shared_ptr<Pasteboard>()> generalPasteboard;
     std::function<std::shared_ptr<DisplayIdentity>()> displayIdentity;
-    // The WM_CLASS class of the application that owns the active window; empty for none.
+    // The WM_CLASS class of the application that owns the active window; empty for
+    // none and for a window of our own.
     std::function<QString()> activeWindowClass;
+    // The class, else the program name, of the application that owns the
+    // clipboard; empty when it cannot be told or the owner is ourselves.
+    std::function<QString()> clipboardOwnerClass;
     std::function<bool()> hasCompositor;
     std::function<void(QWindow* window, QWindow* sibling)> placeBelow;
     std::function<bool()> canSetWindowOpacity;
     std::function<bool()> canBypassWindowManager;
+    std::function<void(QWindow* window, bool skip)> setSkipTaskbar;
+    std::function<bool(QWindow* window)> skipsTaskbar;
+    // The foreground colour the system tray publishes; none without one.
+    std::function<std::optional<QColor>()> trayForeground;
 
     // The backends in use. Main thread: install before the first use of any service.
     static const PlatformBackends& current();

@@ -19,6 +19,10 @@ void installWhenOnX11()
     backends.placeBelow = WindowSystemX11::placeBelow;
     backends.canSetWindowOpacity = WindowSystemX11::canSetWindowOpacity;
     backends.canBypassWindowManager = WindowSystemX11::canBypassWindowManager;
+    backends.clipboardOwnerClass = FrontmostApplicationX11::clipboardOwnerClass;
+    backends.setSkipTaskbar = WindowSystemX11::setSkipTaskbar;
+    backends.skipsTaskbar = WindowSystemX11::skipsTaskbar;
+    backends.trayForeground = SystemTrayX11::foreground;
     PlatformBackends::install(std::move(backends));
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QColor>
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QWindow;
 
@@ -27,6 +29,9 @@ namespace FrontmostApplicationX11 {
 // The class of the window that _NET_ACTIVE_WINDOW names (or of its client when
 // that is a frame); empty when there is none.
 QString activeWindowClass();
+// The class, else the program, of the CLIPBOARD owner; empty when it cannot be
+// told or the owner is ours.
+QString clipboardOwnerClass();
 }  // namespace FrontmostApplicationX11
 
 namespace WindowSystemX11 {
@@ -36,6 +41,12 @@ bool hasCompositor();
 void placeBelow(QWindow* window, QWindow* sibling);
 bool canSetWindowOpacity();
 bool canBypassWindowManager();
+void setSkipTaskbar(QWindow* window, bool skip);
+bool skipsTaskbar(QWindow* window);
 }  // namespace WindowSystemX11
+
+namespace SystemTrayX11 {
+std::optional<QColor> foreground();
+}  // namespace SystemTrayX11
 
 }  // namespace tz

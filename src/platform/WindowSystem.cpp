@@ -29,4 +29,16 @@ bool canBypassWindowManager()
     return backend && backend();
 }
 
+void setSkipTaskbar(QWindow* window, bool skip)
+{
+    if (const auto& backend = PlatformBackends::current().setSkipTaskbar)
+        backend(window, skip);
+}
+
+bool skipsTaskbar(QWindow* window)
+{
+    const auto& backend = PlatformBackends::current().skipsTaskbar;
+    return backend && backend(window);
+}
+
 }  // namespace tz::WindowSystem

@@ -19,6 +19,12 @@ void placeBelow(QWindow* window, QWindow* sibling);
 bool canSetWindowOpacity();
 // True when windows may bypass the window manager (X11 override-redirect).
 bool canBypassWindowManager();
+// Keeps `window` out of the taskbar or puts it back (_NET_WM_STATE_SKIP_TASKBAR);
+// before the window is mapped the state is written for the window manager to
+// read, afterwards it is asked for. Nothing where there is no taskbar.
+void setSkipTaskbar(QWindow* window, bool skip);
+// Whether `window` is marked to skip the taskbar; false where there is none.
+bool skipsTaskbar(QWindow* window);
 
 }  // namespace WindowSystem
 }  // namespace tz

@@ -2,6 +2,8 @@
 
 #include <QGuiApplication>
 
+#include <cstring>
+
 namespace tz::Xcb {
 
 xcb_connection_t* qtConnection()
@@ -10,6 +12,13 @@ xcb_connection_t* qtConnection()
         return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* connection, const char* name)
+{
+    const auto interned = reply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr));
+    return interned ? interned->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 }  // namespace tz::Xcb

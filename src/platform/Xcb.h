@@ -21,6 +21,9 @@ Reply<T> reply(T* raw)
     return Reply<T>(raw);
 }
 
+// The atom of `name`, created when the server does not know it yet; none on failure.
+xcb_atom_t atom(xcb_connection_t* connection, const char* name);
+
 // Qt's own X connection when Qt runs on X11; null on any other platform.
 xcb_connection_t* qtConnection();
 

@@ -38,7 +38,7 @@ void AppDelegate::buildMenu()
     add(QStringLiteral("Settings…"), QKeySequence(Qt::CTRL | Qt::Key_Comma), &AppDelegate::showSettings);
     add(QStringLiteral("Hide Tezmorin"), QKeySequence(Qt::CTRL | Qt::Key_H), &AppDelegate::hide);
     add(QStringLiteral("Quit Tezmorin"), QKeySequence(Qt::CTRL | Qt::Key_Q), &AppDelegate::quit);
-    add(QStringLiteral("How to use"), QKeySequence(), &AppDelegate::help);
+    add(QStringLiteral("How to use"), QKeySequence(Qt::Key_F1), &AppDelegate::help);
 }
 
 void AppDelegate::createStatusItem()

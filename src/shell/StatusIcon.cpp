@@ -4,9 +4,11 @@
 #include "interface/Feather.h"
 #include "interface/Symbols.h"
 
+#include <QImage>
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <functional>
 
 namespace tz::StatusIcon {
@@ -25,18 +27,45 @@ void drawPath(QPainter& painter, const QPainterPath& path, const QColor& colour,
     painter.strokePath(path, QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
 }
 
-QIcon render(const Drawing& drawing, const QColor& colour)
+QImage draw(const Drawing& drawing, const QColor& colour, int size)
+{
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(size / box, size / box);
+    drawing(painter, colour);
+    return image;
+}
+
+// The picture ringed by a band of the opposite lightness, so that it reads on
+// a light panel and on a dark one alike.
+QImage withHalo(const QImage& ink, const QColor& colour)
+{
+    QImage tinted = ink;
+    {
+        QPainter painter(&tinted);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(tinted.rect(), colour.lightnessF() < 0.5 ? QColor(255, 255, 255) : QColor(0, 0, 0));
+    }
+    QImage result(ink.size(), QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    const int reach = std::max(1, ink.width() / 16);
+    for (int dy = -reach; dy <= reach; ++dy)
+        for (int dx = -reach; dx <= reach; ++dx)
+            if (dx * dx + dy * dy <= reach * reach)
+                painter.drawImage(dx, dy, tinted);
+    painter.drawImage(0, 0, ink);
+    return result;
+}
+
+QIcon render(const Drawing& drawing, const QColor& colour, bool halo)
 {
     QIcon icon;
     for (const int size : traySizes) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(size / box, size / box);
-        drawing(painter, colour);
-        painter.end();
-        icon.addPixmap(pixmap);
+        const QImage ink = draw(drawing, colour, size);
+        icon.addPixmap(QPixmap::fromImage(halo ? withHalo(ink, colour) : ink));
     }
     return icon;
 }
@@ -53,18 +82,19 @@ QString symbolName(const QString& icon, bool filled)
 
 QPainterPath featherPath() { return Feather::path(QRectF(0, 0, box, box)); }
 
-QIcon image(const Preferences& prefs, const QColor& colour)
+QIcon image(const Preferences& prefs, const QColor& colour, bool halo)
 {
     if (prefs.icon == QLatin1String("feather")) {
         const bool filled = prefs.filled;
         // Filling closes the open shaft and barb too; the stroke then draws them open.
-        return render([filled](QPainter& p, const QColor& c) { drawPath(p, featherPath(), c, filled, 1.3); }, colour);
+        return render([filled](QPainter& p, const QColor& c) { drawPath(p, featherPath(), c, filled, 1.3); }, colour,
+                      halo);
     }
     const QString name = symbolName(prefs.icon, prefs.filled);
     if (!Symbols::contains(name))
         return QIcon();
     return render([name](QPainter& p, const QColor& c) { Symbols::paint(p, name, QRectF(0, 0, box, box), c, box); },
-                  colour);
+                  colour, halo);
 }
 
 QString tooltip(const Preferences& prefs)

@@ -19,9 +19,10 @@ namespace StatusIcon {
 QString symbolName(const QString& icon, bool filled);
 // The feather in a 19×19 box, y downwards: outline, shaft and barb.
 QPainterPath featherPath();
-// The icon for the preferences in `colour` (the tray tints nothing for us);
+// The icon for the preferences in `colour` (the tray tints nothing for us),
+// with `halo` ringed in the opposite lightness so that it reads on any panel;
 // a null icon for a symbol we do not draw.
-QIcon image(const Preferences& prefs, const QColor& colour);
+QIcon image(const Preferences& prefs, const QColor& colour, bool halo = false);
 // "Tezmorin", and " · Paused" while capture is paused.
 QString tooltip(const Preferences& prefs);
 

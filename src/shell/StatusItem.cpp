@@ -4,6 +4,7 @@
 #include "core/Store.h"
 #include "interface/SystemAppearance.h"
 #include "platform/LoginSetting.h"
+#include "platform/SystemTray.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,8 +30,11 @@ StatusItem::StatusItem(const Store& store, LoginSetting& login, QObject* parent)
 void StatusItem::refresh()
 {
     const Preferences& prefs = m_store.prefs();
-    // The tray paints no template images: draw in the desktop's text colour.
-    setIcon(StatusIcon::image(prefs, QApplication::palette().color(QPalette::WindowText)));
+    // The tray paints no template images: draw in the colour the tray asks for;
+    // when it does not say, in the desktop's text colour with a halo, since the
+    // panel may be dark in a light desktop or the other way round.
+    const std::optional<QColor> trayInk = SystemTray::foreground();
+    setIcon(StatusIcon::image(prefs, trayInk.value_or(QApplication::palette().color(QPalette::WindowText)), !trayInk));
     setToolTip(StatusIcon::tooltip(prefs));
 }
 

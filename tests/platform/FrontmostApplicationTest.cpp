@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -44,6 +46,27 @@ public:
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
                                 uint32_t(wmClass.size()), wmClass.constData());
         return window;
+    }
+
+    // Makes `window` the owner of the CLIPBOARD selection (none: nobody owns it).
+    void ownClipboard(xcb_window_t window)
+    {
+        static constexpr char name[] = "CLIPBOARD";
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
+        xcb_set_selection_owner(m_connection, window, reply->atom, XCB_CURRENT_TIME);
+        std::free(reply);
+        sync();
+    }
+
+    void setProcess(xcb_window_t window, uint32_t pid)
+    {
+        static constexpr char name[] = "_NET_WM_PID";
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
+        xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, window, reply->atom, XCB_ATOM_CARDINAL, 32, 1, &pid);
+        std::free(reply);
+        sync();
     }
 
     void activate(xcb_window_t window)
@@ -106,6 +129,49 @@ TEST(FrontmostApplicationTest, NamesTheApplicationOfTheActiveWindow)
     }
     windowManager.activate(XCB_WINDOW_NONE);
     EXPECT_EQ(FrontmostApplication::name(), std::nullopt) << "no active window";
+}
+
+// The program that owns the clipboard names the change before the active
+// window does; our own windows never name one.
+TEST(FrontmostApplicationTest, NamesTheClipboardOwnerFirstAndNeverItself)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server and Qt on xcb";
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", home.path().toLocal8Bit());
+    writeFile(home.filePath("applications/terminal.desktop"),
+              "[Desktop Entry]\nName=Tz Terminal\nExec=/usr/bin/tzterm --login\nStartupWMClass=TzTerm\n");
+    writeFile(home.filePath("applications/sleeper.desktop"), "[Desktop Entry]\nName=Sleeper\nExec=sleep 1\n");
+    WindowManagerStandIn windowManager;
+    const xcb_window_t editor = windowManager.window(QByteArray("editor\0TzEditor\0", 16));
+    windowManager.activate(editor);
+
+    // The terminal's text area owns the clipboard; the class is on its top-level window.
+    const xcb_window_t terminal = windowManager.window(QByteArray("tzterm\0TzTerm\0", 14));
+    windowManager.ownClipboard(windowManager.window({}, terminal));
+    EXPECT_EQ(FrontmostApplication::name(), QStringLiteral("Tz Terminal"));
+
+    // A bare window: the program of its process, by the entry that runs it.
+    QProcess sleeper;
+    sleeper.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    const xcb_window_t bare = windowManager.window({});
+    windowManager.setProcess(bare, uint32_t(sleeper.processId()));
+    windowManager.ownClipboard(bare);
+    EXPECT_EQ(FrontmostApplication::name(), QStringLiteral("Sleeper"));
+    sleeper.kill();
+    sleeper.waitForFinished();
+
+    // Nobody owns it: the active window's application.
+    windowManager.ownClipboard(XCB_WINDOW_NONE);
+    EXPECT_EQ(FrontmostApplication::name(), QStringLiteral("TzEditor"));
+
+    // Our own window is active: nothing can be told.
+    QWindow ours;
+    ours.create();
+    windowManager.activate(xcb_window_t(ours.winId()));
+    EXPECT_EQ(FrontmostApplication::name(), std::nullopt);
 }
 
 }  // namespace

@@ -16,10 +16,16 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tz {
 namespace {
@@ -196,28 +202,54 @@ TEST_F(AppDelegateTest, StatusMenuIsBuiltFromTheCurrentState)
     EXPECT_EQ(login->status(), LoginItemStatus::NotRegistered);
 }
 
-// The tray draws no template images: the icon is ours, in the desktop's text colour.
-TEST_F(AppDelegateTest, StatusIconFollowsTheDesktopsTextColour)
+double luminance(QColor c)
 {
-    const auto inkOf = [this] {
-        const QImage image = delegate->statusItem()->icon().pixmap(32).toImage();
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                if (qAlpha(image.pixel(x, y)) == 255)
-                    return QColor(image.pixel(x, y));
-        return QColor();
-    };
-    const QPalette original = QApplication::palette();
-    QPalette light = original;
-    light.setColor(QPalette::WindowText, Qt::black);
-    QApplication::setPalette(light);
-    launch();
-    EXPECT_EQ(inkOf(), QColor(Qt::black));
+    const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+}
 
-    QPalette dark = original;
-    dark.setColor(QPalette::WindowText, Qt::white);
-    QApplication::setPalette(dark);
-    EXPECT_EQ(inkOf(), QColor(Qt::white));
+// The strongest contrast between the icon, laid on a panel, and the panel.
+double contrastOn(const QIcon& icon, QColor panel)
+{
+    QImage image(22, 22, QImage::Format_RGB32);
+    image.fill(panel);
+    QPainter(&image).drawPixmap(0, 0, icon.pixmap(22));
+    double best = 1;
+    const double back = luminance(panel);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const double l = luminance(image.pixelColor(x, y));
+            best = std::max(best, (std::max(l, back) + 0.05) / (std::min(l, back) + 0.05));
+        }
+    return best;
+}
+
+bool holdsColour(const QIcon& icon, QColor colour)
+{
+    const QImage image = icon.pixmap(32).toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) == 255 && QColor(image.pixel(x, y)) == colour)
+                return true;
+    return false;
+}
+
+// The tray draws no template images: the icon is ours, in the desktop's text
+// colour with a halo, and reads on dark and light panels alike.
+TEST_F(AppDelegateTest, StatusIconReadsOnDarkAndLightPanels)
+{
+    const QPalette original = QApplication::palette();
+    launch();
+    for (const QColor text : {QColor(Qt::black), QColor(Qt::white)}) {
+        SCOPED_TRACE(text.name().toStdString());
+        QPalette palette = original;
+        palette.setColor(QPalette::WindowText, text);
+        QApplication::setPalette(palette);
+        const QIcon icon = delegate->statusItem()->icon();
+        EXPECT_TRUE(holdsColour(icon, text));
+        for (const QColor panel : {QColor(0x20, 0x20, 0x20), QColor(0xf0, 0xf0, 0xf0)})
+            EXPECT_GE(contrastOn(icon, panel), 3.0) << panel.name().toStdString();
+    }
     QApplication::setPalette(original);
 }
 
@@ -231,6 +263,30 @@ TEST_F(AppDelegateTest, LoginProblemsReachTheBanner)
     delegate->toggleLogin();
     EXPECT_TRUE(store().message().startsWith(QStringLiteral("Launch at login could not be changed: ")));
     EXPECT_FALSE(delegate->login().isEnabled());
+}
+
+// Linux has no menu bar: the application and Help commands are the main window's keys.
+TEST_F(AppDelegateTest, MenuCommandsAreKeysOfTheMainWindow)
+{
+    launch();
+    QStringList keys;
+    QAction* help = nullptr;
+    for (QAction* action : main().actions()) {
+        keys << action->text() + QLatin1Char(' ') + action->shortcut().toString();
+        if (action->shortcut() == QKeySequence(Qt::Key_F1))
+            help = action;
+    }
+    EXPECT_EQ(keys, (QStringList{"Settings… Ctrl+,", "Hide Tezmorin Ctrl+H", "Quit Tezmorin Ctrl+Q", "How to use F1"}));
+    ASSERT_TRUE(help);
+    QString shown;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            box->accept();
+        }
+    });
+    help->trigger();
+    EXPECT_EQ(shown, QStringLiteral("How to use Tezmorin"));
 }
 
 TEST(StatusIconTest, ChoosesTheSymbolForTheIconPreference)

@@ -3,22 +3,27 @@
 // it moves. Skips without an X display.
 #include "ShellPrinters.h"
 #include "core/Store.h"
+#include "platform/Application.h"
 #include "platform/Defaults.h"
 #include "platform/DisplayIdentity.h"
 #include "platform/LoginItem.h"
 #include "platform/Pasteboard.h"
+#include "platform/WindowSystem.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShelfGeometry.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QWindow>
 #include <QTemporaryDir>
 #include <QUuid>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 namespace tz {
 namespace {
@@ -101,6 +106,90 @@ TEST(ShelfStackingX11, ShelfStaysBelowTheMainWindowAndFollowsIt)
 
     main.move(main.pos() + QPoint(60, 40));
     EXPECT_TRUE(waitUntil(settled)) << "the shelf did not follow the main window";
+    Defaults::removeSuite(name);
+}
+
+// Regular windows are listed in the taskbar, an accessory application's are
+// not; the shelves hang on the main window and never are.
+TEST(TaskbarX11, OnlyARegularApplicationsMainWindowIsListed)
+{
+    if (!connection())
+        GTEST_SKIP() << "needs an X display";
+    const QString name = QStringLiteral("Taskbar.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QTemporaryDir scratch;
+    auto defaults = Defaults::suite(name);
+    AppDelegate delegate({std::make_unique<Store>(true, Pasteboard::withName(name), defaults), defaults,
+                          std::make_shared<LoginItemAutostart>(scratch.path(), QStringLiteral("/x"), QStringList()),
+                          DisplayIdentity::system()});
+    delegate.applicationDidFinishLaunching();
+    ClipWindow& main = *delegate.mainWindow();
+    ClipWindow& stack = *delegate.stackShelf();
+    ASSERT_TRUE(waitUntil([&] { return main.isVisible(); }));
+    EXPECT_FALSE(WindowSystem::skipsTaskbar(main.windowHandle()));
+
+    Store& store = delegate.store();
+    store.setClips({textClip(QStringLiteral("one"))});
+    store.toggle(store.clips().front(), false);
+    ASSERT_TRUE(waitUntil([&] { return stack.isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return WindowSystem::skipsTaskbar(stack.windowHandle()); }));
+
+    Application::setActivationPolicy(ActivationPolicy::Accessory);
+    EXPECT_TRUE(waitUntil([&] { return WindowSystem::skipsTaskbar(main.windowHandle()); }));
+    Application::setActivationPolicy(ActivationPolicy::Regular);
+    EXPECT_TRUE(waitUntil([&] { return !WindowSystem::skipsTaskbar(main.windowHandle()); }));
+    EXPECT_TRUE(WindowSystem::skipsTaskbar(stack.windowHandle()));
+    Defaults::removeSuite(name);
+}
+
+// The pixel of the screen at (x, y), as 0xRRGGBB; what the screen shows there,
+// windows included.
+uint32_t screenPixel(xcb_connection_t* c, int x, int y)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_get_image_reply_t* image = xcb_get_image_reply(
+        c, xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, root, int16_t(x), int16_t(y), 1, 1, ~0u), nullptr);
+    if (!image)
+        return 0;
+    uint32_t pixel = 0;
+    std::memcpy(&pixel, xcb_get_image_data(image), std::min<int>(4, xcb_get_image_data_length(image)));
+    std::free(image);
+    return pixel & 0xffffff;
+}
+
+// Without a compositor the card's corners show the desktop, not a grey square.
+TEST(WindowShapeX11, CornersOutsideTheCardShowTheDesktop)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        GTEST_SKIP() << "needs an X display";
+    if (WindowSystem::hasCompositor())
+        GTEST_SKIP() << "a compositor runs: the corners are translucent instead";
+    const uint32_t desktop = 0x3060a0;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXEL, &desktop);
+    xcb_clear_area(c, 0, root, 0, 0, 0, 0);
+    xcb_flush(c);
+
+    const QString name = QStringLiteral("Shape.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QTemporaryDir scratch;
+    auto defaults = Defaults::suite(name);
+    AppDelegate delegate({std::make_unique<Store>(true, Pasteboard::withName(name), defaults), defaults,
+                          std::make_shared<LoginItemAutostart>(scratch.path(), QStringLiteral("/x"), QStringList()),
+                          DisplayIdentity::system()});
+    delegate.applicationDidFinishLaunching();
+    ClipWindow& main = *delegate.mainWindow();
+    ASSERT_TRUE(waitUntil([&] { return main.isVisible() && main.windowHandle()->isExposed(); }));
+    const QRect frame = main.geometry();
+    const QPoint corners[] = {frame.topLeft(), frame.topRight(), frame.bottomLeft(), frame.bottomRight()};
+    const QPoint inward[] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    EXPECT_TRUE(waitUntil([&] {
+        for (int i = 0; i < 4; ++i)
+            if (screenPixel(c, corners[i].x() + inward[i].x(), corners[i].y() + inward[i].y()) != desktop)
+                return false;
+        return true;
+    })) << "a corner pixel shows " << std::hex << screenPixel(c, frame.x() + 1, frame.y() + 1);
+    // The card itself is drawn: the middle of its header is not the desktop.
+    EXPECT_NE(screenPixel(c, frame.center().x(), frame.y() + 20), desktop);
     Defaults::removeSuite(name);
 }
 
