@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# End to end on a real X server: other programs copy with xclip, tezmorin records
-# the clips and saves them; a restart merges the saved history without duplicates.
+# End to end on a real X server: other programs copy with xclip while the main
+# window is open, tezmorin records the clips under the copying program's name and
+# saves them; a restart merges the saved history without duplicates.
 #   capture-e2e.sh <tezmorin>      (run under xvfb-run -a)
 set -u
 binary=$1
@@ -33,7 +34,8 @@ stop_app
 python3 "$here/check-history.py" "$history" first || exit 1
 
 start_app
-printf 'After restart' | xclip -selection clipboard -i
+# In the foreground (-quiet) xclip keeps the window it owns the clipboard with.
+printf 'After restart' | xclip -quiet -selection clipboard -i >/dev/null 2>&1 & pids+=($!)
 wait_for_records 5
 stop_app
 python3 "$here/check-history.py" "$history" merged || exit 1

@@ -51,8 +51,13 @@ expect(image["kind"] == "Image" and image["title"] == "Image", f"image kind/titl
 expect(image["metadata"] == "PNG image \u00b7 7 \u00d7 5", f"image metadata {image['metadata']!r}")
 expect("public.png" in image["payloads"][0]["representations"], "image has no public.png")
 
-for clip in clips:
-    expect(clip["source"] != "", "empty source")
+# Copied with xclip while our window is open: never our own name. An xclip that
+# forks leaves its window to a process the X server does not know, so that change
+# cannot be told; the one that stays in the foreground names itself.
+for clip in clips[:4]:
+    expect(clip["source"] == "Unknown app", f"source {clip['source']!r}, expected 'Unknown app'")
+for clip in clips[4:]:
+    expect(clip["source"] == "xclip", f"source {clip['source']!r}, expected 'xclip'")
 
 if phase == "first":
     expect(len(clips) == 4, f"{len(clips)} records, expected 4")
