@@ -2,7 +2,7 @@
 #include "TestClips.h"
 #include "TestImages.h"
 #include "core/Composer.h"
-#include "platform/RichTextFormat.h"
+#include "richtext/RichTextFormat.h"
 #include "platform/TypeIdentifier.h"
 
 #include <QImage>
