@@ -168,7 +168,7 @@ TEST_F(ClipExportDialogTest, SaveReportsTheOutcomeInTheBanner)
     EXPECT_EQ(store.message(), QStringLiteral("Exported"));
 
     // Another extension typed over the chosen format's gets the format's added.
-    ClipExport::present(text, &owner, store);
+    panels.present(text, &owner, store);
     choose(text, 1);
     save(text, QStringLiteral("draft.txt"));
     EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("draft.txt.md"))));
