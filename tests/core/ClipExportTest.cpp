@@ -346,7 +346,7 @@ TEST_F(ClipExportWrite, FolderIsCopiedWholeAndReplacesAnOlderCopy)
     for (const char* name : {"Fresh", "Copy"}) {
         SCOPED_TRACE(name);
         const QString target = path(QLatin1String(name));
-        ASSERT_EQ(ClipExport::write(clip, offered.front(), target), std::nullopt);
+        ASSERT_EQ(failureOf(ClipExport::write(clip, offered.front(), target)), std::nullopt);
         EXPECT_EQ(read(target + QStringLiteral("/a.txt")), "first");
         EXPECT_EQ(read(target + QStringLiteral("/inner/b.bin")), QByteArray("\x00\x01", 2));
         EXPECT_EQ(QFileInfo(target + QStringLiteral("/link")).symLinkTarget(), target + QStringLiteral("/a.txt"));
@@ -354,7 +354,8 @@ TEST_F(ClipExportWrite, FolderIsCopiedWholeAndReplacesAnOlderCopy)
     }
     EXPECT_EQ(entries(), (QStringList{"Copy", "Fresh", "Photos"}));
     // Into itself: the copy would walk into the copy.
-    EXPECT_EQ(ClipExport::write(clip, offered.front(), path(QStringLiteral("Photos/inner/Again"))), Failure::source());
+    EXPECT_EQ(failureOf(ClipExport::write(clip, offered.front(), path(QStringLiteral("Photos/inner/Again")))),
+              Failure::source());
     EXPECT_EQ(QDir(path(QStringLiteral("Photos/inner"))).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{QStringLiteral("b.bin")});
 }
