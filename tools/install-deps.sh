@@ -12,7 +12,7 @@ packages=(
   fonts-inter fonts-noto-color-emoji
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(xvfb xauth xclip xdotool x11-utils openbox trayer python3 clang libclang-rt-14-dev)
+  packages+=(xvfb xauth xclip xdotool x11-utils x11-xkb-utils openbox trayer python3 clang libclang-rt-14-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

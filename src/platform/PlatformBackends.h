@@ -12,12 +12,13 @@ class QWindow;
 namespace tz {
 
 class DisplayIdentity;
+class HotKeyService;
 class Pasteboard;
 
 // The services of the desktop that have a real backend besides the headless one.
 // An empty member keeps the headless answer: the in-process general pasteboard,
-// Qt's own facts about displays, no active window, and a window system that
-// composes and does no stacking. The X11 backends live in tz_platform_x11, so
+// Qt's own facts about displays, no active window, a window system that
+// composes and does no stacking, and no hot keys. The X11 backends live in tz_platform_x11, so
 // that only the programs that talk to an X server link xcb.
 struct PlatformBackends {
     std::function<std::shared_ptr<Pasteboard>()> generalPasteboard;
@@ -36,6 +37,8 @@ struct PlatformBackends {
     std::function<bool(QWindow* window)> skipsTaskbar;
     // The foreground colour the system tray publishes; none without one.
     std::function<std::optional<QColor>()> trayForeground;
+    // The desktop's hot keys; null when none can be had.
+    std::function<std::shared_ptr<HotKeyService>()> hotKeys;
 
     // The backends in use. Main thread: install before the first use of any service.
     static const PlatformBackends& current();

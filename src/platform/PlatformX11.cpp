@@ -1,5 +1,6 @@
 #include "PlatformX11.h"
 
+#include "HotKeyXcb.h"
 #include "PasteboardX11.h"
 #include "PlatformBackends.h"
 
@@ -23,6 +24,7 @@ void installWhenOnX11()
     backends.setSkipTaskbar = WindowSystemX11::setSkipTaskbar;
     backends.skipsTaskbar = WindowSystemX11::skipsTaskbar;
     backends.trayForeground = SystemTrayX11::foreground;
+    backends.hotKeys = []() -> std::shared_ptr<HotKeyService> { return HotKeyXcb::open(); };
     PlatformBackends::install(std::move(backends));
 }
 

@@ -16,6 +16,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/ReduceMotion.h"
 #include "platform/ScreenWatcher.h"
+#include "platform/ShortcutManager.h"
 
 #include <QAction>
 #include <QCursor>
@@ -39,6 +40,7 @@ AppDelegate::AppDelegate() : AppDelegate(systemServices()) {}
 
 AppDelegate::AppDelegate(Services services)
     : m_store(std::move(services.store)), m_defaults(std::move(services.defaults)),
+      m_shortcut(std::make_unique<ShortcutManager>(m_defaults, true, std::move(services.hotKeys))),
       m_login(std::make_unique<LoginSetting>(std::move(services.loginItem))),
       m_displays(std::move(services.displays)), m_placement(m_defaults), m_exports(new ExportPanels(this))
 {
@@ -60,7 +62,9 @@ void AppDelegate::applicationDidFinishLaunching()
     applyAppearance();
     m_store->start();
     show();
-    // A shortcut that failed to register reaches the banner here once the global shortcut exists.
+    // The shortcut registered when the delegate was made; a refusal shows now.
+    if (!m_shortcut->feedback().isEmpty())
+        m_store->setMessage(m_shortcut->feedback());
 }
 
 void AppDelegate::observeScreens()
@@ -76,7 +80,11 @@ void AppDelegate::observeScreens()
 
 void AppDelegate::connectLateCallbacks()
 {
-    // The shortcut's `open` and `changed` callbacks are set here once the global shortcut exists.
+    connect(m_shortcut.get(), &ShortcutManager::openRequested, this, &AppDelegate::show);
+    connect(m_shortcut.get(), &ShortcutManager::changed, this, [this] {
+        if (m_status)
+            m_status->refresh();
+    });
     // Connected after the views, so that they show the new preferences first.
     connect(m_store.get(), &Store::prefsChanged, this, [this] {
         if (m_status)
@@ -146,7 +154,7 @@ void AppDelegate::connectCallbacks()
 {
     QPointer<AppDelegate> self(this);
     m_main->escape = [self] {
-        if (!self || self->shortcutRecording() || self->hasAttachedSheet() || self->viewerVisible())
+        if (!self || self->m_shortcut->isRecording() || self->hasAttachedSheet() || self->viewerVisible())
             return;
         self->hide();
     };
@@ -286,7 +294,7 @@ bool AppDelegate::hasAttachedSheet() const { return m_purgeSheet && m_purgeSheet
 
 bool AppDelegate::shortcutRecording() const
 {
-    return false;  // Answers the shortcut recorder's state once the global shortcut exists.
+    return m_shortcut && m_shortcut->isRecording();
 }
 
 }  // namespace tz

@@ -29,12 +29,14 @@ class MainView;
 class PreviewView;
 class QuickLookController;
 class ScreenWatcher;
+class HotKeyService;
 class ShelfAnimator;
 class StackView;
+class ShortcutManager;
 class Store;
 
 // The application delegate of the interface mode. It owns, for the life of the
-// process, the store, the login setting, the window placement, the tray icon
+// process, the store, the global shortcut, the login setting, the window placement, the tray icon
 // and the three borderless windows; at launch it builds the interface, connects
 // the store's events and the views' requests to itself, starts capture and shows the main window.
 // It also keeps the activation policy: regular while a window is up, accessory
@@ -48,6 +50,8 @@ public:
         std::shared_ptr<Defaults> defaults;
         std::shared_ptr<LoginItem> loginItem;
         std::shared_ptr<DisplayIdentity> displays;
+        // The desktop's hot keys when none.
+        std::shared_ptr<HotKeyService> hotKeys = {};
     };
 
     // The store on the clipboard and the history file, the standard defaults, the
@@ -58,6 +62,7 @@ public:
 
     Store& store() { return *m_store; }
     LoginSetting& login() { return *m_login; }
+    ShortcutManager& shortcut() { return *m_shortcut; }
     WindowPlacement& placement() { return m_placement; }
     // Absent before launch.
     ClipWindow* mainWindow() const { return m_main.get(); }
@@ -125,6 +130,7 @@ private:
 
     std::unique_ptr<Store> m_store;
     std::shared_ptr<Defaults> m_defaults;
+    std::unique_ptr<ShortcutManager> m_shortcut;
     std::unique_ptr<LoginSetting> m_login;
     std::shared_ptr<DisplayIdentity> m_displays;
     QPointer<StatusItem> m_status;

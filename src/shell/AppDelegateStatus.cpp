@@ -43,7 +43,7 @@ void AppDelegate::buildMenu()
 
 void AppDelegate::createStatusItem()
 {
-    m_status = new StatusItem(*m_store, *m_login, this);
+    m_status = new StatusItem(*m_store, *m_login, *m_shortcut, this);
     connect(m_status, &StatusItem::openRequested, this, &AppDelegate::show);
     connect(m_status, &StatusItem::pauseRequested, this, &AppDelegate::pause);
     connect(m_status, &StatusItem::settingsRequested, this, &AppDelegate::showSettings);

@@ -4,6 +4,7 @@
 #include "core/Store.h"
 #include "interface/SystemAppearance.h"
 #include "platform/LoginSetting.h"
+#include "platform/ShortcutManager.h"
 #include "platform/SystemTray.h"
 
 #include <QAction>
@@ -12,9 +13,29 @@
 #include <QMenu>
 
 namespace tz {
+namespace {
 
-StatusItem::StatusItem(const Store& store, LoginSetting& login, QObject* parent)
-    : QSystemTrayIcon(parent), m_store(store), m_login(login)
+// The shortcut as the menu's key: its label's key with the modifiers it maps to.
+QKeySequence keyEquivalent(const KeyBinding& binding)
+{
+    if (binding.label.isEmpty())
+        return {};
+    Qt::KeyboardModifiers modifiers;
+    if (binding.modifiers & KeyBinding::command)
+        modifiers |= Qt::ControlModifier;
+    if (binding.modifiers & KeyBinding::option)
+        modifiers |= Qt::AltModifier;
+    if (binding.modifiers & KeyBinding::control)
+        modifiers |= Qt::MetaModifier;
+    if (binding.modifiers & KeyBinding::shift)
+        modifiers |= Qt::ShiftModifier;
+    return QKeySequence(QKeyCombination(modifiers, Qt::Key(binding.label.at(0).toUpper().unicode())));
+}
+
+}  // namespace
+
+StatusItem::StatusItem(const Store& store, LoginSetting& login, const ShortcutManager& shortcut, QObject* parent)
+    : QSystemTrayIcon(parent), m_store(store), m_login(login), m_shortcut(shortcut)
 {
     connect(this, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
@@ -54,8 +75,9 @@ std::unique_ptr<QMenu> StatusItem::menu()
 {
     m_login.refresh();
     auto menu = std::make_unique<QMenu>();
-    // "Open Tezmorin" shows the global shortcut here once it exists.
-    menu->addAction(QStringLiteral("Open Tezmorin"), this, &StatusItem::openRequested);
+    QAction* open = menu->addAction(QStringLiteral("Open Tezmorin"), this, &StatusItem::openRequested);
+    if (const std::optional<KeyBinding>& binding = m_shortcut.binding())
+        open->setShortcut(keyEquivalent(*binding));
     menu->addAction(m_store.prefs().paused ? QStringLiteral("Resume capture") : QStringLiteral("Pause capture"), this,
                     &StatusItem::pauseRequested);
     menu->addSeparator();

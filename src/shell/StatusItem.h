@@ -9,15 +9,16 @@ class QMenu;
 namespace tz {
 
 class LoginSetting;
+class ShortcutManager;
 class Store;
 
-// The tray icon and its menu. It shows the store's preferences and the login
-// setting, and sends what the user picks out as requests. GUI thread only.
+// The tray icon and its menu. It shows the store's preferences, the login
+// setting and the global shortcut, and sends what the user picks out as requests. GUI thread only.
 class StatusItem : public QSystemTrayIcon {
     Q_OBJECT
 public:
-    // Both must outlive the item.
-    StatusItem(const Store& store, LoginSetting& login, QObject* parent = nullptr);
+    // All three must outlive the item.
+    StatusItem(const Store& store, LoginSetting& login, const ShortcutManager& shortcut, QObject* parent = nullptr);
 
     // Redraws the icon and the tooltip from the current preferences.
     void refresh();
@@ -37,6 +38,7 @@ signals:
 private:
     const Store& m_store;
     LoginSetting& m_login;
+    const ShortcutManager& m_shortcut;
 };
 
 }  // namespace tz

@@ -13,6 +13,8 @@
 #include "interface/SystemAppearance.h"
 #include "platform/Application.h"
 #include "platform/Defaults.h"
+#include "platform/KeyBinding.h"
+#include "platform/ShortcutManager.h"
 #include "platform/Pasteboard.h"
 #include "platform/TypeIdentifier.h"
 
@@ -257,10 +259,14 @@ Result renderMatrix(const Views& views, const QString& folder)
         startPreferences(store);
         Fixtures fixtures = makeFixtures();
         store.setClips(fixtures.history);
-        // FIXME: store the standard key binding under "shortcut" here and hand the
-        // suite to a shortcut manager (global registration off) once both exist.
         const std::shared_ptr<Defaults> suite = Defaults::suite(suiteName);
         suitePath = suite ? suite->filePath() : QString();
+        if (suite)
+            suite->setData(QStringLiteral("shortcut"), KeyBinding::standard().record());
+        // The settings pages show this manager's binding; it registers nothing.
+        std::optional<ShortcutManager> shortcut;
+        if (suite)
+            shortcut.emplace(suite, false);
         Matrix matrix(views, folder, store, std::move(fixtures));
         matrix.renderAll();
         result = {matrix.written(), matrix.planned()};

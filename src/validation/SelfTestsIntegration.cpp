@@ -7,6 +7,8 @@
 #include "core/Store.h"
 #include "platform/Application.h"
 #include "platform/Defaults.h"
+#include "platform/KeyBinding.h"
+#include "platform/KeyEvent.h"
 #include "platform/Pasteboard.h"
 #include "platform/Paths.h"
 #include "platform/TypeIdentifier.h"
@@ -53,6 +55,18 @@ struct Integration {
 
     std::unique_ptr<Store> persistent() { return std::make_unique<Store>(Store::Mode::Persistent, pasteboard, suite, historyPath); }
 };
+
+// Key-down events as a keyboard delivers them: modifier flags, key code, characters.
+void shortcutEvents()
+{
+    const auto binding = [](uint32_t flags, uint16_t keyCode, const char* characters) {
+        return KeyBinding::from(KeyEvent{flags, keyCode, QString::fromLatin1(characters), false});
+    };
+    ValidationLine::check(!binding(KeyEvent::command, 12, "q"), QStringLiteral("reserved Cmd-Q rejected"));
+    ValidationLine::check(!binding(0, 9, "v"), QStringLiteral("unmodified key rejected"));
+    ValidationLine::check(binding(KeyEvent::command | KeyEvent::option, 9, "v") == KeyBinding{9, 0x900, QStringLiteral("V")},
+                          QStringLiteral("supported key event becomes macOS shortcut"));
+}
 
 void isolatedCapture(Integration& t)
 {
@@ -280,6 +294,7 @@ void rapidCapture(Integration& t)
 void integration()
 {
     ValidationLine::resetCount();
+    shortcutEvents();
     Integration t;
     isolatedCapture(t);
     stackCopy(t);

@@ -4,8 +4,10 @@
 #include "platform/Application.h"
 #include "platform/Defaults.h"
 #include "platform/DisplayIdentity.h"
+#include "platform/HotKeyInProcess.h"
 #include "platform/LoginSetting.h"
 #include "platform/Pasteboard.h"
+#include "platform/ShortcutManager.h"
 #include "shell/AppDelegate.h"
 #include "shell/StatusIcon.h"
 #include "shell/StatusItem.h"
@@ -69,7 +71,7 @@ protected:
         login = std::make_shared<LoginItemAutostart>(scratch.filePath(QStringLiteral("autostart")),
                                                      QStringLiteral("/usr/bin/tezmorin"), QStringList());
         delegate = std::make_unique<AppDelegate>(
-            AppDelegate::Services{std::move(store), defaults, login, DisplayIdentity::system()});
+            AppDelegate::Services{std::move(store), defaults, login, DisplayIdentity::system(), hotKeys});
         delegate->applicationDidFinishLaunching();
     }
 
@@ -83,6 +85,7 @@ protected:
     const QString suiteName = QStringLiteral("Shell.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QTemporaryDir scratch;
     std::shared_ptr<LoginItemAutostart> login;
+    std::shared_ptr<HotKeyInProcess> hotKeys = std::make_shared<HotKeyInProcess>();
     std::unique_ptr<AppDelegate> delegate;
 };
 
@@ -306,6 +309,59 @@ TEST(StatusIconTest, ChoosesTheSymbolForTheIconPreference)
         prefs.icon = QLatin1String(icon);
         EXPECT_FALSE(StatusIcon::image(prefs, Qt::black).isNull()) << icon;
     }
+}
+
+}  // namespace
+}  // namespace tz
+
+namespace tz {
+namespace {
+
+QAction* openItem(QMenu& menu) { return menu.actions().value(0); }
+
+TEST_F(AppDelegateTest, TheGlobalShortcutOpensTheWindowAndShowsInTheStatusMenu)
+{
+    launch();
+    EXPECT_TRUE(store().message().isEmpty());
+    delegate->hide();
+    hotKeys->press(9, 0x900);
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_EQ(Application::activationPolicy(), ActivationPolicy::Regular);
+    // Presses as fast as key repeat show the one window again, nothing more.
+    for (int i = 0; i < 20; ++i)
+        hotKeys->press(9, 0x900);
+    EXPECT_EQ(hotKeys->registrationCount(), 1u);
+
+    auto menu = delegate->statusItem()->menu();
+    EXPECT_EQ(openItem(*menu)->shortcut(), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_V));
+    delegate->shortcut().replace({40, 0x1200, QStringLiteral("K")});
+    menu = delegate->statusItem()->menu();
+    EXPECT_EQ(openItem(*menu)->shortcut(), QKeySequence(Qt::META | Qt::SHIFT | Qt::Key_K));
+    delegate->shortcut().clear();
+    menu = delegate->statusItem()->menu();
+    EXPECT_TRUE(openItem(*menu)->shortcut().isEmpty());
+}
+
+TEST_F(AppDelegateTest, EscapeIsNotTakenWhileTheShortcutIsRecording)
+{
+    launch();
+    delegate->shortcut().setRecording(true);
+    sendKey(&main(), Qt::Key_Escape);
+    EXPECT_TRUE(main().isVisible());
+    delegate->shortcut().setRecording(false);
+    sendKey(&main(), Qt::Key_Escape);
+    EXPECT_FALSE(main().isVisible());
+}
+
+TEST_F(AppDelegateTest, AShortcutHeldByAnotherProgramIsReportedInTheBanner)
+{
+    hotKeys->holdElsewhere(9, 0x900);
+    launch();
+    EXPECT_EQ(store().message(), QStringLiteral("Shortcut unavailable. Choose another combination."));
+    EXPECT_TRUE(main().isVisible());
+    delegate->hide();
+    hotKeys->press(9, 0x900);
+    EXPECT_FALSE(main().isVisible());
 }
 
 }  // namespace

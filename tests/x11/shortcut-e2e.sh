@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The global shortcut on a real X server with a window manager: with another
+# program's window focused, Ctrl+Alt+V shows the main window (also with Num
+# Lock on, after a burst of presses, and after a keyboard layout change); a
+# combination stored before start replaces it after a restart; a stored binding
+# without a usable modifier falls back to Ctrl+Alt+V and grabs no bare key; a
+# grab another program holds leaves the application running.
+#   shortcut-e2e.sh <tezmorin> <tz_grab_probe>      (run under xvfb-run -a)
+set -u
+binary=$1 probe=$2
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/scratch-env.sh"
+
+fail() { echo "FAIL: $*"; echo "--- application output:"; cat "$scratch/app.log"; exit 1; }
+main_window() {
+  for w in $(xdotool search --onlyvisible --class tezmorin 2>/dev/null); do
+    xdotool getwindowgeometry "$w" | grep -q "Geometry: 476x560\$" && echo "$w"
+  done
+}
+wait_for() {  # wait_for <description> <command...>
+  local what=$1; shift
+  for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
+  fail "$what"
+}
+main_shown() { main=$(main_window | head -1); [ -n "$main" ]; }
+main_hidden() { [ -z "$(main_window)" ]; }
+start_app() { "$binary" >"$scratch/app.log" 2>&1 & app=$!; pids+=($app); wait_for "the main window did not open at launch" main_shown; }
+stop_app() { kill "$app"; wait "$app" 2>/dev/null; }
+app_running() { kill -0 "$app" 2>/dev/null; }
+# Hides the window set with Escape and gives the focus to the other program.
+hide_and_focus_other() {
+  xdotool windowactivate --sync "$main" key Escape
+  wait_for "Escape did not hide the main window" main_hidden
+  xdotool windowactivate --sync "$other"
+}
+# Presses keys, then expects the main window shown (or, with "hidden", still hidden after a while).
+press() {
+  xdotool key "$1"
+  if [ "${2:-}" = hidden ]; then sleep 0.5; main_hidden || fail "$1 showed the main window"
+  else wait_for "$1 did not show the main window" main_shown; fi
+}
+settings="$scratch/config/Tezmorin/Tezmorin.conf"
+store_binding() {  # store_binding <key> <modifiers> <label>
+  sed -i "s/^shortcut=.*/shortcut=\"@ByteArray({\\\\\"key\\\\\":$1,\\\\\"modifiers\\\\\":$2,\\\\\"label\\\\\":\\\\\"$3\\\\\"})\"/" "$settings"
+}
+ctrl_alt=12  # X modifiers: Control | Mod1
+
+openbox >/dev/null 2>&1 & pids+=($!)
+sleep 0.5
+xmessage -name other "another program" & pids+=($!)
+wait_for "the other program's window did not appear" eval 'other=$(xdotool search --onlyvisible --name "^other$" | head -1); [ -n "$other" ]'
+
+start_app
+hide_and_focus_other
+press ctrl+alt+v
+[ "$(xdotool getactivewindow)" = "$main" ] || fail "the shortcut showed the main window without the focus"
+
+hide_and_focus_other
+xdotool key Num_Lock
+press ctrl+alt+v
+xdotool key Num_Lock
+
+# A burst as fast as key repeat: one window, and the grab still held once.
+hide_and_focus_other
+for _ in $(seq 20); do xdotool key ctrl+alt+v; done
+wait_for "a burst of presses did not show the main window" main_shown
+[ "$(main_window | wc -l)" = 1 ] || fail "a burst of presses stacked main windows"
+"$probe" 55 $ctrl_alt >/dev/null && fail "the grab was lost after a burst of presses"
+
+hide_and_focus_other
+setxkbmap de
+press ctrl+alt+v
+setxkbmap us
+
+# The standard binding is stored at the first start: swap in Ctrl+Alt+K.
+stop_app
+grep -q '^shortcut=' "$settings" || fail "the binding was not stored"
+store_binding 40 2304 K
+start_app
+hide_and_focus_other
+press ctrl+alt+v hidden
+press ctrl+alt+k
+"$probe" 55 $ctrl_alt >/dev/null || fail "Ctrl+Alt+V was still grabbed after the binding changed"
+
+# A stored binding without a modifier never grabs the bare key.
+stop_app
+store_binding 9 0 V
+start_app
+"$probe" 55 0 >/dev/null || fail "a stored bare V was grabbed"
+hide_and_focus_other
+press ctrl+alt+v
+
+# Another program holds Ctrl+Alt+V: registration fails, the application goes on.
+stop_app
+"$probe" 55 $ctrl_alt hold > "$scratch/holder.log" & holder=$!; pids+=($holder)
+wait_for "the other program did not take Ctrl+Alt+V" grep -q held "$scratch/holder.log"
+start_app
+hide_and_focus_other
+press ctrl+alt+v hidden
+app_running || fail "the application ended when its shortcut was taken"
+kill "$holder"
+stop_app
+echo "PASS: shortcut end to end"
