@@ -28,6 +28,8 @@ namespace {
 constexpr uint8_t vKeycode = 55;
 constexpr uint16_t ctrlAlt = XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1;
 constexpr uint16_t numLock = XCB_MOD_MASK_2;
+constexpr uint16_t capsLock = XCB_MOD_MASK_LOCK;
+constexpr uint16_t lockStates[] = {0, capsLock, numLock, capsLock | numLock};
 const HotKeyID firstID{ShortcutManager::signature, 1};
 
 // Another program: a client of its own that tries grabs on the root window.
@@ -56,7 +58,7 @@ public:
     // True when the combination is free in every lock state (and left free).
     bool isFree(uint8_t keycode, uint16_t modifiers)
     {
-        for (const uint16_t lock : {0, XCB_MOD_MASK_LOCK, numLock, XCB_MOD_MASK_LOCK | numLock}) {
+        for (const uint16_t lock : lockStates) {
             if (!grab(keycode, modifiers | lock))
                 return false;
             release(keycode, modifiers | lock);
@@ -111,7 +113,7 @@ TEST_F(HotKeyX11Test, ARegistrationHoldsEveryLockStateAndAnswersPresses)
 {
     const auto registration = service->registerHotKey(9, 0x900, firstID);
     ASSERT_TRUE(registration);
-    for (const uint16_t lock : {0, XCB_MOD_MASK_LOCK, numLock, XCB_MOD_MASK_LOCK | numLock})
+    for (const uint16_t lock : lockStates)
         EXPECT_FALSE(other.grab(vKeycode, ctrlAlt | lock)) << lock;
     EXPECT_TRUE(pressReports(QStringLiteral("ctrl+alt+v"), firstID));
 

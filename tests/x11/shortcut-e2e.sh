@@ -47,7 +47,7 @@ ctrl_alt=12  # X modifiers: Control | Mod1
 
 openbox >/dev/null 2>&1 & pids+=($!)
 sleep 0.5
-xmessage -name other "another program" & pids+=($!)
+xmessage -name other "another program" 2>/dev/null & pids+=($!)
 wait_for "the other program's window did not appear" eval 'other=$(xdotool search --onlyvisible --name "^other$" | head -1); [ -n "$other" ]'
 
 start_app
