@@ -80,7 +80,6 @@ void HotKeyXcb::unregisterHotKey(Registration registration)
     if (--m_grabCount[combination] == 0) {
         m_grabCount.erase(combination);
         ungrab(combination);
-        xcb_flush(m_connection);
     }
 }
 
@@ -133,6 +132,9 @@ void HotKeyXcb::ungrab(const Grab& combination)
     // Ungrabbing a variant another program holds does not touch its grab.
     for (const uint16_t lock : lockVariants())
         xcb_ungrab_key(m_connection, combination.first, m_root, combination.second | lock);
+    // A round trip: once this returns the server has released the keys, so a
+    // program that asks for them next gets them.
+    reply(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
 }
 
 void HotKeyXcb::readMasks()
