@@ -22,6 +22,7 @@ namespace tz {
 class Defaults;
 class DisplayIdentity;
 class ExportPanels;
+class HotKeyService;
 class LoginItem;
 class LocalKeyMonitor;
 class LoginSetting;
@@ -29,10 +30,9 @@ class MainView;
 class PreviewView;
 class QuickLookController;
 class ScreenWatcher;
-class HotKeyService;
 class ShelfAnimator;
-class StackView;
 class ShortcutManager;
+class StackView;
 class Store;
 
 // The application delegate of the interface mode. It owns, for the life of the
