@@ -53,7 +53,8 @@ public:
     void release(uint8_t keycode, uint16_t modifiers)
     {
         xcb_ungrab_key(m_connection, keycode, m_root, modifiers);
-        xcb_flush(m_connection);
+        // Released at the server before anyone asks for the key next.
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
     }
     // True when the combination is free in every lock state (and left free).
     bool isFree(uint8_t keycode, uint16_t modifiers)

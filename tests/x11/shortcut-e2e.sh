@@ -19,7 +19,8 @@ main_window() {
 }
 wait_for() {  # wait_for <description> <command...>
   local what=$1; shift
-  for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
+  # Generous: CI machines run many tests at once.
+  for _ in $(seq 150); do "$@" && return 0; sleep 0.1; done
   fail "$what"
 }
 main_shown() { main=$(main_window | head -1); [ -n "$main" ]; }
@@ -36,7 +37,7 @@ hide_and_focus_other() {
 # Presses keys, then expects the main window shown (or, with "hidden", still hidden after a while).
 press() {
   xdotool key "$1"
-  if [ "${2:-}" = hidden ]; then sleep 0.5; main_hidden || fail "$1 showed the main window"
+  if [ "${2:-}" = hidden ]; then sleep 1; main_hidden || fail "$1 showed the main window"
   else wait_for "$1 did not show the main window" main_shown; fi
 }
 settings="$scratch/config/Tezmorin/Tezmorin.conf"
