@@ -49,7 +49,10 @@ ctrl_alt=12  # X modifiers: Control | Mod1
 openbox >/dev/null 2>&1 & pids+=($!)
 sleep 0.5
 xmessage -name other "another program" 2>/dev/null & pids+=($!)
-wait_for "the other program's window did not appear" eval 'other=$(xdotool search --onlyvisible --name "^other$" | head -1); [ -n "$other" ]'
+other_shown() { other=$(xdotool search --onlyvisible --classname '^other$' 2>/dev/null | head -1); [ -n "$other" ]; }
+# Its first window can be slow to come on a busy machine: up to 30 s.
+for _ in $(seq 300); do other_shown && break; sleep 0.1; done
+other_shown || fail "the other program's window did not appear"
 
 start_app
 hide_and_focus_other
