@@ -102,19 +102,54 @@ std::vector<Format> textFormats(const Payload& payload, const QString& text)
     return result;
 }
 
+// --- Files
+
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd(fd) {}
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    const int fd;
+};
+
+QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+bool writeAll(int fd, const char* data, ssize_t size)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size_t(size));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+// The bytes go into a new hidden file that one rename puts in place, so a
+// symbolic link at the destination is replaced itself, as a file copy does,
+// and the file it points to is never written.
 tl::expected<void, Failure> writeBytes(const QByteArray& bytes, const QString& destination)
 {
-    QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(Failure::system(file.errorString()));
-    if (file.write(bytes) != bytes.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return failed(Failure::system(error));
-    }
-    if (!file.commit())
-        return failed(Failure::system(file.errorString()));
-    return {};
+    ExportTempItem temp(destination, QString());
+    const int out = ::open(QFile::encodeName(temp.path()).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (out < 0)
+        return failed(Failure::system(systemError()));
+    const Descriptor file(out);
+    // A file that is replaced keeps its permissions.
+    struct stat existing;
+    if (::lstat(QFile::encodeName(destination).constData(), &existing) == 0 && S_ISREG(existing.st_mode))
+        ::fchmod(out, existing.st_mode & 07777);
+    if (!writeAll(out, bytes.constData(), bytes.size()) || ::fsync(out) != 0)
+        return failed(Failure::system(systemError()));
+    return temp.moveIntoPlace();
 }
 
 // --- Re-encoded images
@@ -232,35 +267,6 @@ tl::expected<void, Failure> writeImage(const Clip& clip, const Format& format, c
 }
 
 // --- File copy
-
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd(fd) {}
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    const int fd;
-};
-
-QString systemError() { return QString::fromLocal8Bit(std::strerror(errno)); }
-
-bool writeAll(int fd, const char* data, ssize_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size_t(size));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= written;
-    }
-    return true;
-}
 
 // Copies the open source into a new file at `path`, with its permissions and
 // modification time, as a file copy on the desktop does.

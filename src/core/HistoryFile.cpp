@@ -1,18 +1,20 @@
 #include "HistoryFile.h"
 
 #include "ClipCoding.h"
+#include "platform/PrivateFolder.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QUuid>
 
 #include <simdjson.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,28 +23,12 @@ namespace {
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-// mkdir -p with 0700 for every folder it creates; existing folders are left alone.
-QString makeFolders(const QString& folder)
-{
-    const QString clean = QDir::cleanPath(folder);
-    if (QFileInfo(clean).isDir())
-        return {};
-    const QString parent = QFileInfo(clean).path();
-    if (parent != clean)
-        if (QString error = makeFolders(parent); !error.isEmpty())
-            return error;
-    if (::mkdir(QFile::encodeName(clean).constData(), 0700) != 0 && errno != EEXIST)
-        return QStringLiteral("The folder “%1” could not be created: %2").arg(clean, systemError(errno));
-    if (!QFileInfo(clean).isDir())
-        return QStringLiteral("“%1” is not a folder.").arg(clean);
-    return {};
-}
-
 QString moveAside(const QString& path)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
     QString target = path + QStringLiteral(".unreadable-") + stamp;
-    for (int n = 2; QFileInfo::exists(target); ++n)
+    struct stat info;
+    for (int n = 2; ::lstat(QFile::encodeName(target).constData(), &info) == 0; ++n)
         target = path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
     if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
         return {};
@@ -74,32 +60,42 @@ QByteArray readPadded(QFile& file)
     return bytes;
 }
 
-// Appends a range of another file at the save file's position: in the kernel where
-// it can (no pass through this process's memory), else through a small buffer.
-bool copyRange(QSaveFile& file, const Piece& piece)
+// Writes `size` bytes at `fd`'s position.
+bool writeAll(int fd, const char* data, qint64 size)
 {
-    if (!file.flush())
-        return false;
+    while (size > 0) {
+        const ssize_t count = ::write(fd, data, size_t(size));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        data += count;
+        size -= count;
+    }
+    return true;
+}
+
+// Appends a range of another file at `fd`'s position: in the kernel where it can
+// (no pass through this process's memory), else through a small buffer.
+bool copyRange(int fd, const Piece& piece)
+{
     loff_t from = piece.offset;
-    loff_t to = file.pos();
     qint64 left = piece.length;
     QByteArray buffer;
     while (left > 0) {
         ssize_t count = -1;
         if (buffer.isEmpty()) {
-            count = ::copy_file_range(piece.source, &from, file.handle(), &to, size_t(left), 0);
+            count = ::copy_file_range(piece.source, &from, fd, nullptr, size_t(left), 0);
             if (count < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
                 buffer.resize(qsizetype(std::min<qint64>(left, 1 << 20)));
                 continue;
             }
         } else {
             count = ::pread(piece.source, buffer.data(), size_t(std::min<qint64>(left, buffer.size())), from);
-            if (count > 0 && ::pwrite(file.handle(), buffer.constData(), size_t(count), to) != count)
+            if (count > 0 && !writeAll(fd, buffer.constData(), count))
                 return false;
-            if (count > 0) {
+            if (count > 0)
                 from += count;
-                to += count;
-            }
         }
         if (count < 0 && errno == EINTR)
             continue;
@@ -107,7 +103,7 @@ bool copyRange(QSaveFile& file, const Piece& piece)
             return false;  // an error, or the source ended early
         left -= count;
     }
-    return file.seek(to);
+    return true;
 }
 
 }  // namespace
@@ -115,11 +111,17 @@ bool copyRange(QSaveFile& file, const Piece& piece)
 LoadResult load(const QString& path)
 {
     LoadResult result;
-    QFile file(path);
-    if (!file.exists())
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(name.constData(), &info) != 0 && errno == ENOENT)
         return result;
     result.status = LoadStatus::Unreadable;
-    if (file.open(QIODevice::ReadOnly)) {
+    // Only a regular file of the user's own is read: a link is not followed, and
+    // a FIFO or device neither blocks the queue nor is acted on by opening it.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    QFile file;
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+        && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         const QByteArray bytes = readPadded(file);
         file.close();
         if (std::optional<std::vector<Clip>> clips = ClipCoding::decodeClips(bytes)) {
@@ -127,7 +129,10 @@ LoadResult load(const QString& path)
             result.clips = std::move(*clips);
             return result;
         }
+    } else if (fd >= 0) {
+        ::close(fd);
     }
+    // rename() moves a link itself, never the file it points to.
     result.movedAsidePath = moveAside(path);
     return result;
 }
@@ -139,31 +144,47 @@ tl::expected<void, Failure> save(const QString& path, const QByteArray& json)
 
 tl::expected<void, Failure> save(const QString& path, const std::vector<Piece>& pieces, FileIdentity* written)
 {
-    if (QString error = makeFolders(QFileInfo(path).path()); !error.isEmpty())
+    const QString folder = QFileInfo(path).path();
+    if (QString error = PrivateFolder::prepare(folder); !error.isEmpty())
         return failed(Failure::system(error));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return failed(Failure::system(file.errorString()));
-    // Owner-only from the start, so the history is never readable by others.
-    ::fchmod(file.handle(), 0600);
+    // A new owner-only file beside the history, moved over it in one rename:
+    // the rename replaces whatever is at the path (a link itself, never the file
+    // it points to), and a crash leaves either the old file or the new one.
+    const QByteArray temp = QFile::encodeName(path + QStringLiteral(".saving-")
+                                              + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return failed(Failure::system(systemError(errno)));
+    const auto abandon = [&](int error) {
+        ::close(fd);
+        ::unlink(temp.constData());
+        return failed(Failure::system(systemError(error)));
+    };
     for (const Piece& piece : pieces) {
-        const bool done = piece.source >= 0 ? copyRange(file, piece)
-                                            : file.write(piece.bytes.data(), piece.bytes.size()) == piece.bytes.size();
-        if (!done) {
-            const QString error = file.errorString().isEmpty() ? systemError(errno) : file.errorString();
-            file.cancelWriting();
-            return failed(Failure::system(error));
-        }
+        const bool done = piece.source >= 0 ? copyRange(fd, piece) : writeAll(fd, piece.bytes.data(), piece.bytes.size());
+        if (!done)
+            return abandon(errno ? errno : EIO);
     }
+    if (::fchmod(fd, 0600) != 0 || ::fsync(fd) != 0)
+        return abandon(errno);
     // Renaming keeps the inode and the modification time: what is taken here is
-    // the identity of the file at `path` once committed.
-    std::optional<FileIdentity> identity;
-    if (written && file.flush())
-        identity = identityOf(file.handle());
-    if (!file.commit())
-        return failed(Failure::system(file.errorString()));
-    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        return failed(Failure::system(QStringLiteral("The permissions of “%1” could not be set.").arg(path)));
+    // the identity of the file at `path` once renamed.
+    const std::optional<FileIdentity> identity = written ? identityOf(fd) : std::nullopt;
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temp.constData());
+        return failed(Failure::system(systemError(error)));
+    }
+    if (::rename(temp.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int error = errno;
+        ::unlink(temp.constData());
+        return failed(Failure::system(systemError(error)));
+    }
+    // The rename itself reaches the disk with the folder.
+    if (const int folderFd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folderFd >= 0) {
+        ::fsync(folderFd);
+        ::close(folderFd);
+    }
     if (written)
         *written = identity.value_or(FileIdentity{});
     return {};

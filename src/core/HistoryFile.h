@@ -26,8 +26,10 @@ struct LoadResult {
     QString movedAsidePath;
 };
 
-// Reads and decodes `path`. A file that exists but cannot be read or decoded is
-// moved aside as "<path>.unreadable-<UTC time>" so that no later save overwrites it.
+// Reads and decodes `path`. Only a regular file that the user owns is read; any
+// other item at the path (a link, FIFO, device, another user's file), and a file
+// that cannot be read or decoded, is moved aside itself as
+// "<path>.unreadable-<UTC time>" so that no later save overwrites it.
 LoadResult load(const QString& path);
 
 // What tells one file from another: a file replaced or written since has another.
@@ -44,9 +46,9 @@ struct FileIdentity {
     }
 };
 
-// Creates the missing folders owner-only (0700), writes `json` atomically and
-// leaves the file owner read/write only (0600). A failure's detail is the
-// system's report.
+// Prepares the folder owner-only (refusing one that is not the user's), writes
+// `json` to a new 0600 file, syncs it and renames it over `path`: an item there is
+// replaced, never followed. A failure's detail is the system's report.
 tl::expected<void, Failure> save(const QString& path, const QByteArray& json);
 // A piece of a file being saved: bytes in memory, or, when `source` is an open
 // file, `length` bytes of it from `offset`, which the kernel copies file to file.

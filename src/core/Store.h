@@ -177,6 +177,10 @@ private:
     QTimer* m_timer = nullptr;
     qint64 m_changeCount = 0;
     QString m_storage;
+    // Saves wait for the saved history to be merged in (a missing or unreadable
+    // file counts as merged, with nothing in it).
+    bool m_launchMerged = false;
+    bool m_saveAfterMerge = false;
     // Read by jobs on the persistence queue, which the destructor joins first.
     // Saves still queued when a newer one is asked for are skipped.
     std::atomic<quint64> m_latestSave{0};

@@ -6,12 +6,20 @@
 #include "platform/MainThread.h"
 #include "platform/SerialQueue.h"
 
+#include <utility>
+
 namespace tz {
 
 void Store::persist()
 {
     if (m_transient)
         return;
+    // Before the launch merge the clips in memory are only part of the history:
+    // saving them would leave the file with fewer clips than it had.
+    if (!m_launchMerged) {
+        m_saveAfterMerge = true;
+        return;
+    }
     // FIXME: the snapshot copies every clip on the GUI thread, about 50 ms per save at
     // a million clips; a history shared copy-on-write would spare it.
     const quint64 ticket = ++m_latestSave;
@@ -38,8 +46,6 @@ void Store::startLaunchLoad()
         HistoryFile::LoadResult result = HistoryFile::load(path);
         if (result.status == HistoryFile::LoadStatus::Unreadable && result.movedAsidePath.isEmpty())
             m_unreadableKept.store(true);
-        if (result.status != HistoryFile::LoadStatus::Loaded)
-            return;
         onMainThread(this, [this, clips = std::move(result.clips)]() mutable { mergeLaunchLoad(std::move(clips)); });
     });
 }
@@ -47,6 +53,8 @@ void Store::startLaunchLoad()
 void Store::mergeLaunchLoad(std::vector<Clip> decoded)
 {
     stopSearch();
+    m_launchMerged = true;
+    const bool saveAsked = std::exchange(m_saveAfterMerge, false);
     const size_t decodedCount = decoded.size();
     const bool capturedMeanwhile = !m_clips.empty();
     std::vector<Clip> merged;
@@ -66,7 +74,7 @@ void Store::mergeLaunchLoad(std::vector<Clip> decoded)
     }
     setClips(std::move(merged));
     enforceLimit();
-    if (capturedMeanwhile || m_clips.size() != decodedCount)
+    if (saveAsked || capturedMeanwhile || m_clips.size() != decodedCount)
         persist();
 }
 

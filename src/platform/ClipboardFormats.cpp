@@ -320,8 +320,9 @@ bool isSecret(const QStringList& targets, const Fetch& fetch)
 {
     if (!targets.contains(passwordHint))
         return false;
+    // Fails closed: a hint that is listed but cannot be read hides the change too.
     const std::optional<QByteArray> hint = fetch(passwordHint);
-    return hint && *hint == "secret";
+    return !hint || hint->trimmed() == "secret";
 }
 
 }  // namespace tz::ClipboardFormats

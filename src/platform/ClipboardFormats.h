@@ -32,7 +32,8 @@ std::vector<PasteboardItem> itemsFromTargets(const QStringList& targets, const F
 std::vector<Target> targetsFromItems(const std::vector<PasteboardItem>& items);
 
 // True when the owner marks the contents as a password (x-kde-passwordManagerHint
-// is "secret"); then nothing else may be read. Fetches only the hint.
+// is "secret", white space around it ignored) or lists that hint but does not
+// give it; then nothing else may be read. Fetches only the hint.
 bool isSecret(const QStringList& targets, const Fetch& fetch);
 
 }  // namespace ClipboardFormats

@@ -1,10 +1,16 @@
 #include "Defaults.h"
 
 #include "Paths.h"
+#include "PrivateFolder.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSettings>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace tz {
 namespace {
@@ -46,6 +52,23 @@ Defaults::Defaults(const QString& filePath) : m_settings(std::make_unique<QSetti
 Defaults::~Defaults() = default;
 
 QString Defaults::filePath() const { return m_settings->fileName(); }
+
+void Defaults::prepareFile()
+{
+    // Settings are written by replacing the file with one that keeps the old
+    // file's mode, so a file made owner-only here stays so.
+    const QString path = filePath();
+    if (!PrivateFolder::prepare(QFileInfo(path).path()).isEmpty())
+        return;  // QSettings then fails to write and keeps the values in memory
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    struct stat info;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
+        ::fchmod(fd, 0600);
+    ::close(fd);
+}
 
 std::optional<qint64> Defaults::integer(const QString& key) const
 {
@@ -94,30 +117,35 @@ bool Defaults::contains(const QString& key) const { return m_settings->contains(
 
 void Defaults::setInteger(const QString& key, qint64 value)
 {
+    prepareFile();
     m_settings->setValue(key, value);
     m_settings->sync();
 }
 
 void Defaults::setData(const QString& key, const QByteArray& value)
 {
+    prepareFile();
     m_settings->setValue(key, value);
     m_settings->sync();
 }
 
 void Defaults::setBoolean(const QString& key, bool value)
 {
+    prepareFile();
     m_settings->setValue(key, value);
     m_settings->sync();
 }
 
 void Defaults::setString(const QString& key, const QString& value)
 {
+    prepareFile();
     m_settings->setValue(key, value);
     m_settings->sync();
 }
 
 void Defaults::remove(const QString& key)
 {
+    prepareFile();
     m_settings->remove(key);
     m_settings->sync();
 }

@@ -45,6 +45,9 @@ public:
     void remove(const QString& key);
 
 private:
+    // Before each write: the folder and the file owner-only.
+    void prepareFile();
+
     std::unique_ptr<QSettings> m_settings;
 };
 

@@ -3,9 +3,11 @@
 #include "Xcb.h"
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <utility>
@@ -22,17 +24,18 @@ using Event = Reply<xcb_generic_event_t>;
 // The property on our window that owners write the converted bytes to.
 constexpr char propertyName[] = "_TEZMORIN_SELECTION";
 
-// The first event that `matches`, waiting at most `timeout` without busy-waiting;
-// none on timeout or when the connection broke.
-template<typename Predicate>
-Event waitFor(xcb_connection_t* connection, std::chrono::milliseconds timeout, Predicate matches)
+// The first event that `matches`, waiting until `deadline` without busy-waiting;
+// none on timeout, when `abandons` an event, or when the connection broke.
+template<typename Predicate, typename Abandon>
+Event waitFor(xcb_connection_t* connection, Clock::time_point deadline, Predicate matches, Abandon abandons)
 {
-    const Clock::time_point deadline = Clock::now() + timeout;
     const int descriptor = xcb_get_file_descriptor(connection);
     for (;;) {
         // Events that xcb already queued come first; poll() only sees the socket.
         while (xcb_generic_event_t* raw = xcb_poll_for_event(connection)) {
             Event event(raw);
+            if (abandons(event.get()))
+                return nullptr;
             if (matches(event.get()))
                 return event;
         }
@@ -50,9 +53,11 @@ Event waitFor(xcb_connection_t* connection, std::chrono::milliseconds timeout, P
 
 }  // namespace
 
-X11ClipboardReader::X11ClipboardReader(std::chrono::milliseconds timeout) : m_timeout(timeout)
+X11ClipboardReader::X11ClipboardReader(std::chrono::milliseconds timeout, std::chrono::milliseconds timeLimit,
+                                       qint64 byteLimit)
+    : m_timeout(timeout), m_deadline(Clock::now() + timeLimit), m_byteLimit(byteLimit)
 {
-    m_failed = !connect();
+    m_failed = !connect() || !watchOwner();
 }
 
 X11ClipboardReader::~X11ClipboardReader()
@@ -82,6 +87,47 @@ bool X11ClipboardReader::connect()
     m_property = atom(QString::fromLatin1(propertyName));
     m_incr = atom(QStringLiteral("INCR"));
     return m_clipboard && m_property && m_incr;
+}
+
+// Asks XFixes to tell this connection when the clipboard gets a new owner or its
+// owner goes away: the read is abandoned then.
+bool X11ClipboardReader::watchOwner()
+{
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_xfixes_id);
+    if (!extension || !extension->present)
+        return true;  // no notice of changes; the time and byte limits still hold
+    const Reply<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(m_connection, xcb_xfixes_query_version(m_connection, 1, 0), nullptr));
+    if (!version)
+        return true;
+    m_xfixesEvent = uint8_t(extension->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+    xcb_xfixes_select_selection_input(m_connection, m_window, m_clipboard,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    return true;
+}
+
+bool X11ClipboardReader::ownerChanged(const void* event) const
+{
+    const auto* notify = static_cast<const xcb_xfixes_selection_notify_event_t*>(event);
+    return m_xfixesEvent != 0 && (notify->response_type & 0x7f) == m_xfixesEvent && notify->selection == m_clipboard;
+}
+
+// Each wait ends at the conversion's timeout or the read's time limit, whichever comes first.
+std::chrono::steady_clock::time_point X11ClipboardReader::nextDeadline() const
+{
+    return std::min(Clock::now() + m_timeout, m_deadline);
+}
+
+// Counts bytes against the read's budget; false (the read is void) once they pass it.
+bool X11ClipboardReader::spend(qint64 bytes)
+{
+    m_bytes += bytes;
+    if (m_bytes <= m_byteLimit)
+        return true;
+    m_failed = true;
+    return false;
 }
 
 uint32_t X11ClipboardReader::atom(const QString& name)
@@ -162,12 +208,12 @@ std::optional<QByteArray> X11ClipboardReader::convert(uint32_t target)
 {
     xcb_convert_selection(m_connection, m_window, m_clipboard, target, m_property, XCB_CURRENT_TIME);
     xcb_flush(m_connection);
-    const Event event = waitFor(m_connection, m_timeout, [&](xcb_generic_event_t* e) {
+    const Event event = waitFor(m_connection, nextDeadline(), [&](xcb_generic_event_t* e) {
         if ((e->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
             return false;
         const auto* notify = reinterpret_cast<xcb_selection_notify_event_t*>(e);
         return notify->requestor == m_window && notify->selection == m_clipboard && notify->target == target;
-    });
+    }, [this](const xcb_generic_event_t* e) { return ownerChanged(e); });
     if (!event) {
         m_failed = true;
         return std::nullopt;
@@ -188,12 +234,12 @@ std::optional<QByteArray> X11ClipboardReader::readIncremental()
 {
     QByteArray bytes;
     for (;;) {
-        const Event event = waitFor(m_connection, m_timeout, [&](xcb_generic_event_t* e) {
+        const Event event = waitFor(m_connection, nextDeadline(), [&](xcb_generic_event_t* e) {
             if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
                 return false;
             const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(e);
             return notify->window == m_window && notify->atom == m_property && notify->state == XCB_PROPERTY_NEW_VALUE;
-        });
+        }, [this](const xcb_generic_event_t* e) { return ownerChanged(e); });
         if (!event) {
             m_failed = true;
             return std::nullopt;
@@ -206,21 +252,29 @@ std::optional<QByteArray> X11ClipboardReader::readIncremental()
         if (chunk->bytes.isEmpty())
             return bytes;
         bytes += chunk->bytes;
+        chunk.reset();
     }
 }
 
-// Reads the whole property and deletes it in the same request.
+// Reads the whole property and deletes it in the same request; a property larger
+// than what is left of the budget voids the read without being fetched.
 std::optional<X11ClipboardReader::Property> X11ClipboardReader::takeProperty()
 {
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(m_connection, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4);
-    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
+    const qint64 left = std::max<qint64>(0, m_byteLimit - m_bytes);
+    const uint32_t longs = uint32_t(std::min<qint64>(left / 4 + 1, UINT32_MAX / 4));
+    const xcb_get_property_cookie_t cookie = xcb_get_property(m_connection, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs);
+    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
     if (!reply) {
         m_failed = true;
         return std::nullopt;
     }
+    const int length = xcb_get_property_value_length(reply.get());
+    if (reply->bytes_after > 0 || !spend(length))
+        return std::nullopt;
     const auto* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
-    return Property{reply->type, QByteArray(value, xcb_get_property_value_length(reply.get()))};
+    Property property{reply->type, QByteArray(value, length)};
+    reply.reset();  // the bytes live on in the property only
+    return property;
 }
 
 }  // namespace tz

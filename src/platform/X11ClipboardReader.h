@@ -17,10 +17,18 @@ namespace tz {
 // so any thread may read while Qt's connection serves the GUI thread. One reader
 // serves one read: make it, ask for the targets, then for their bytes.
 // A conversion that gets no answer within the timeout fails the whole read; each
-// chunk of an incremental (INCR) transfer restarts the timeout.
+// chunk of an incremental (INCR) transfer restarts the timeout. The whole read has
+// a budget too: it fails as soon as the clipboard changes owner again (its result
+// would be dropped anyway), when its bytes pass `byteLimit`, or past `timeLimit`,
+// so that an owner that trickles or floods cannot hold up the next change.
 class X11ClipboardReader {
 public:
-    explicit X11ClipboardReader(std::chrono::milliseconds timeout);
+    // A 500 MB transfer from an owner that sends promptly fits well inside.
+    static constexpr std::chrono::milliseconds defaultTimeLimit{60000};
+    static constexpr qint64 defaultByteLimit = qint64(1) << 30;
+
+    explicit X11ClipboardReader(std::chrono::milliseconds timeout, std::chrono::milliseconds timeLimit = defaultTimeLimit,
+                                qint64 byteLimit = defaultByteLimit);
     ~X11ClipboardReader();
     X11ClipboardReader(const X11ClipboardReader&) = delete;
     X11ClipboardReader& operator=(const X11ClipboardReader&) = delete;
@@ -30,7 +38,8 @@ public:
     std::optional<QStringList> targets();
     // The bytes of `target`; none when the owner refuses it or the read has failed.
     std::optional<QByteArray> data(const QString& target);
-    // True once a conversion timed out or the connection broke: the read is void.
+    // True once a conversion timed out, the budget ran out, the clipboard changed
+    // or the connection broke: the read is void.
     bool hasFailed() const { return m_failed; }
     // True when the clipboard's owner is not the one that listed the targets: a
     // newer copy may have answered some conversions. Asks the server; true on failure.
@@ -43,6 +52,11 @@ private:
     };
 
     bool connect();
+    bool watchOwner();
+    // `event` is an xcb_generic_event_t.
+    bool ownerChanged(const void* event) const;
+    bool spend(qint64 bytes);
+    std::chrono::steady_clock::time_point nextDeadline() const;
     uint32_t atom(const QString& name);
     std::optional<QByteArray> convert(uint32_t target);
     std::optional<QByteArray> readIncremental();
@@ -50,6 +64,10 @@ private:
     QStringList atomNames(const QByteArray& atoms);
 
     const std::chrono::milliseconds m_timeout;
+    const std::chrono::steady_clock::time_point m_deadline;
+    const qint64 m_byteLimit;
+    qint64 m_bytes = 0;
+    uint8_t m_xfixesEvent = 0;
     xcb_connection_t* m_connection = nullptr;
     uint32_t m_window = 0;
     uint32_t m_clipboard = 0;

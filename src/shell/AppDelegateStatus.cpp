@@ -69,8 +69,9 @@ void AppDelegate::toggleLogin()
 
 void AppDelegate::quit()
 {
-    // Nothing to save: the history is already on disk.
-    QCoreApplication::quit();
+    // Saves still queued finish as the store goes. exit(), not quit(): Qt 6's
+    // quit() first asks every window to close, and the main window refuses (it hides).
+    QCoreApplication::exit(0);
 }
 
 void AppDelegate::help()

@@ -1,14 +1,20 @@
 #include "TezmorinMain.h"
 
 #include "AppDelegate.h"
+#include "InstanceLock.h"
+#include "QuitSignals.h"
 #include "platform/Application.h"
 #include "platform/ImageInfo.h"
 #include "platform/PlatformX11.h"
+#include "platform/Paths.h"
+#include "platform/PrivateFolder.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTimer>
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -34,6 +40,37 @@ void scheduleMode(const std::function<void()>& mode)
     });
 }
 
+void printLine(const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); }
+
+// The interface on the user's own history: only in folders that are the user's,
+// and only as the one instance on its data folder.
+int runInterface()
+{
+    const QString dataFolder = QFileInfo(Paths::historyFile()).path();
+    for (const QString& folder : {dataFolder, Paths::settingsFolder()}) {
+        if (const QString refusal = PrivateFolder::prepare(folder); !refusal.isEmpty()) {
+            printLine(refusal);
+            return 1;
+        }
+    }
+    // Declared first, so that it is released after the store's last save.
+    InstanceLock lock(dataFolder, qEnvironmentVariable("DISPLAY"));
+    switch (lock.outcome()) {
+    case InstanceLock::Outcome::Shown: return 0;
+    case InstanceLock::Outcome::Refused: printLine(lock.message()); return 1;
+    case InstanceLock::Outcome::Acquired: break;
+    }
+    AppDelegate delegate;
+    QObject::connect(&lock, &InstanceLock::showRequested, &delegate, [&delegate] {
+        if (delegate.mainWindow())  // a request before the launch finished is already met by it
+            delegate.show();
+    });
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::received, &delegate, &AppDelegate::quit);
+    QTimer::singleShot(0, &delegate, &AppDelegate::applicationDidFinishLaunching);
+    return QApplication::exec();
+}
+
 }  // namespace
 
 RunMode runMode(int argc, const char* const* argv)
@@ -50,6 +87,9 @@ RunMode runMode(int argc, const char* const* argv)
 int main(int argc, char** argv, const Modes& modes)
 {
     const RunMode mode = runMode(argc, argv);
+    // Past a file-size limit a write then fails with EFBIG, reported as a failed
+    // save, instead of the signal ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The validation modes never show a window: without a chosen platform they
     // run offscreen, so they also work without a display.
     if (mode != RunMode::Interface && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -61,7 +101,6 @@ int main(int argc, char** argv, const Modes& modes)
     QImageReader::setAllocationLimit(imageAllocationLimitMiB);
     PlatformX11::installWhenOnX11();
 
-    std::unique_ptr<AppDelegate> delegate;
     switch (mode) {
     case RunMode::ValidateWindows:
         Application::setActivationPolicy(ActivationPolicy::Prohibited);
@@ -80,9 +119,7 @@ int main(int argc, char** argv, const Modes& modes)
         scheduleMode(modes.selfTestIntegration);
         break;
     case RunMode::Interface:
-        delegate = std::make_unique<AppDelegate>();
-        QTimer::singleShot(0, delegate.get(), &AppDelegate::applicationDidFinishLaunching);
-        break;
+        return runInterface();
     }
     const int status = QApplication::exec();
     std::fflush(stdout);

@@ -378,6 +378,42 @@ TEST(ClipExportNames, ChosenExtensionIsForcedOntoTheName)
             << c.path;
 }
 
+TEST_F(ClipExportWrite, ExportOntoASymbolicLinkReplacesTheLinkNotItsTarget)
+{
+    writeFile(QStringLiteral("source.bin"), "copied file");
+    RichText document = RichText::plain(QStringLiteral("with a picture "));
+    document.appendAttachment({QStringLiteral("image.png"), encoded(filled({3, 2}, Qt::green), "png"), QSizeF()});
+    const struct {
+        const char* name;
+        Clip clip;
+        QString ext;
+    } cases[] = {
+        {"text", clipOf({payload({{Type::string, "written text"}})}), QStringLiteral("txt")},
+        {"re-encoded image", clipOf({payload({{Type::png, encoded(filled({4, 4}, Qt::red), "png")}})}), QStringLiteral("jpg")},
+        {"file copy", fileClipOf(path(QStringLiteral("source.bin"))), QStringLiteral("bin")},
+        {"package", clipOf({payload({{Type::rtfd, RichTextFormat::writeFlatRtfd(document).value()}})}), QStringLiteral("rtfd")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Format> offered = ClipExport::formats(c.clip);
+        const auto format = std::find_if(offered.begin(), offered.end(), [&](const Format& f) { return f.ext == c.ext; });
+        ASSERT_NE(format, offered.end());
+        writeFile(QStringLiteral("victim"), "not ours to change");
+        const QString link = path(QStringLiteral("link.") + c.ext);
+        ASSERT_TRUE(QFile::link(path(QStringLiteral("victim")), link));
+
+        ASSERT_EQ(ClipExport::write(c.clip, *format, link), std::nullopt);
+
+        EXPECT_EQ(read(path(QStringLiteral("victim"))), QByteArray("not ours to change"));
+        struct stat info;
+        ASSERT_EQ(::lstat(QFile::encodeName(link).constData(), &info), 0);
+        EXPECT_FALSE(S_ISLNK(info.st_mode));
+        EXPECT_EQ(entries(), (QStringList{QStringLiteral("link.") + c.ext, QStringLiteral("source.bin"), QStringLiteral("victim")}));
+        QDir(link).removeRecursively();
+        QFile::remove(link);
+    }
+}
+
 TEST_F(ClipExportWrite, FormatsWithoutContentFailWithEncoding)
 {
     const Clip image = clipOf({payload({{Type::png, encoded(filled({2, 2}, Qt::red), "png")}})});

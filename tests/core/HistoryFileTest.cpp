@@ -4,6 +4,7 @@
 
 #include "core/ClipCoding.h"
 #include "core/HistoryFile.h"
+#include "platform/PrivateFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,7 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iostream>
+
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace tz {
 namespace {
@@ -36,7 +42,7 @@ protected:
     QStringList movedAside() const
     {
         return QDir(historyFolder).entryList({QStringLiteral("history.json.unreadable-*")},
-                                             QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+                                             QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot);
     }
 };
 
@@ -128,17 +134,83 @@ TEST_F(HistoryFileTest, SaveMakesMissingFoldersOwnerOnly)
     EXPECT_EQ(contents(nested), "[]");
 }
 
-TEST_F(HistoryFileTest, ExistingFolderKeepsItsModeAndTheFileBecomesOwnerOnly)
+// The launch sequence over folders and files we may not trust: the folder is
+// prepared (or refused, and then nothing in it is read or written), the history
+// loaded, and a save written.
+TEST_F(HistoryFileTest, FoldersAndFilesWeDoNotTrust)
 {
-    ASSERT_TRUE(QDir().mkpath(historyFolder));
-    ASSERT_EQ(::chmod(QFile::encodeName(historyFolder).constData(), 0755), 0);
-    writeHistory(QByteArray("[]"));
-    ASSERT_EQ(::chmod(QFile::encodeName(historyPath).constData(), 0644), 0);
-
-    EXPECT_TRUE(HistoryFile::save(historyPath, "[ ]"));
-    EXPECT_EQ(modeOf(historyFolder), 0755u);
-    EXPECT_EQ(modeOf(historyPath), 0600u);
-    EXPECT_EQ(contents(historyPath), "[ ]");
+    constexpr uid_t otherUser = 65534;
+    const QString victim = folder.filePath(QStringLiteral("victim.json"));
+    const QByteArray victimBytes = ClipCoding::encodeClips(TestClips::textClips(2));
+    using Status = HistoryFile::LoadStatus;
+    const auto chownTo = [](const QString& path, uid_t user) {
+        return ::lchown(QFile::encodeName(path).constData(), user, user) == 0;
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> setUp;  // false: cannot be set up here (needs root)
+        bool refused;
+        Status status;
+        mode_t folderMode;
+        bool movedAside;
+    };
+    const QByteArray ours = ClipCoding::encodeClips(TestClips::textClips(3));
+    const std::vector<Case> cases{
+        {"our file in a missing folder", [] { return true; }, false, Status::Missing, 0700, false},
+        {"our file in an open folder", [&] { writeHistory(ours);
+             return ::chmod(QFile::encodeName(historyFolder).constData(), 0777) == 0; }, false, Status::Loaded, 0700, false},
+        {"our file in a readable folder", [&] { writeHistory(ours);
+             return ::chmod(QFile::encodeName(historyFolder).constData(), 0755) == 0; }, false, Status::Loaded, 0700, false},
+        {"a link to another file", [&] { QDir().mkpath(historyFolder);
+             return QFile::link(victim, historyPath); }, false, Status::Unreadable, 0700, true},
+        {"a dangling link", [&] { QDir().mkpath(historyFolder);
+             return QFile::link(victim + QStringLiteral(".missing"), historyPath); }, false, Status::Unreadable, 0700, true},
+        {"a FIFO", [&] { QDir().mkpath(historyFolder);
+             return ::mkfifo(QFile::encodeName(historyPath).constData(), 0600) == 0; }, false, Status::Unreadable, 0700, true},
+        {"a device", [&] { QDir().mkpath(historyFolder);
+             return ::mknod(QFile::encodeName(historyPath).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0; },
+         false, Status::Unreadable, 0700, true},
+        {"another user's file", [&] { writeHistory(ours);
+             return chownTo(historyPath, otherUser); }, false, Status::Unreadable, 0700, true},
+        {"another user's folder", [&] { writeHistory(ours);
+             ::chmod(QFile::encodeName(historyFolder).constData(), 0777);
+             return chownTo(historyFolder, otherUser); }, true, Status::Missing, 0777, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(historyFolder).removeRecursively();
+        {
+            QFile file(victim);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(victimBytes);
+        }
+        if (!c.setUp()) {
+            std::cout << "skipped (needs root): " << c.name << std::endl;
+            continue;
+        }
+        const QStringList before = QDir(historyFolder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
+        const QString refusal = PrivateFolder::prepare(historyFolder);
+        EXPECT_EQ(!refusal.isEmpty(), c.refused) << refusal.toStdString();
+        EXPECT_EQ(modeOf(historyFolder), c.folderMode);
+        if (c.refused) {
+            EXPECT_TRUE(refusal.contains(historyFolder)) << refusal.toStdString();
+            EXPECT_EQ(QDir(historyFolder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), before);
+            EXPECT_FALSE(HistoryFile::save(historyPath, "[]")) << "a save into the refused folder";
+            EXPECT_EQ(contents(historyPath), ours);
+            continue;
+        }
+        const HistoryFile::LoadResult loaded = HistoryFile::load(historyPath);
+        EXPECT_EQ(loaded.status, c.status);
+        EXPECT_EQ(movedAside().size(), c.movedAside ? 1 : 0);
+        EXPECT_TRUE(HistoryFile::save(historyPath, "[ ]"));
+        struct stat info {};
+        ASSERT_EQ(::lstat(QFile::encodeName(historyPath).constData(), &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 07777, 0600u);
+        EXPECT_EQ(info.st_uid, ::geteuid());
+        EXPECT_EQ(contents(historyPath), "[ ]");
+        EXPECT_EQ(contents(victim), victimBytes) << "the file behind a link was changed";
+    }
 }
 
 }  // namespace

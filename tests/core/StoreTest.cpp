@@ -168,6 +168,38 @@ TEST_F(StoreTest, EraseWhileTheLaunchLoadIsPendingDropsTheLoadedClips)
     EXPECT_EQ(savedHistory(), std::vector<Clip>());
 }
 
+TEST_F(StoreTest, ClipAppendedBeforeTheLaunchMergeIsSavedWithTheLoadedClips)
+{
+    const std::vector<Clip> file = TestClips::textClips(40);
+    const Clip early = TestClips::textClip(QStringLiteral("copied during the load"), 1000);
+    writeHistory(file);
+    {
+        // The store goes away before the merge is delivered, as a killed process
+        // would: the file must still hold every clip it held.
+        const auto store = persistentStore();
+        store->append(early);
+    }
+    EXPECT_EQ(savedHistory(), file);
+
+    const auto store = persistentStore();
+    store->append(early);
+    store->waitForBackgroundWork();
+    std::vector<Clip> expected = file;
+    expected.push_back(early);
+    EXPECT_EQ(store->clips(), expected);
+    EXPECT_EQ(savedHistory(), expected);
+}
+
+TEST_F(StoreTest, ClipAppendedBeforeAFailedLoadIsStillSaved)
+{
+    writeHistory(QByteArray("not a history"));
+    const Clip early = TestClips::textClip(QStringLiteral("copied during the load"), 1000);
+    const auto store = persistentStore();
+    store->append(early);
+    store->waitForBackgroundWork();
+    EXPECT_EQ(savedHistory(), std::vector<Clip>{early});
+}
+
 TEST_F(StoreTest, PurgeOfAnUnknownIdStillCountsNotifiesAndSaves)
 {
     const std::vector<Clip> clips = TestClips::textClips(2);

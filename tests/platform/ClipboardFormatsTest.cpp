@@ -245,7 +245,9 @@ TEST(ClipboardFormatsTest, PasswordHintMarksSecrets)
         {"secret", {{"UTF8_STRING", "hunter2"}, {hint, "secret"}}, {}, true},
         {"another hint value", {{"UTF8_STRING", "x"}, {hint, "public"}}, {}, false},
         {"no hint", {{"UTF8_STRING", "x"}}, {}, false},
-        {"hint refused", {{"UTF8_STRING", "x"}}, {hint}, false},
+        {"secret with a line feed", {{"UTF8_STRING", "hunter2"}, {hint, " secret\n"}}, {}, true},
+        {"hint listed but refused", {{"UTF8_STRING", "x"}}, {hint}, true},
+        {"a longer value", {{"UTF8_STRING", "x"}, {hint, "secrets"}}, {}, false},
     };
     for (const Case& c : cases) {
         Owner owner(c.offers, c.refused);

@@ -13,6 +13,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace tz {
 namespace {
 
@@ -141,6 +143,29 @@ TEST_F(DefaultsTest, RemoveSuiteDeletesItsFileAndNothingElse)
     Defaults::removeSuite(name);
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_FALSE(Defaults::suite(name)->contains(QStringLiteral("historyLimit")));
+}
+
+TEST_F(DefaultsTest, SettingsFilesAndTheirFoldersAreOwnerOnly)
+{
+    const auto modeOf = [](const QString& path) {
+        struct stat info {};
+        return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+    };
+    const QString name = QStringLiteral("Modes.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto suite = Defaults::suite(name);
+    ASSERT_NE(suite, nullptr);
+    // A file left readable by everyone, as earlier versions wrote it, is made private at the next write.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(suite->filePath()).path()));
+    QFile(suite->filePath()).open(QIODevice::WriteOnly);
+    ::chmod(QFile::encodeName(suite->filePath()).constData(), 0644);
+    ::chmod(QFile::encodeName(Paths::settingsFolder()).constData(), 0755);
+    for (int round = 0; round < 2; ++round) {
+        suite->setInteger(QStringLiteral("historyLimit"), 7 + round);
+        EXPECT_EQ(modeOf(suite->filePath()), 0600u) << "round " << round;
+        EXPECT_EQ(modeOf(QFileInfo(suite->filePath()).path()), 0700u) << "round " << round;
+    }
+    EXPECT_EQ(Defaults::suite(name)->integer(QStringLiteral("historyLimit")), 8);
+    Defaults::removeSuite(name);
 }
 
 }  // namespace

@@ -431,6 +431,8 @@ TEST_F(PasteboardX11Test, PasswordHintHidesTheContent)
     };
     const std::vector<Case> cases{
         {"secret", "secret", {}},
+        {"secret with a line feed", "secret\n", {}},
+        {"hint listed but refused", QByteArray(), {}},
         {"not secret", "public", {item({{Type::string, "hunter2"}, {"x-kde-passwordManagerHint", "public"}})}},
     };
     for (const Case& c : cases) {
