@@ -402,7 +402,7 @@ TEST_F(ClipExportWrite, ExportOntoASymbolicLinkReplacesTheLinkNotItsTarget)
         const QString link = path(QStringLiteral("link.") + c.ext);
         ASSERT_TRUE(QFile::link(path(QStringLiteral("victim")), link));
 
-        ASSERT_EQ(ClipExport::write(c.clip, *format, link), std::nullopt);
+        ASSERT_TRUE(ClipExport::write(c.clip, *format, link));
 
         EXPECT_EQ(read(path(QStringLiteral("victim"))), QByteArray("not ours to change"));
         struct stat info;

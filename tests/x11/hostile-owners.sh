@@ -24,8 +24,12 @@ wait_until() {  # wait_until <tenths of a second> <command...>
 openbox >/dev/null 2>&1 & pids+=($!)
 "$binary" >"$scratch/app.log" 2>&1 & app=$!; pids+=($app)
 sleep 1.5
-printf 'warm-up' | xclip -selection clipboard -i
-wait_until 100 has_text warm-up || fail "the warm-up copy was not captured"
+# Copied again until captured: a copy before the application watches the clipboard is not a change.
+for _ in $(seq 10); do
+  printf 'warm-up' | xclip -selection clipboard -i
+  wait_until 10 has_text warm-up && break
+done
+has_text warm-up || fail "the warm-up copy was not captured"
 baseline=$(rss_kb)
 
 for mode in trickle flood refused-hint hint-newline; do
