@@ -45,9 +45,9 @@ TEST_F(StoreStackTest, CopyAddsAStackClipClearsTheStackAndSaysSo)
     check(0);
     check(1);
     store->copyStack();
-    EXPECT_TRUE(store->copying());
+    EXPECT_TRUE(store->isCopying());
     store->waitForBackgroundWork();
-    EXPECT_FALSE(store->copying());
+    EXPECT_FALSE(store->isCopying());
     EXPECT_EQ(store->message(), QStringLiteral("Stack copied"));
     EXPECT_TRUE(stack().empty());
     ASSERT_EQ(store->clips().size(), 5u);
@@ -103,7 +103,7 @@ TEST_F(StoreStackTest, PurgeWhileComposingDropsTheResultSilently)
         c.meanwhile(*store, ids);
         const size_t left = store->clips().size();
         store->waitForBackgroundWork();
-        EXPECT_FALSE(store->copying());
+        EXPECT_FALSE(store->isCopying());
         EXPECT_EQ(store->message(), QString());
         EXPECT_EQ(store->clips().size(), left);
         EXPECT_LT(left, count);
@@ -156,7 +156,7 @@ TEST_F(StoreThumbnailTest, ThumbnailsAreBoundedAt480PixelsKeepingTheirShape)
         clips.push_back(imageClip(TestImages::filled(c.size, Qt::darkCyan, "png"), ReferenceTime(clips.size())));
     store->setClips(clips);
     for (const Clip& clip : clips)
-        store->thumbnail(clip);
+        store->requestThumbnail(clip);
     store->waitForBackgroundWork();
     for (size_t i = 0; i < clips.size(); ++i) {
         SCOPED_TRACE(cases[i].name);
@@ -173,10 +173,10 @@ TEST_F(StoreThumbnailTest, TheCacheEmptiesWhenItHolds120)
         clips.push_back(imageClip(png, i));
     store->setClips(clips);
     for (int i = 0; i < Store::thumbnailCacheLimit; ++i)
-        store->thumbnail(clips[size_t(i)]);
+        store->requestThumbnail(clips[size_t(i)]);
     store->waitForBackgroundWork();
     EXPECT_EQ(store->thumbnails().size(), Store::thumbnailCacheLimit);
-    store->thumbnail(clips.back());
+    store->requestThumbnail(clips.back());
     store->waitForBackgroundWork();
     EXPECT_EQ(store->thumbnails().size(), 1);
     EXPECT_TRUE(store->thumbnails().contains(clips.back().id));

@@ -110,9 +110,11 @@ TEST(KeyEventTest, QtEventsBecomeKeyPositionsAndFlags)
 
 TEST(MacKeyCodeTest, PositionsRoundTripThroughXKeycodes)
 {
-    for (uint32_t mac = 0; mac < 128; ++mac)
-        if (const std::optional<uint8_t> x = MacKeyCode::xKeycode(mac))
+    for (uint32_t mac = 0; mac < 128; ++mac) {
+        if (const std::optional<uint8_t> x = MacKeyCode::xKeycode(mac)) {
             EXPECT_EQ(MacKeyCode::fromXKeycode(*x), mac) << mac;
+        }
+    }
     EXPECT_EQ(MacKeyCode::xKeycode(9), uint8_t(55));  // V
     EXPECT_FALSE(MacKeyCode::xKeycode(63));            // Function: no key on Linux keyboards
     EXPECT_EQ(MacKeyCode::fromXKeycode(107), MacKeyCode::unknown);  // Print

@@ -118,7 +118,7 @@ TEST(TaskbarX11, OnlyARegularApplicationsMainWindowIsListed)
     const QString name = QStringLiteral("Taskbar.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QTemporaryDir scratch;
     auto defaults = Defaults::suite(name);
-    AppDelegate delegate({std::make_unique<Store>(true, Pasteboard::withName(name), defaults), defaults,
+    AppDelegate delegate({std::make_unique<Store>(Store::Mode::Transient, Pasteboard::withName(name), defaults), defaults,
                           std::make_shared<LoginItemAutostart>(scratch.path(), QStringLiteral("/x"), QStringList()),
                           DisplayIdentity::system()});
     delegate.applicationDidFinishLaunching();
@@ -173,7 +173,7 @@ TEST(WindowShapeX11, CornersOutsideTheCardShowTheDesktop)
     const QString name = QStringLiteral("Shape.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QTemporaryDir scratch;
     auto defaults = Defaults::suite(name);
-    AppDelegate delegate({std::make_unique<Store>(true, Pasteboard::withName(name), defaults), defaults,
+    AppDelegate delegate({std::make_unique<Store>(Store::Mode::Transient, Pasteboard::withName(name), defaults), defaults,
                           std::make_shared<LoginItemAutostart>(scratch.path(), QStringLiteral("/x"), QStringList()),
                           DisplayIdentity::system()});
     delegate.applicationDidFinishLaunching();
