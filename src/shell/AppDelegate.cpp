@@ -8,6 +8,7 @@
 #include "core/Store.h"
 #include "interface/MainView.h"
 #include "interface/PreviewView.h"
+#include "interface/Sheet.h"
 #include "interface/StackView.h"
 #include "platform/Application.h"
 #include "platform/Defaults.h"
@@ -21,7 +22,6 @@
 #include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
-#include <QMessageBox>
 #include <QSystemTrayIcon>
 
 namespace tz {
@@ -290,7 +290,7 @@ void AppDelegate::windowDidMove(ClipWindow* window)
         updateShelves(false);
 }
 
-bool AppDelegate::hasAttachedSheet() const { return m_purgeSheet && m_purgeSheet->isVisible(); }
+bool AppDelegate::hasAttachedSheet() const { return Sheet::attached(m_main.get()) != nullptr; }
 
 bool AppDelegate::shortcutRecording() const
 {

@@ -4,8 +4,8 @@
 #include "StatusItem.h"
 #include "WindowPlacement.h"
 #include "core/Clip.h"
+#include "interface/Sheet.h"
 
-#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
@@ -94,8 +94,8 @@ public:
     void quit();
     void help();
     void confirmPurgeAll();
-    // The purge-all alert while it is up on the main window.
-    QMessageBox* purgeSheet() const { return m_purgeSheet; }
+    // The purge-all confirmation while it is up on the main window.
+    Sheet* purgeSheet() const { return m_purgeSheet; }
 
     // The viewer (AppDelegateQuickLook.cpp), made on first use.
     QuickLookController& quickLook();
@@ -141,7 +141,7 @@ private:
     std::optional<QString> m_installedConfiguration;
     QPointer<ScreenWatcher> m_screenWatcher;
     QPointer<ShelfAnimator> m_shelves;
-    QPointer<QMessageBox> m_purgeSheet;
+    QPointer<Sheet> m_purgeSheet;
     QPointer<MainView> m_mainView;
     QPointer<StackView> m_stackView;
     QPointer<PreviewView> m_previewView;

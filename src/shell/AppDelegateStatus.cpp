@@ -87,20 +87,20 @@ void AppDelegate::confirmPurgeAll()
 {
     if (m_store->clips().empty() || hasAttachedSheet())
         return;
-    // A sheet: modal to the main window only, gone once answered.
-    QMessageBox* box = PurgeAllConfirmation::make(m_main.get()).release();
-    box->setWindowModality(Qt::WindowModal);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    const QAbstractButton* purge = box->buttons().value(1);
+    Sheet* sheet = PurgeAllConfirmation::make().release();
+    const QPushButton* purge = sheet->buttons().value(1);
     QPointer<AppDelegate> self(this);
-    connect(box, &QMessageBox::buttonClicked, this, [self, purge](QAbstractButton* clicked) {
+    connect(sheet, &Sheet::finished, this, [self, purge](QPushButton* clicked) {
         if (!self || clicked != purge)
             return;
         self->m_store->erase();
         self->dismissViewer();
     });
-    m_purgeSheet = box;
-    box->open();
+    if (!sheet->present(m_main.get())) {
+        delete sheet;
+        return;
+    }
+    m_purgeSheet = sheet;
 }
 
 }  // namespace tz

@@ -3,6 +3,7 @@
 #include "ClipExportDialog.h"
 #include "FormatSelector.h"
 #include "core/Store.h"
+#include "interface/Sheet.h"
 
 #include <QCoreApplication>
 #include <QThreadPool>
@@ -15,9 +16,12 @@ namespace {
 const QString exportedMessage = QStringLiteral("Exported");
 const QString failedMessage = QStringLiteral("Export failed. Check the destination and source availability.");
 
-// A sheet is a window-modal dialog of the owner; one at a time per window.
+// A sheet is a window-modal dialog of the owner, or a confirmation inside its
+// card; one at a time per window.
 bool hasSheet(const QWidget* owner)
 {
+    if (Sheet::attached(owner))
+        return true;
     const QList<QDialog*> dialogs = owner->findChildren<QDialog*>(Qt::FindDirectChildrenOnly);
     return std::any_of(dialogs.begin(), dialogs.end(),
                        [](const QDialog* d) { return d->isVisible() && d->windowModality() == Qt::WindowModal; });

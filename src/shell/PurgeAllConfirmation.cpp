@@ -1,23 +1,17 @@
 #include "PurgeAllConfirmation.h"
 
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace tz::PurgeAllConfirmation {
 
-std::unique_ptr<QMessageBox> make(QWidget* parent)
+std::unique_ptr<Sheet> make()
 {
-    auto box = std::make_unique<QMessageBox>(parent);
-    box->setIcon(QMessageBox::Warning);
-    box->setText(QStringLiteral("Purge all clipboard history?"));
-    box->setInformativeText(QStringLiteral("All saved clipboard history will be removed."));
-    QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-    QPushButton* purge = box->addButton(QStringLiteral("Purge all"), QMessageBox::DestructiveRole);
-    // A focused push button in a dialog would otherwise answer Return itself.
-    purge->setAutoDefault(false);
-    box->setEscapeButton(cancel);
-    box->setDefaultButton(cancel);
-    return box;
+    auto sheet = std::make_unique<Sheet>(QStringLiteral("Purge all clipboard history?"),
+                                         QStringLiteral("All saved clipboard history will be removed."));
+    QPushButton* cancel = sheet->addButton(QStringLiteral("Cancel"), Sheet::Role::cancel);
+    sheet->addButton(QStringLiteral("Purge all"), Sheet::Role::destructive);
+    sheet->setDefaultButton(cancel);
+    return sheet;
 }
 
 }  // namespace tz::PurgeAllConfirmation

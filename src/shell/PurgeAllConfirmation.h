@@ -1,19 +1,19 @@
 #pragma once
 
-#include <memory>
+#include "interface/Sheet.h"
 
-class QMessageBox;
-class QWidget;
+#include <memory>
 
 namespace tz {
 
-// The question asked before the whole history is erased. Return and Escape both
-// choose "Cancel"; only a click on "Purge all" erases.
+// The question asked before the whole history is erased, shown as a sheet in
+// the main window's card. Return and Escape both choose "Cancel"; only a click on
+// "Purge all" erases.
 namespace PurgeAllConfirmation {
 
-// Builds the alert without showing it. Its buttons are, in order, "Cancel" and
-// "Purge all" (the destructive one, with no key of its own).
-std::unique_ptr<QMessageBox> make(QWidget* parent = nullptr);
+// Builds the sheet without showing it. Its buttons are, in order, "Cancel" (the
+// default) and "Purge all" (the destructive one, with no key of its own).
+std::unique_ptr<Sheet> make();
 
 }  // namespace PurgeAllConfirmation
 }  // namespace tz

@@ -20,7 +20,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QUuid>
 
@@ -226,19 +225,20 @@ void stackShelf()
 
 void purgeConfirmation()
 {
-    const std::unique_ptr<QMessageBox> box = PurgeAllConfirmation::make();
-    const QList<QAbstractButton*> buttons = box->buttons();
-    auto* cancel = buttons.size() == 2 ? qobject_cast<QPushButton*>(buttons[0]) : nullptr;
-    auto* purge = buttons.size() == 2 ? qobject_cast<QPushButton*>(buttons[1]) : nullptr;
+    const std::unique_ptr<Sheet> sheet = PurgeAllConfirmation::make();
+    const QList<QPushButton*> buttons = sheet->buttons();
+    QPushButton* cancel = buttons.size() == 2 ? buttons[0] : nullptr;
+    QPushButton* purge = buttons.size() == 2 ? buttons[1] : nullptr;
     // The default button is the one Return presses.
-    ValidationLine::check(cancel && cancel->text() == QLatin1String("Cancel") && box->defaultButton() == cancel
-                              && cancel->isDefault(),
+    ValidationLine::check(cancel && cancel->text() == QLatin1String("Cancel") && sheet->defaultButton() == cancel
+                              && cancel->isDefault() && cancel->shortcut() == QKeySequence(Qt::Key_Return)
+                              && sheet->escapeButton() == cancel,
                           QStringLiteral("purge-all confirmation defaults Return to safe Cancel"));
     ValidationLine::check(purge && purge->text() == QLatin1String("Purge all")
-                              && box->buttonRole(purge) == QMessageBox::DestructiveRole && purge->shortcut().isEmpty()
+                              && sheet->role(purge) == Sheet::Role::destructive && purge->shortcut().isEmpty()
                               && !purge->isDefault() && !purge->autoDefault(),
                           QStringLiteral("purge-all destructive action has no default key"));
-    ValidationLine::check(!box->isVisible() && !Application::isActive(),
+    ValidationLine::check(!sheet->isVisible() && !sheet->isPresented() && !Application::isActive(),
                           QStringLiteral("confirmation inspection never presents or activates a window"));
 }
 

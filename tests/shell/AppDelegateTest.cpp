@@ -1,6 +1,8 @@
 #include "QtPrinters.h"
 #include "ShellPrinters.h"
 #include "core/Store.h"
+#include "interface/Sheet.h"
+#include "interface/Surface.h"
 #include "platform/Application.h"
 #include "platform/Defaults.h"
 #include "platform/DisplayIdentity.h"
@@ -22,6 +24,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUuid>
@@ -151,7 +154,7 @@ TEST_F(AppDelegateTest, EscapeAndCloseHideTheWindowSetUnlessAnAlertIsUp)
     sendKey(&main(), Qt::Key_Escape);
     EXPECT_TRUE(main().isVisible());
 
-    delegate->purgeSheet()->reject();
+    delegate->purgeSheet()->dismiss();
     EXPECT_FALSE(main().close());
     EXPECT_TRUE(windowSetHidden());
 }
@@ -163,19 +166,40 @@ TEST_F(AppDelegateTest, PurgeAllAsksFirstAndOnlyThePurgeButtonErases)
     EXPECT_FALSE(delegate->purgeSheet()) << "no sheet for an empty history";
 
     store().setClips({textClip(QStringLiteral("one")), textClip(QStringLiteral("two"))});
-    delegate->confirmPurgeAll();
-    QMessageBox* sheet = delegate->purgeSheet();
-    ASSERT_TRUE(sheet && sheet->isVisible());
-    delegate->confirmPurgeAll();
-    EXPECT_EQ(delegate->purgeSheet(), sheet) << "a second request while the sheet is up";
+    main().activateWindow();
+    ASSERT_TRUE(waitUntil([&] { return main().isActiveWindow(); }));
+    // Keys as the window system delivers them, shortcuts included.
+    const auto key = [&](int code) { QTest::keyClick(main().windowHandle(), Qt::Key(code)); };
+    const QWidget* content = main().content()->findChild<Surface*>()->content();
 
-    sendKey(sheet, Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] { return !delegate->purgeSheet(); }));
-    EXPECT_EQ(store().clips().size(), 2u) << "Return chose Cancel";
+    for (const int answer : {Qt::Key_Return, Qt::Key_Escape}) {
+        delegate->confirmPurgeAll();
+        Sheet* sheet = delegate->purgeSheet();
+        ASSERT_TRUE(sheet && sheet->isVisible());
+        EXPECT_FALSE(sheet->isWindow()) << "drawn inside the main window's card";
+        EXPECT_EQ(sheet->window(), &main());
+        EXPECT_FALSE(content->isEnabled()) << "the content under the sheet takes no input";
+        EXPECT_EQ(QApplication::focusWidget(), sheet->buttons().value(0));
+        delegate->confirmPurgeAll();
+        EXPECT_EQ(delegate->purgeSheet(), sheet) << "a second request while the sheet is up";
+        // Tab goes round the sheet's two buttons only.
+        key(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), sheet->buttons().value(1));
+        key(Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), sheet->buttons().value(0));
+
+        key(Qt::Key_Tab);
+        key(answer);
+        ASSERT_TRUE(waitUntil([&] { return !delegate->purgeSheet(); })) << answer;
+        EXPECT_EQ(store().clips().size(), 2u) << "Return and Escape choose Cancel, even from Purge all: " << answer;
+        EXPECT_TRUE(main().isVisible());
+        EXPECT_TRUE(content->isEnabled());
+    }
 
     delegate->confirmPurgeAll();
-    qobject_cast<QPushButton*>(delegate->purgeSheet()->buttons().value(1))->click();
+    delegate->purgeSheet()->buttons().value(1)->click();
     EXPECT_TRUE(store().clips().empty());
+    EXPECT_EQ(Sheet::attached(&main()), nullptr);
 }
 
 TEST_F(AppDelegateTest, StatusMenuIsBuiltFromTheCurrentState)

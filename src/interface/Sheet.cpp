@@ -1,0 +1,355 @@
+#include "Sheet.h"
+
+#include "BrandMark.h"
+#include "InterfaceFont.h"
+#include "PopupTheme.h"
+#include "SoftShadow.h"
+#include "Surface.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace tz {
+namespace {
+
+constexpr int cardWidth = 260;
+constexpr qreal cardRadiusCap = 16;
+// Room around a button's body for its focus ring.
+constexpr int ringMargin = 3;
+constexpr int buttonBodyHeight = 28;
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+qreal cardRadius(const Palette& palette)
+{
+    return std::min(cardRadiusCap, Surface::radiiFor(palette.theme, false, false).topLeft);
+}
+
+// A push button drawn in the card's theme: the default one filled with the
+// accent, the others on the soft fill; destructive text in the destructive red.
+class SheetButton : public QPushButton {
+public:
+    SheetButton(const QString& text, Sheet::Role role, QWidget* parent)
+        : QPushButton(text, parent)
+        , m_role(role)
+    {
+        setFont(InterfaceFont::font(13, QFont::Medium));
+        setAutoDefault(false);
+        setFocusPolicy(Qt::StrongFocus);
+        setAttribute(Qt::WA_Hover);
+        setMinimumHeight(buttonBodyHeight + 2 * ringMargin);
+    }
+
+    QSize sizeHint() const override
+    {
+        const int text = fontMetrics().horizontalAdvance(this->text());
+        return {text + 2 * (14 + ringMargin), buttonBodyHeight + 2 * ringMargin};
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const Palette palette = Surface::paletteFor(this);
+        const QRectF body = QRectF(rect()).adjusted(ringMargin, ringMargin, -ringMargin, -ringMargin);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(isEnabled() ? 1 : 0.45);
+        QColor fill = isDefault() ? palette.accent() : palette.soft();
+        if (isDown())
+            fill = fill.darker(112);
+        else if (underMouse())
+            fill = fill.darker(104);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(body, 7, 7);
+        if (!isDefault()) {
+            painter.setPen(QPen(withAlpha(palette.line(), 0.9), 1));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), 6.5, 6.5);
+        }
+        if (hasFocus()) {
+            painter.setPen(QPen(withAlpha(palette.accent(), 0.6), 2.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(body.adjusted(-1.5, -1.5, 1.5, 1.5), 8.5, 8.5);
+        }
+        QColor text = palette.primaryText();
+        if (isDefault())
+            text = Qt::white;
+        else if (m_role == Sheet::Role::destructive)
+            text = PopupTheme::destructive(palette);
+        painter.setPen(text);
+        painter.setFont(font());
+        painter.drawText(body, Qt::AlignCenter, this->text());
+    }
+
+private:
+    Sheet::Role m_role;
+};
+
+// The alert's own card: the panel colour with the theme's line around it.
+class SheetCard : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const Palette palette = Surface::paletteFor(this);
+        const qreal radius = cardRadius(palette);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(withAlpha(palette.line(), 0.9), 1));
+        painter.setBrush(palette.panel());
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    }
+};
+
+QLabel* wrappedLabel(const QString& text, const QFont& font, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    label->setContentsMargins(ringMargin, 0, ringMargin, 0);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// The card that holds a window's content, or the window itself.
+QWidget* cardOf(QWidget* window)
+{
+    if (qobject_cast<Surface*>(window))
+        return window;
+    if (auto* surface = window->findChild<Surface*>())
+        return surface;
+    return window;
+}
+
+}  // namespace
+
+Sheet::Sheet(const QString& message, const QString& informative, QWidget* parent)
+    : QWidget(parent)
+    , m_card(new SheetCard(this))
+{
+    setVisible(false);
+    auto* layout = new QVBoxLayout(m_card);
+    layout->setContentsMargins(17, 18, 17, 15);
+    layout->setSpacing(0);
+    auto* mark = new BrandMark(44, m_card);
+    layout->addWidget(mark, 0, Qt::AlignHCenter);
+    layout->addSpacing(6);
+    m_message = wrappedLabel(message, InterfaceFont::font(13, QFont::DemiBold), m_card);
+    layout->addWidget(m_message);
+    layout->addSpacing(6);
+    m_informative = wrappedLabel(informative, InterfaceFont::font(11), m_card);
+    m_informative->setVisible(!informative.isEmpty());
+    layout->addWidget(m_informative);
+    layout->addSpacing(14);
+    m_buttonRow = new QWidget(m_card);
+    auto* row = new QHBoxLayout(m_buttonRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8 - 2 * ringMargin);
+    layout->addWidget(m_buttonRow);
+
+    // Escape anywhere in the window while the sheet is up, wherever the focus is.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (QPushButton* button = escapeButton())
+            button->animateClick();
+    });
+    auto* enter = new QShortcut(QKeySequence(Qt::Key_Enter), this);
+    enter->setContext(Qt::WindowShortcut);
+    connect(enter, &QShortcut::activated, this, [this] {
+        if (m_default)
+            m_default->animateClick();
+    });
+}
+
+QPushButton* Sheet::addButton(const QString& text, Role role)
+{
+    auto* button = new SheetButton(text, role, m_buttonRow);
+    m_buttonRow->layout()->addWidget(button);
+    m_buttons.emplace_back(button, role);
+    connect(button, &QPushButton::clicked, this, [this, button] { finish(button); });
+    placeCard();
+    return button;
+}
+
+QList<QPushButton*> Sheet::buttons() const
+{
+    QList<QPushButton*> list;
+    for (const auto& [button, role] : m_buttons)
+        list << button;
+    return list;
+}
+
+Sheet::Role Sheet::role(const QAbstractButton* button) const
+{
+    for (const auto& [candidate, role] : m_buttons)
+        if (candidate == button)
+            return role;
+    return Role::normal;
+}
+
+void Sheet::setDefaultButton(QPushButton* button)
+{
+    if (m_default) {
+        m_default->setDefault(false);
+        m_default->setShortcut({});
+    }
+    m_default = button;
+    if (button) {
+        button->setDefault(true);
+        button->setShortcut(QKeySequence(Qt::Key_Return));
+    }
+}
+
+QPushButton* Sheet::escapeButton() const
+{
+    for (const auto& [button, role] : m_buttons)
+        if (role == Role::cancel)
+            return button;
+    return nullptr;
+}
+
+QString Sheet::message() const { return m_message->text(); }
+
+QString Sheet::informativeText() const { return m_informative->text(); }
+
+bool Sheet::present(QWidget* window)
+{
+    if (m_presented || !window || attached(window))
+        return false;
+    QWidget* card = cardOf(window);
+    QWidget* focus = QApplication::focusWidget();
+    m_previousFocus = focus && window->isAncestorOf(focus) ? focus : window->focusWidget();
+    setParent(card);
+    // The content under the sheet keeps its look but takes no clicks, keys or shortcuts.
+    for (QWidget* child : card->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child == this || !child->isEnabled())
+            continue;
+        child->setEnabled(false);
+        m_disabled.emplace_back(child);
+    }
+    card->installEventFilter(this);
+    if (auto* surface = qobject_cast<Surface*>(card))
+        connect(surface, &Surface::restyled, this, &Sheet::restyle);
+    m_presented = true;
+    setGeometry(card->rect());
+    restyle();
+    raise();
+    show();
+    QPushButton* first = m_default ? m_default : (m_buttons.empty() ? nullptr : m_buttons.front().first);
+    if (first)
+        first->setFocus(Qt::TabFocusReason);
+    return true;
+}
+
+void Sheet::dismiss() { finish(nullptr); }
+
+Sheet* Sheet::attached(const QWidget* window)
+{
+    if (!window)
+        return nullptr;
+    for (Sheet* sheet : window->findChildren<Sheet*>())
+        if (sheet->isPresented())
+            return sheet;
+    return nullptr;
+}
+
+void Sheet::finish(QPushButton* clicked)
+{
+    if (!m_presented)
+        return;
+    m_presented = false;
+    if (QWidget* card = parentWidget())
+        card->removeEventFilter(this);
+    hide();
+    for (const QPointer<QWidget>& widget : m_disabled)
+        if (widget)
+            widget->setEnabled(true);
+    m_disabled.clear();
+    if (m_previousFocus && m_previousFocus->isEnabled())
+        m_previousFocus->setFocus(Qt::OtherFocusReason);
+    emit finished(clicked);
+    deleteLater();
+}
+
+void Sheet::restyle()
+{
+    const Palette palette = Surface::paletteFor(this);
+    for (auto [label, color] : {std::pair{m_message, palette.primaryText()}, {m_informative, palette.secondaryText()}}) {
+        QPalette roles = label->palette();
+        roles.setColor(QPalette::WindowText, color);
+        label->setPalette(roles);
+    }
+    update();
+}
+
+void Sheet::placeCard()
+{
+    QLayout* layout = m_card->layout();
+    layout->activate();
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(cardWidth)
+                                                   : layout->totalSizeHint().height();
+    const int width = std::min(cardWidth, std::max(0, this->width() - 32));
+    m_card->setGeometry((this->width() - width) / 2, std::max(0, (this->height() - height) / 2), width, height);
+}
+
+void Sheet::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeCard();
+}
+
+bool Sheet::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect());
+    return QWidget::eventFilter(watched, event);
+}
+
+bool Sheet::focusNextPrevChild(bool next)
+{
+    // Tab goes round the sheet's own buttons, never into the dimmed content.
+    const QList<QPushButton*> list = buttons();
+    if (list.isEmpty())
+        return false;
+    qsizetype index = list.indexOf(qobject_cast<QPushButton*>(QApplication::focusWidget()));
+    index = index < 0 ? 0 : (index + (next ? 1 : list.size() - 1)) % list.size();
+    list[index]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void Sheet::paintEvent(QPaintEvent*)
+{
+    const Palette palette = Surface::paletteFor(this);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const auto* surface = qobject_cast<const Surface*>(parentWidget());
+    QPainterPath dimmed;
+    if (surface)
+        dimmed = surface->shape();
+    else
+        dimmed.addRect(QRectF(rect()));
+    painter.fillPath(dimmed, QColor(0, 0, 0, palette.dark ? 92 : 56));
+    QPainterPath card;
+    const qreal radius = cardRadius(palette);
+    card.addRoundedRect(QRectF(m_card->geometry()), radius, radius);
+    paintSoftShadow(painter, card, QColor(0, 0, 0, 80), 10, QPointF(0, 4));
+}
+
+}  // namespace tz
