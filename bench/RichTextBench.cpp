@@ -121,6 +121,20 @@ void HtmlRead1MB(benchmark::State& state)
 }
 BENCHMARK(HtmlRead1MB)->Unit(benchmark::kMillisecond);
 
+// Hostile tag soup that gumbo handles in quadratic time: how long the reader
+// takes to give up (its budget is one second of CPU time per megabyte, at least one).
+void HtmlReadHostileNesting(benchmark::State& state)
+{
+    QByteArray html;
+    for (int i = 0; i < 200'000; ++i)
+        html += "<div>";
+    html += "x";
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HtmlReader::read(html));
+    report(state, html.size());
+}
+BENCHMARK(HtmlReadHostileNesting)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace
 
 BENCHMARK_MAIN();

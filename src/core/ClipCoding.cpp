@@ -1,6 +1,7 @@
 #include "ClipCoding.h"
 
 #include "SharedStrings.h"
+#include "platform/Utf8.h"
 
 #include <simdjson.h>
 
@@ -238,7 +239,7 @@ std::optional<QString> stringMember(object record, const char* name)
     std::string_view value;
     if (record[name].get_string().get(value))
         return std::nullopt;
-    return QString::fromUtf8(value.data(), qsizetype(value.size()));
+    return utf8Text(QByteArrayView(value.data(), qsizetype(value.size())));
 }
 
 // The short texts one document repeats on every record (type identifiers, source
@@ -248,11 +249,11 @@ public:
     QString text(std::string_view utf8)
     {
         if (utf8.size() > maxLength)
-            return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+            return utf8Text(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
         const auto found = m_texts.find(utf8);
         if (found != m_texts.end())
             return found->second;
-        QString made = SharedStrings::shared(QString::fromUtf8(utf8.data(), qsizetype(utf8.size())));
+        QString made = SharedStrings::shared(utf8Text(QByteArrayView(utf8.data(), qsizetype(utf8.size()))));
         m_texts.emplace(utf8, made);  // the view points into the parser, alive for the document
         return made;
     }
@@ -283,7 +284,7 @@ Optional optionalString(object record, const char* name, QString& out, Interner*
     std::string_view text;
     if (value.get_string().get(text))
         return Optional::Invalid;
-    out = interner ? interner->text(text) : QString::fromUtf8(text.data(), qsizetype(text.size()));
+    out = interner ? interner->text(text) : utf8Text(QByteArrayView(text.data(), qsizetype(text.size())));
     return Optional::Present;
 }
 

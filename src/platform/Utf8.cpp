@@ -14,4 +14,12 @@ std::optional<QString> decodeUtf8(QByteArrayView bytes)
     return text;
 }
 
+QString utf8Text(QByteArrayView utf8)
+{
+    QString text = QString::fromUtf8(utf8);
+    if (utf8.startsWith("\xEF\xBB\xBF"))
+        text.prepend(QChar(0xFEFF));
+    return text;
+}
+
 }  // namespace tz

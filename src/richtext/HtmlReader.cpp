@@ -4,6 +4,7 @@
 #include "GumboArena.h"
 #include "platform/ImageInfo.h"
 #include "platform/TypeIdentifier.h"
+#include "platform/Utf8.h"
 
 #include <QStringDecoder>
 
@@ -119,7 +120,7 @@ bool isHtmlSpace(char16_t c) { return c == ' ' || c == '\t' || c == '\n' || c ==
 QString attribute(const GumboElement& element, const char* name)
 {
     const GumboAttribute* found = gumbo_get_attribute(&element.attributes, name);
-    return found ? QString::fromUtf8(found->value) : QString();
+    return found ? utf8Text(found->value) : QString();
 }
 
 bool hasAttribute(const GumboElement& element, const char* name)
@@ -314,7 +315,7 @@ void Builder::styleFor(const GumboElement& e, Frame& frame) const
 
 void Builder::text(const char* utf8, const Frame& frame)
 {
-    const QString raw = QString::fromUtf8(utf8, qsizetype(std::strlen(utf8)));
+    const QString raw = utf8Text(utf8);
     if (frame.whiteSpace == WhiteSpace::Preserve) {
         // Gumbo has already made line breaks "\n"; a "\r" left came from "&#13;".
         if (!raw.isEmpty())

@@ -71,6 +71,11 @@ TEST(ClipCodingTest, TextsSurviveAnIndependentJsonReader)
     ASSERT_EQ(error.error, QJsonParseError::NoError) << json.toStdString();
     EXPECT_EQ(document.object().value(QStringLiteral("title")).toString(), clip.title);
     EXPECT_EQ(ClipCoding::decodeClip(json), clip);
+    // A text that starts with a byte-order mark keeps it, short (shared) or long.
+    for (const QString& title : {QStringLiteral("\uFEFF"), QStringLiteral("\uFEFFfirst"), QString(QChar(0xFEFF)) + QString(100, u'x')}) {
+        clip.title = title;
+        EXPECT_EQ(ClipCoding::decodeClip(ClipCoding::encodeClip(clip)), clip);
+    }
 }
 
 TEST(ClipCodingTest, DatesRoundTripExactly)

@@ -1,8 +1,8 @@
 #include "RichTextFixtures.h"
 
+#include "richtext/GumboArena.h"
 #include "richtext/HtmlReader.h"
 
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -129,28 +129,39 @@ TEST(HtmlReader, DataImagesBecomeAttachments)
     EXPECT_EQ(runs[5].attachment->bytes, QByteArray("hello you"));
 }
 
-TEST(HtmlReader, HostileNestingStaysWithinBudget)
+// Gumbo's tree building is quadratic on these: deep nesting, and formatting
+// elements reopened in every paragraph.
+QByteArray deepNesting()
 {
-    // Gumbo's tree building is quadratic on these; the budget cuts it short.
-    QElapsedTimer timer;
-    timer.start();
     QByteArray divs;
     for (int i = 0; i < 200'000; ++i)
         divs += "<div>";
-    const std::optional<RichText> deep = HtmlReader::read(divs + "x");
-    EXPECT_LT(timer.elapsed(), 8000);
-    if (deep) {
-        EXPECT_EQ(deep->plainString(), QStringLiteral("x"));
-    }
+    return divs + "x";
+}
 
-    timer.restart();
-    QByteArray formatting;
+QByteArray formattingSoup()
+{
+    QByteArray soup;
     for (int i = 0; i < 2000; ++i)
-        formatting += "<b a=" + QByteArray::number(i) + ">";
+        soup += "<b a=" + QByteArray::number(i) + ">";
     for (int i = 0; i < 20'000; ++i)
-        formatting += "<p>x</p>";
-    HtmlReader::read(formatting);
-    EXPECT_LT(timer.elapsed(), 8000);
+        soup += "<p>x</p>";
+    return soup;
+}
+
+TEST(HtmlReader, HostileNestingIsCutShortByTheBudget)
+{
+    for (const QByteArray& html : {deepNesting(), formattingSoup()}) {
+        // Budgets far below what these cost: the parse gives up instead of running on.
+        GumboArena shortOfTime(256u << 20, std::chrono::milliseconds(1));
+        EXPECT_EQ(shortOfTime.parse(html), nullptr);
+        GumboArena shortOfMemory(1u << 20, std::chrono::hours(1));
+        EXPECT_EQ(shortOfMemory.parse(html), nullptr);
+        // The reader's own budget: a result or none, never a crash.
+        if (const std::optional<RichText> read = HtmlReader::read(html)) {
+            EXPECT_TRUE(read->plainString().startsWith(u'x'));
+        }
+    }
 }
 
 TEST(HtmlReader, TooLargeInputIsRefused)

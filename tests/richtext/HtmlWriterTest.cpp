@@ -110,6 +110,12 @@ TEST(HtmlWriter, ControlCharactersSurviveAsReferences)
     // C1 controls have no form in HTML at all.
     EXPECT_EQ(HtmlReader::read(HtmlWriter::write(RichText::plain(QStringLiteral("x\u0085y"))))->plainString(),
               QStringLiteral("x\uFFFDy"));
+    // A byte order mark inside or at the start of the text is text, not a signature.
+    for (const QString& bom : {QStringLiteral("\uFEFFlead"), QStringLiteral("in\uFEFFside"), QStringLiteral("\uFEFF")}) {
+        const std::optional<RichText> again = HtmlReader::read(HtmlWriter::write(RichText::plain(bom)));
+        ASSERT_TRUE(again);
+        EXPECT_EQ(again->plainString(), bom);
+    }
 }
 
 TEST(HtmlWriter, RoundTripsThroughTheReader)
