@@ -6,7 +6,6 @@ set -u
 binary=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scratch-env.sh"
-history="$scratch/data/Tezmorin/history.json"
 count=40
 
 openbox >/dev/null 2>&1 & pids+=($!)

@@ -7,20 +7,16 @@ set -u
 binary=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scratch-env.sh"
-history="$scratch/data/Tezmorin/history.json"
 
 openbox >/dev/null 2>&1 & pids+=($!)
-start_app() { "$binary" >"$scratch/app.log" 2>&1 & app=$!; pids+=($app); sleep 1.5; }
-stop_app() { kill "$app"; wait "$app" 2>/dev/null; }
-records() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$history" 2>/dev/null || echo 0; }
 wait_for_records() {
   for _ in $(seq 100); do [ "$(records)" = "$1" ] && return 0; sleep 0.1; done
-  echo "FAIL: expected $1 records in the history, found $(records)"; cat "$scratch/app.log"; exit 1
+  fail "expected $1 records in the history, found $(records)"
 }
 
 python3 "$here/make-png.py" "$scratch/red.png" 7 5
 
-start_app
+start_app; sleep 1.5
 printf 'Hello from xclip\nsecond line' | xclip -selection clipboard -i
 wait_for_records 1
 printf '<p>Some <b>bold</b> words</p>' | xclip -selection clipboard -t text/html -i
@@ -33,7 +29,7 @@ stop_app
 
 python3 "$here/check-history.py" "$history" first || exit 1
 
-start_app
+start_app; sleep 1.5
 # In the foreground (-quiet) xclip keeps the window it owns the clipboard with.
 printf 'After restart' | xclip -quiet -selection clipboard -i >/dev/null 2>&1 & pids+=($!)
 wait_for_records 5

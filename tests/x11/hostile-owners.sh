@@ -10,9 +10,7 @@ set -u
 binary=$1 owner=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scratch-env.sh"
-history="$scratch/data/Tezmorin/history.json"
 
-fail() { echo "FAIL: $*"; echo "--- application output:"; cat "$scratch/app.log"; exit 1; }
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$app/status"; }
 has_text() { grep -qF "\"searchableText\":\"$1\"" "$history" 2>/dev/null; }
 wait_until() {  # wait_until <tenths of a second> <command...>

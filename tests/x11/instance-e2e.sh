@@ -11,20 +11,12 @@ binary=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scratch-env.sh"
 lock="$scratch/data/Tezmorin/Tezmorin.lock"
-history="$scratch/data/Tezmorin/history.json"
 
-fail() { echo "FAIL: $*"; echo "--- application output:"; cat "$scratch/app.log"; exit 1; }
-main_shown() { for w in $(xdotool search --onlyvisible --class tezmorin 2>/dev/null); do
-  xdotool getwindowgeometry "$w" | grep -q "Geometry: 476x560$" && return 0; done; return 1; }
-wait_for() { local what=$1; shift; for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done; fail "$what"; }
-start_app() { "$binary" >"$scratch/app.log" 2>&1 & app=$!; pids+=($app); }
 files() { (cd "$scratch" && find data config -printf '%p %m %s %T@\n' | sort; cat data/Tezmorin/* config/Tezmorin/* 2>/dev/null | md5sum); }
 
 openbox >/dev/null 2>&1 & pids+=($!)
 start_app
 wait_for "the main window did not open" main_shown
-main=$(for w in $(xdotool search --onlyvisible --class tezmorin); do
-  xdotool getwindowgeometry "$w" | grep -q "Geometry: 476x560$" && echo "$w"; done | head -1)
 xdotool windowactivate --sync "$main" key Escape
 wait_for "Escape did not hide the main window" eval '! main_shown'
 

@@ -7,10 +7,8 @@ set -u
 binary=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scratch-env.sh"
-history="$scratch/data/Tezmorin/history.json"
 seen="$scratch/seen-ids"
 
-fail() { echo "FAIL: $*"; echo "--- application output:"; cat "$scratch/app.log"; exit 1; }
 mkdir -p "$scratch/data/Tezmorin" "$scratch/config/Tezmorin"
 printf '[General]\nhistoryLimit=1000000\n' >"$scratch/config/Tezmorin/Tezmorin.conf"
 python3 - "$history" "$seen" <<'PY'

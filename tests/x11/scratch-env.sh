@@ -1,5 +1,6 @@
-# Sourced by the X11 tests: a scratch HOME and XDG folders for the run, and a
-# cleanup that ends every process listed in `pids` and removes the folder.
+# Sourced by the X11 tests: a scratch HOME and XDG folders for the run, a cleanup
+# that ends every process listed in `pids` and removes the folder, and the helpers
+# the scripts share. The script sets `binary` (the application) before it sources this.
 scratch=$(mktemp -d)
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; wait 2>/dev/null; rm -rf "$scratch"; }
@@ -9,3 +10,28 @@ chmod 700 "$scratch/run"
 export HOME="$scratch/home" XDG_DATA_HOME="$scratch/data" XDG_CONFIG_HOME="$scratch/config" \
        XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/run" TMPDIR="$scratch/tmp" \
        LC_ALL=C.UTF-8 QT_QPA_PLATFORM=xcb
+history="$scratch/data/Tezmorin/history.json"
+
+# Says what failed, with a screenshot into $FAIL_SCREENSHOT when it is set, and the application's output.
+fail() {
+  echo "FAIL: $*"
+  [ -n "${FAIL_SCREENSHOT:-}" ] && import -window root "$FAIL_SCREENSHOT" 2>/dev/null
+  echo "--- application output:"; cat "$scratch/app.log" 2>/dev/null; exit 1
+}
+# wait_for <description> <command...>: up to 15 s, since CI machines run many tests at once.
+wait_for() {
+  local what=$1; shift
+  for _ in $(seq 150); do "$@" && return 0; sleep 0.1; done
+  fail "$what"
+}
+start_app() { "$binary" "$@" >"$scratch/app.log" 2>&1 & app=$!; pids+=($app); }
+stop_app() { kill "$app"; wait "$app" 2>/dev/null; }
+# Our visible windows of one size ("476x560" the main window, "225x460" a shelf, "22x22" the tray icon).
+windows_of_size() {
+  for w in $(xdotool search --onlyvisible --class tezmorin 2>/dev/null); do
+    xdotool getwindowgeometry "$w" | grep -q "Geometry: $1\$" && echo "$w"
+  done
+}
+position() { xdotool getwindowgeometry "$1" | sed -n 's/^ *Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p'; }
+main_shown() { main=$(windows_of_size 476x560 | head -1); [ -n "$main" ]; }
+records() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$history" 2>/dev/null || echo 0; }

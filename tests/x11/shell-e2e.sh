@@ -10,24 +10,8 @@ binary=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scratch-env.sh"
 
-fail() { echo "FAIL: $*"; echo "--- application output:"; cat "$scratch/app.log"; exit 1; }
-# Our visible windows of one size ("476x560" main, "22x22" tray icon, "225x460" shelves).
-windows_of_size() {
-  for w in $(xdotool search --onlyvisible --class tezmorin 2>/dev/null); do
-    xdotool getwindowgeometry "$w" | grep -q "Geometry: $1\$" && echo "$w"
-  done
-}
-position() { xdotool getwindowgeometry "$1" | sed -n 's/^ *Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p'; }
-wait_for() {  # wait_for <description> <command...>
-  local what=$1; shift
-  for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
-  fail "$what"
-}
-main_shown() { main=$(windows_of_size 476x560 | head -1); [ -n "$main" ]; }
 main_at() { main_shown && [ "$(position "$main")" = "$1 $2" ]; }
 window_set_hidden() { [ -z "$(windows_of_size 476x560)$(windows_of_size 225x460)" ]; }
-start_app() { "$binary" >"$scratch/app.log" 2>&1 & app=$!; pids+=($app); }
-stop_app() { kill "$app"; wait "$app" 2>/dev/null; }
 
 openbox >/dev/null 2>&1 & pids+=($!)
 sleep 0.5

@@ -10,23 +10,7 @@ binary=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scratch-env.sh"
 
-fail() {
-    echo "FAIL: $*"
-    [ -n "${SHELVES_SCREENSHOT:-}" ] && import -window root "$SHELVES_SCREENSHOT" 2>/dev/null
-    echo "--- application output:"; cat "$scratch/app.log"; exit 1
-}
-windows_of_size() {
-  for w in $(xdotool search --onlyvisible --class tezmorin 2>/dev/null); do
-    xdotool getwindowgeometry "$w" | grep -q "Geometry: $1\$" && echo "$w"
-  done
-}
-position() { xdotool getwindowgeometry "$1" | sed -n 's/^ *Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p'; }
-wait_for() {  # wait_for <description> <command...>
-  local what=$1; shift
-  for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
-  fail "$what"
-}
-main_shown() { main=$(windows_of_size 476x560 | head -1); [ -n "$main" ]; }
+FAIL_SCREENSHOT=${SHELVES_SCREENSHOT:-}
 history_has() { grep -q "\"title\" *: *\"$1\"" "$scratch/data/Tezmorin/history.json" 2>/dev/null; }
 clipboard_is() { [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]; }
 # The visible shelf whose left edge is at x = $1 (the stack on the left, the preview on the right).
@@ -41,7 +25,7 @@ click() { xdotool mousemove "$1" "$2" sleep 0.1 click 1; sleep 0.2; }
 
 openbox >/dev/null 2>&1 & pids+=($!)
 sleep 0.5
-"$binary" >"$scratch/app.log" 2>&1 & pids+=($!)
+start_app
 wait_for "the main window did not open" main_shown
 sleep 0.3
 read -r mx my < <(position "$main")

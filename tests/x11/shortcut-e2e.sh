@@ -11,22 +11,8 @@ binary=$1 probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scratch-env.sh"
 
-fail() { echo "FAIL: $*"; echo "--- application output:"; cat "$scratch/app.log"; exit 1; }
-main_window() {
-  for w in $(xdotool search --onlyvisible --class tezmorin 2>/dev/null); do
-    xdotool getwindowgeometry "$w" | grep -q "Geometry: 476x560\$" && echo "$w"
-  done
-}
-wait_for() {  # wait_for <description> <command...>
-  local what=$1; shift
-  # Generous: CI machines run many tests at once.
-  for _ in $(seq 150); do "$@" && return 0; sleep 0.1; done
-  fail "$what"
-}
-main_shown() { main=$(main_window | head -1); [ -n "$main" ]; }
-main_hidden() { [ -z "$(main_window)" ]; }
-start_app() { "$binary" >"$scratch/app.log" 2>&1 & app=$!; pids+=($app); wait_for "the main window did not open at launch" main_shown; }
-stop_app() { kill "$app"; wait "$app" 2>/dev/null; }
+main_hidden() { [ -z "$(windows_of_size 476x560)" ]; }
+start_shown() { start_app; wait_for "the main window did not open at launch" main_shown; }
 app_running() { kill -0 "$app" 2>/dev/null; }
 # Hides the window set with Escape and gives the focus to the other program.
 hide_and_focus_other() {
@@ -54,7 +40,7 @@ other_shown() { other=$(xdotool search --onlyvisible --classname '^other$' 2>/de
 for _ in $(seq 300); do other_shown && break; sleep 0.1; done
 other_shown || fail "the other program's window did not appear"
 
-start_app
+start_shown
 hide_and_focus_other
 press ctrl+alt+v
 [ "$(xdotool getactivewindow)" = "$main" ] || fail "the shortcut showed the main window without the focus"
@@ -68,7 +54,7 @@ xdotool key Num_Lock
 hide_and_focus_other
 for _ in $(seq 20); do xdotool key ctrl+alt+v; done
 wait_for "a burst of presses did not show the main window" main_shown
-[ "$(main_window | wc -l)" = 1 ] || fail "a burst of presses stacked main windows"
+[ "$(windows_of_size 476x560 | wc -l)" = 1 ] || fail "a burst of presses stacked main windows"
 "$probe" 55 $ctrl_alt >/dev/null && fail "the grab was lost after a burst of presses"
 
 hide_and_focus_other
@@ -80,7 +66,7 @@ setxkbmap us
 stop_app
 grep -q '^shortcut=' "$settings" || fail "the binding was not stored"
 store_binding 40 2304 K
-start_app
+start_shown
 hide_and_focus_other
 press ctrl+alt+v hidden
 press ctrl+alt+k
@@ -89,7 +75,7 @@ press ctrl+alt+k
 # A stored binding without a modifier never grabs the bare key.
 stop_app
 store_binding 9 0 V
-start_app
+start_shown
 "$probe" 55 0 >/dev/null || fail "a stored bare V was grabbed"
 hide_and_focus_other
 press ctrl+alt+v
@@ -98,7 +84,7 @@ press ctrl+alt+v
 stop_app
 "$probe" 55 $ctrl_alt hold > "$scratch/holder.log" & holder=$!; pids+=($holder)
 wait_for "the other program did not take Ctrl+Alt+V" grep -q held "$scratch/holder.log"
-start_app
+start_shown
 hide_and_focus_other
 press ctrl+alt+v hidden
 app_running || fail "the application ended when its shortcut was taken"

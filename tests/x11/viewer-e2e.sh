@@ -9,20 +9,10 @@ set -u
 binary=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scratch-env.sh"
-history="$scratch/data/Tezmorin/history.json"
 
-fail() { echo "FAIL: $*"; echo "--- application output:"; cat "$scratch/app.log"; exit 1; }
-wait_for() {  # wait_for <description> <command...>
-  local what=$1; shift
-  for _ in $(seq 50); do "$@" && return 0; sleep 0.1; done
-  fail "$what"
-}
-records() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$history" 2>/dev/null || echo 0; }
 has_records() { [ "$(records)" = "$1" ]; }
 visible_named() { xdotool search --onlyvisible --class tezmorin 2>/dev/null | while read -r w; do
   [ "$(xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && echo "$w"; done | head -1; }
-main_shown() { main=$(xdotool search --onlyvisible --class tezmorin 2>/dev/null | while read -r w; do
-  xdotool getwindowgeometry "$w" | grep -q 'Geometry: 476x560$' && echo "$w"; done | head -1); [ -n "$main" ]; }
 viewer_shown() { viewer=$(visible_named "$1"); [ -n "$viewer" ]; }
 viewer_gone() { [ -z "$(visible_named Image)$(visible_named 'Quick Look')" ]; }
 main_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ]; }
@@ -36,7 +26,7 @@ other=""
 find_other() { other=$(xdotool search --onlyvisible --name '^xmessage$' 2>/dev/null | head -1); [ -n "$other" ]; }
 wait_for "the other program's window did not appear" find_other
 
-"$binary" >"$scratch/app.log" 2>&1 & pids+=($!)
+start_app
 wait_for "the main window did not open" main_shown
 printf 'A text from xclip' | xclip -selection clipboard -i
 wait_for "the text was not recorded" has_records 1
