@@ -1,0 +1,16 @@
+#include "SettingsView.h"
+
+#include <QVBoxLayout>
+
+namespace tz {
+
+QWidget* SettingsView::general()
+{
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return page;
+}
+
+}  // namespace tz

@@ -1,0 +1,157 @@
+#include "SettingsWindow.h"
+
+#include "SettingsView.h"
+#include "interface/MainView.h"
+#include "interface/Surface.h"
+#include "platform/WindowSystem.h"
+
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace tz {
+
+SettingsWindow::SettingsWindow(SettingsView* view)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    , m_content(new QWidget(this))
+    , m_view(view)
+{
+    setWindowTitle(QStringLiteral("Tezmorin Settings"));
+    setGeometry(QRect(QPoint(0, 0), fixedSize));
+    setFixedSize(fixedSize);
+    // Without a compositor transparent pixels would show black: stay opaque there.
+    setAttribute(Qt::WA_TranslucentBackground, WindowSystem::hasCompositor());
+    setAttribute(Qt::WA_DeleteOnClose, false);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_content);
+    m_content->setObjectName(QStringLiteral("settingsContent"));
+    m_content->setFixedSize(fixedSize);
+    auto* contentLayout = new QVBoxLayout(m_content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(view);
+
+    const struct {
+        const char* name;
+        WindowButton::Role role;
+        const char* label;
+        std::function<void()> action;
+    } buttons[] = {
+        {"close", WindowButton::Role::Red, "Close", [this] { close(); }},
+        {"minimize", WindowButton::Role::Yellow, "Minimize", [this] { showMinimized(); }},
+        // The window has one size, so zooming changes nothing.
+        {"zoom", WindowButton::Role::Green, "Zoom", {}},
+    };
+    QPoint origin = buttonsOrigin;
+    for (const auto& b : buttons) {
+        WindowButton* button = MainView::traffic(b.role, QString::fromLatin1(b.label), b.action, m_content);
+        button->setObjectName(QString::fromLatin1(b.name));
+        button->move(origin);
+        button->raise();
+        origin.rx() += buttonPitch;
+    }
+    windowButton(QStringLiteral("zoom"))->setEnabled(false);
+    if (Surface* surface = view->surface())
+        connect(surface, &Surface::shapeChanged, this, &SettingsWindow::updateMask);
+}
+
+WindowButton* SettingsWindow::windowButton(const QString& name) const
+{
+    return m_content->findChild<WindowButton*>(name, Qt::FindDirectChildrenOnly);
+}
+
+int SettingsWindow::level() const
+{
+    return windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? floatingLevel : normalLevel;
+}
+
+SettingsWindow::Appearance SettingsWindow::appearanceFor(const QString& preference)
+{
+    if (preference == QLatin1String("system"))
+        return Appearance::System;
+    return preference == QLatin1String("dark") ? Appearance::Dark : Appearance::Light;
+}
+
+void SettingsWindow::setAppearance(Appearance appearance)
+{
+    if (m_appearance == appearance)
+        return;
+    m_appearance = appearance;
+    update();
+    emit appearanceChanged();
+}
+
+void SettingsWindow::updateMask()
+{
+    // With a compositor the card's corners are translucent; without one the
+    // window is cut to the card.
+    const Surface* surface = m_view->surface();
+    if (WindowSystem::hasCompositor() || !surface || surface->size().isEmpty()) {
+        clearMask();
+        return;
+    }
+    const QPainterPath shape = surface->shape().translated(surface->mapTo(this, QPoint()));
+    setMask(QRegion(shape.toFillPolygon().toPolygon()));
+}
+
+void SettingsWindow::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    updateMask();
+}
+
+void SettingsWindow::mousePressEvent(QMouseEvent* event)
+{
+    // Presses reach the window only where no control took them.
+    if (event->button() != Qt::LeftButton || event->position().y() >= dragStripHeight) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    if (QWindow* handle = windowHandle(); handle && handle->startSystemMove())
+        return;
+    // Without a window manager to move us, move by hand.
+    m_dragStart = event->globalPosition();
+    m_windowStart = pos();
+}
+
+void SettingsWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_dragStart) {
+        QWidget::mouseMoveEvent(event);
+        return;
+    }
+    move(m_windowStart + (event->globalPosition() - *m_dragStart).toPoint());
+    event->accept();
+}
+
+void SettingsWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!m_dragStart || event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_dragStart.reset();
+    event->accept();
+}
+
+void SettingsWindow::closeEvent(QCloseEvent* event)
+{
+    if (shouldClose && !shouldClose()) {
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
+}
+
+void SettingsWindow::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        emit activationChanged();
+}
+
+}  // namespace tz

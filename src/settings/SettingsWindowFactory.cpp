@@ -1,0 +1,18 @@
+#include "SettingsWindowFactory.h"
+
+#include "SettingsView.h"
+#include "SettingsWindow.h"
+#include "core/Store.h"
+
+namespace tz {
+
+std::unique_ptr<SettingsWindow> SettingsWindowFactory::make(Store* store, ShortcutManager* shortcut,
+                                                            LoginSetting* login)
+{
+    auto window = std::make_unique<SettingsWindow>(new SettingsView(store, shortcut, login));
+    window->setAppearance(SettingsWindow::appearanceFor(store ? store->prefs().appearance : QString()));
+    window->setGeometry(QRect(QPoint(0, 0), SettingsWindow::fixedSize));
+    return window;
+}
+
+}  // namespace tz

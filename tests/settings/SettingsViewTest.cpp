@@ -1,0 +1,223 @@
+#include "SettingsFixture.h"
+
+#include "interface/Palette.h"
+#include "interface/WindowButton.h"
+#include "settings/SettingsCard.h"
+#include "settings/SettingsView.h"
+#include "settings/SettingsWell.h"
+#include "settings/SettingsWindow.h"
+#include "settings/SettingsWindowFactory.h"
+#include "settings/ToggleSwitch.h"
+
+#include <QAbstractButton>
+#include <QLayout>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace tz {
+namespace {
+
+class SettingsViewTest : public SettingsFixture {
+protected:
+    QAbstractButton* tabButton(SettingsView& view, const QString& name)
+    {
+        auto* button = view.findChild<QAbstractButton*>(QStringLiteral("settingsTab.") + name);
+        EXPECT_NE(button, nullptr) << name.toStdString();
+        return button;
+    }
+    void setTheme(const QString& theme, const QString& appearance = QStringLiteral("light"))
+    {
+        Preferences prefs = m_store->prefs();
+        prefs.theme = theme;
+        prefs.appearance = appearance;
+        m_store->setPrefs(prefs);
+    }
+};
+
+TEST_F(SettingsViewTest, TheFactoryMakesAHiddenFixedWindowWithItsButtonsInside)
+{
+    const auto window = SettingsWindowFactory::make(m_store.get(), m_shortcut.get(), m_login.get());
+    window->contentView()->layout()->activate();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(window->geometry(), QRect(0, 0, 710, 570));
+    EXPECT_EQ(window->minimumSize(), QSize(710, 570));
+    EXPECT_EQ(window->maximumSize(), QSize(710, 570));
+    EXPECT_EQ(window->contentView()->rect(), QRect(0, 0, 710, 570));
+    EXPECT_EQ(window->view()->geometry(), QRect(0, 0, 710, 570));
+    EXPECT_EQ(window->level(), SettingsWindow::normalLevel);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Tezmorin Settings"));
+    EXPECT_EQ(window->view()->tab(), QStringLiteral("General"));
+    for (const char* name : {"close", "minimize", "zoom"}) {
+        WindowButton* button = window->windowButton(QString::fromLatin1(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(window->contentView()->rect().contains(button->geometry())) << name;
+        // Clear of the sidebar's mark, which starts 52 down.
+        EXPECT_LT(button->geometry().bottom(), 52) << name;
+    }
+}
+
+TEST_F(SettingsViewTest, TheWindowAppearanceFollowsThePreference)
+{
+    const struct {
+        const char* preference;
+        SettingsWindow::Appearance expected;
+    } cases[] = {{"system", SettingsWindow::Appearance::System},
+                 {"dark", SettingsWindow::Appearance::Dark},
+                 {"light", SettingsWindow::Appearance::Light},
+                 {"sepia", SettingsWindow::Appearance::Light}};
+    for (const auto& c : cases) {
+        Preferences prefs = m_store->prefs();
+        prefs.appearance = QString::fromLatin1(c.preference);
+        m_store->setPrefs(prefs);
+        const auto window = SettingsWindowFactory::make(m_store.get(), m_shortcut.get(), m_login.get());
+        EXPECT_EQ(window->appearance(), c.expected) << c.preference;
+    }
+}
+
+TEST_F(SettingsViewTest, CloseAsksFirstAndOnlyHidesTheWindow)
+{
+    const auto window = SettingsWindowFactory::make(m_store.get(), m_shortcut.get(), m_login.get());
+    bool allow = false;
+    int asked = 0;
+    window->shouldClose = [&] {
+        ++asked;
+        return allow;
+    };
+    window->show();
+    window->view()->selectTab(QStringLiteral("History"));
+    QTest::mouseClick(window->windowButton(QStringLiteral("close")), Qt::LeftButton);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(window->isVisible());
+    allow = true;
+    QTest::mouseClick(window->windowButton(QStringLiteral("close")), Qt::LeftButton);
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(window->isVisible());
+    // Reopened, it still shows the tab last chosen.
+    window->show();
+    EXPECT_EQ(window->view()->tab(), QStringLiteral("History"));
+    window->close();
+}
+
+TEST_F(SettingsViewTest, EveryTabClickSelectsBuildsItsPageAndStopsRecording)
+{
+    SettingsView view(m_store.get(), m_shortcut.get(), m_login.get());
+    // The current tab too: the click still stops a recording.
+    for (const QString& name : SettingsView::tabNames + QStringList{QStringLiteral("About")}) {
+        m_shortcut->setRecording(true);
+        m_shortcut->setFeedback(QStringLiteral("Shortcut unavailable. Choose another combination."));
+        QTest::mouseClick(tabButton(view, name), Qt::LeftButton);
+        EXPECT_EQ(view.tab(), name);
+        EXPECT_FALSE(m_shortcut->isRecording()) << name.toStdString();
+        EXPECT_TRUE(m_shortcut->feedback().isEmpty()) << name.toStdString();
+        ASSERT_NE(view.page(), nullptr) << name.toStdString();
+        EXPECT_EQ(view.page()->objectName(), QStringLiteral("settingsPage.") + name);
+        auto* title = view.findChild<QWidget*>(QStringLiteral("settingsPageTitle"));
+        ASSERT_NE(title, nullptr);
+        // About alone has no title.
+        EXPECT_EQ(title->isVisibleTo(&view), name != QLatin1String("About")) << name.toStdString();
+        for (const QString& other : SettingsView::tabNames)
+            EXPECT_EQ(tabButton(view, other)->accessibleDescription().isEmpty(), other != name);
+    }
+}
+
+TEST_F(SettingsViewTest, AnUnknownTabShowsItsTitleAndNoPage)
+{
+    SettingsView view(m_store.get(), m_shortcut.get(), m_login.get(), QStringLiteral("Sync"));
+    EXPECT_EQ(view.page(), nullptr);
+    auto* title = view.findChild<QWidget*>(QStringLiteral("settingsPageTitle"));
+    EXPECT_TRUE(title->isVisibleTo(&view));
+}
+
+TEST_F(SettingsViewTest, TheSelectedTabIsDrawnInTheAccentOfTheThemeInUse)
+{
+    SettingsView view(m_store.get(), m_shortcut.get(), m_login.get());
+    const auto sample = [&](const QString& tab) {
+        const QImage image = render(view);
+        QWidget* entry = tabButton(view, tab);
+        // Left of the symbol, halfway down: only the entry's background.
+        const QPoint point = entry->mapTo(&view, QPoint(4, entry->height() / 2));
+        return image.pixelColor(point).rgb();
+    };
+    for (const char* theme : {"native", "ink", "orchid", "glass"}) {
+        setTheme(QString::fromLatin1(theme));
+        const Palette palette{QString::fromLatin1(theme), false};
+        // The theme changed under the open view: no rebuild is needed.
+        EXPECT_EQ(sample(QStringLiteral("General")), palette.accent().rgb()) << theme;
+        EXPECT_NE(sample(QStringLiteral("History")), palette.accent().rgb()) << theme;
+    }
+}
+
+TEST_F(SettingsViewTest, TheLoginStatusIsReadAgainWhenTheViewAppears)
+{
+    SettingsView view(m_store.get(), m_shortcut.get(), m_login.get());
+    m_loginItem->enabled = true;
+    EXPECT_FALSE(m_login->isEnabled());
+    view.show();
+    EXPECT_TRUE(m_login->isEnabled());
+}
+
+TEST_F(SettingsViewTest, RowsCentreOrHangTheirTitleAndControl)
+{
+    for (const bool top : {false, true}) {
+        auto* control = new QWidget;
+        control->setFixedSize(60, 50);
+        SettingsCard owner;
+        auto* card = &owner;
+        QWidget* row = SettingsCard::row(QStringLiteral("Layout"), top, QString(), control);
+        card->add(row);
+        card->resize(400, card->sizeHint().height());
+        card->show();
+        QCoreApplication::processEvents();
+        auto* title = row->findChild<QWidget*>(QStringLiteral("settingsRowTitle"));
+        const QRect titleRect(title->mapTo(row, QPoint()), title->size());
+        const QRect controlRect(control->mapTo(row, QPoint()), control->size());
+        EXPECT_EQ(row->height(), 50 + 2 * SettingsCard::rowPadding) << top;
+        EXPECT_EQ(controlRect.right(), row->width() - 1 - SettingsCard::rowPadding) << top;
+        if (top)
+            EXPECT_EQ(titleRect.top(), controlRect.top() + 3);
+        else
+            EXPECT_NEAR(titleRect.center().y(), controlRect.center().y(), 1);
+        EXPECT_EQ(card->height(), SettingsCard::marginAbove + row->height() + SettingsCard::marginBelow);
+    }
+}
+
+TEST_F(SettingsViewTest, AWellRingIsBlueOutsideOrTheGivenColourOnTheEdge)
+{
+    const Palette palette{QStringLiteral("ink"), false};
+    SettingsWell plain(QStringLiteral("Stack / Preview"), 65, {});
+    SettingsWell ringed(QStringLiteral("Editorial"), 53, {}, &Palette::accent);
+    for (SettingsWell* well : {&plain, &ringed}) {
+        well->resize(120, well->sizeHint().height());
+        EXPECT_EQ(well->ringStroke(palette).color.alpha(), 0);
+        well->setSelected(true);
+    }
+    const QRectF picture = plain.pictureRect();
+    EXPECT_EQ(picture.height(), 65);
+    const SettingsWell::RingStroke blue = plain.ringStroke(palette);
+    EXPECT_EQ(blue.color.rgb(), QColor(0x08, 0x7d, 0xff).rgb());
+    EXPECT_EQ(blue.width, 3);
+    EXPECT_EQ(blue.rect, picture.adjusted(-3, -3, 3, 3));
+    // The outer half of the stroke stays inside the well.
+    EXPECT_GE(blue.rect.left() - blue.width / 2, 0);
+    const SettingsWell::RingStroke edge = ringed.ringStroke(palette);
+    EXPECT_EQ(edge.color.rgb(), palette.accent().rgb());
+    EXPECT_EQ(edge.width, 2);
+    EXPECT_EQ(edge.rect, ringed.pictureRect());
+    EXPECT_EQ(ringed.accessibleDescription(), QStringLiteral("selected"));
+}
+
+TEST_F(SettingsViewTest, ASwitchReportsOnlyTheUsersChanges)
+{
+    ToggleSwitch toggle(QStringLiteral("Show previews"));
+    QSignalSpy user(&toggle, &ToggleSwitch::toggledByUser);
+    toggle.setChecked(true);
+    EXPECT_EQ(user.count(), 0);
+    QTest::mouseClick(&toggle, Qt::LeftButton);
+    ASSERT_EQ(user.count(), 1);
+    EXPECT_FALSE(user.at(0).at(0).toBool());
+    EXPECT_EQ(toggle.accessibleName(), QStringLiteral("Show previews"));
+}
+
+}  // namespace
+}  // namespace tz
