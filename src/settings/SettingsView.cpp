@@ -37,6 +37,7 @@ public:
         : QWidget(parent)
     {
         setFixedWidth(SettingsView::sidebarWidth);
+        setFocusPolicy(Qt::ClickFocus);
     }
 
 protected:
@@ -219,6 +220,9 @@ QWidget* SettingsView::makePageArea()
 
     auto* content = new QWidget;
     content->setAutoFillBackground(false);
+    // A click on the page's background takes the focus, so it ends typing in
+    // a field (which commits it) as a click elsewhere should.
+    content->setFocusPolicy(Qt::ClickFocus);
     m_pageColumn = new QVBoxLayout(content);
     m_pageColumn->setContentsMargins(pagePadding, pagePadding, pagePadding, pagePadding);
     m_pageColumn->setSpacing(0);

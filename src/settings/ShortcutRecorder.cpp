@@ -1,8 +1,10 @@
 #include "ShortcutRecorder.h"
 
 #include "RecorderButton.h"
+#include "interface/Surface.h"
 #include "platform/ShortcutManager.h"
 
+#include <QEvent>
 #include <QVBoxLayout>
 
 namespace tz {
@@ -27,17 +29,27 @@ ShortcutRecorder::ShortcutRecorder(ShortcutManager* manager, QWidget* parent)
     updateView();
 }
 
+void ShortcutRecorder::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    // The card restyles its palette on a change of theme or appearance.
+    if (event->type() == QEvent::PaletteChange)
+        updateView();
+}
+
 void ShortcutRecorder::updateView()
 {
     const bool recording = m_manager->isRecording();
     const std::optional<KeyBinding>& binding = m_manager->binding();
     m_button->setText(recording ? recordingTitle : binding ? binding->display() : emptyTitle);
     // The accent while it waits for keys, the quiet separator line otherwise.
-    const QPalette palette = m_button->palette();
-    const QColor border = recording ? palette.color(QPalette::Highlight) : palette.color(QPalette::Mid);
-    m_button->setStyleSheet(QStringLiteral("QPushButton { border: %1px solid %2; border-radius: 6px; padding: 4px 10px; }")
-                                .arg(recording ? 2 : 1)
-                                .arg(border.name(QColor::HexArgb)));
+    const Palette palette = Surface::paletteFor(this);
+    const QColor border = recording ? palette.accent() : palette.line();
+    m_button->setStyleSheet(
+        QStringLiteral("QPushButton { border: %1px solid %2; border-radius: 6px; padding: 4px 10px; color: %3; "
+                       "background: transparent; }")
+            .arg(recording ? 2 : 1)
+            .arg(border.name(QColor::HexArgb), palette.primaryText().name(QColor::HexArgb)));
     m_button->setAccessibleName(recording ? recordingLabel
                                           : QStringLiteral("Open Tezmorin shortcut, ")
                                                 + (binding ? binding->display() : QStringLiteral("none")));

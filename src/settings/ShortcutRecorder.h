@@ -21,6 +21,9 @@ public:
 
     RecorderButton* button() const { return m_button; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void updateView();
 

@@ -1,3 +1,4 @@
+#include "QtPrinters.h"
 #include "SettingsFixture.h"
 
 #include "interface/Palette.h"

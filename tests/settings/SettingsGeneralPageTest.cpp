@@ -1,0 +1,284 @@
+#include "QtPrinters.h"
+#include "SettingsFixture.h"
+
+#include "core/ClipCoding.h"
+#include "interface/PopUpButton.h"
+#include "platform/Defaults.h"
+#include "settings/HistoryLimitField.h"
+#include "settings/RecorderButton.h"
+#include "settings/SettingsView.h"
+#include "settings/SettingsWell.h"
+#include "settings/ShortcutCard.h"
+#include "settings/ShortcutRecorder.h"
+#include "settings/ToggleSwitch.h"
+
+#include <QAbstractButton>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace tz {
+namespace {
+
+// The General page in a shown window, over a store that saves into the fixture's suite.
+class GeneralPageTest : public SettingsFixture {
+protected:
+    void open()
+    {
+        m_view = std::make_unique<SettingsView>(m_store.get(), m_shortcut.get(), m_login.get());
+        m_view->show();
+        m_view->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    }
+    void TearDown() override { m_view.reset(); }
+
+    template <typename T>
+    T* control(const char* name)
+    {
+        auto* found = m_view->findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+    std::optional<Preferences> savedPrefs() const
+    {
+        const std::optional<QByteArray> data = m_defaults->data(QStringLiteral("preferences"));
+        if (!data)
+            return std::nullopt;
+        return ClipCoding::decodePreferences(*data);
+    }
+    HistoryLimitField* field() { return control<HistoryLimitField>("historyLimit"); }
+    void type(const QString& text)
+    {
+        field()->setFocus(Qt::MouseFocusReason);
+        field()->selectAll();
+        field()->insert(text);
+    }
+    void pressReturn() { QTest::keyClick(field(), Qt::Key_Return); }
+    // A click on the page's background, in its padding.
+    void leaveField()
+    {
+        QTest::mouseClick(m_view->page()->parentWidget(), Qt::LeftButton, {}, QPoint(8, 8));
+        EXPECT_FALSE(field()->hasFocus());
+    }
+
+    std::unique_ptr<SettingsView> m_view;
+};
+
+TEST_F(GeneralPageTest, EveryPreferenceControlWritesThroughTheSetterEvenWhenUnchanged)
+{
+    makePersistentStore();
+    open();
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::function<bool(const Preferences&)> holds;
+    } cases[] = {
+        {"capture off", [&] { QTest::mouseClick(control<ToggleSwitch>("captureClipboard"), Qt::LeftButton); },
+         [](const Preferences& p) { return p.paused; }},
+        {"capture on", [&] { QTest::mouseClick(control<ToggleSwitch>("captureClipboard"), Qt::LeftButton); },
+         [](const Preferences& p) { return !p.paused; }},
+        {"previews off", [&] { QTest::mouseClick(control<ToggleSwitch>("showPreviews"), Qt::LeftButton); },
+         [](const Preferences& p) { return !p.previews; }},
+        {"preview left", [&] { QTest::mouseClick(control<SettingsWell>("layoutWell.left"), Qt::LeftButton); },
+         [](const Preferences& p) { return !p.previewRight; }},
+        {"preview left again", [&] { QTest::mouseClick(control<SettingsWell>("layoutWell.left"), Qt::LeftButton); },
+         [](const Preferences& p) { return !p.previewRight; }},
+        {"oldest first", [&] { emit control<PopUpButton>("historyOrder")->picked(false); },
+         [](const Preferences& p) { return !p.newest; }},
+    };
+    for (const auto& c : cases) {
+        m_defaults->remove(QStringLiteral("preferences"));
+        QSignalSpy changed(m_store.get(), &Store::prefsChanged);
+        c.act();
+        EXPECT_EQ(changed.count(), 1) << c.name;
+        EXPECT_TRUE(c.holds(m_store->prefs())) << c.name;
+        const std::optional<Preferences> saved = savedPrefs();
+        ASSERT_TRUE(saved.has_value()) << c.name;
+        EXPECT_TRUE(c.holds(*saved)) << c.name;
+    }
+}
+
+TEST_F(GeneralPageTest, ControlsFollowChangesMadeElsewhere)
+{
+    open();
+    Preferences prefs = m_store->prefs();
+    prefs.paused = true;
+    prefs.previews = false;
+    prefs.previewRight = false;
+    prefs.newest = false;
+    m_store->setPrefs(prefs);
+    EXPECT_FALSE(control<ToggleSwitch>("captureClipboard")->isChecked());
+    EXPECT_FALSE(control<ToggleSwitch>("showPreviews")->isChecked());
+    EXPECT_FALSE(control<SettingsWell>("layoutWell.right")->isSelected());
+    EXPECT_TRUE(control<SettingsWell>("layoutWell.left")->isSelected());
+    EXPECT_EQ(control<PopUpButton>("historyOrder")->currentTitle(), QStringLiteral("Oldest first"));
+    prefs.newest = true;
+    prefs.paused = false;
+    m_store->setPrefs(prefs);
+    EXPECT_TRUE(control<ToggleSwitch>("captureClipboard")->isChecked());
+    EXPECT_EQ(control<PopUpButton>("historyOrder")->currentTitle(), QStringLiteral("Newest first"));
+}
+
+TEST_F(GeneralPageTest, TheLoginSwitchFollowsTheRealStatusAndShowsItsError)
+{
+    open();
+    auto* launch = control<ToggleSwitch>("launchAtLogin");
+    auto* error = control<QWidget>("loginError");
+    EXPECT_FALSE(error->isVisible());
+    QTest::mouseClick(launch, Qt::LeftButton);
+    EXPECT_TRUE(m_loginItem->enabled);
+    EXPECT_TRUE(launch->isChecked());
+    EXPECT_FALSE(error->isVisible());
+
+    m_loginItem->failure = QStringLiteral("The autostart folder cannot be written.");
+    QTest::mouseClick(launch, Qt::LeftButton);
+    // Still enabled: the switch shows what is, not what was asked.
+    EXPECT_TRUE(launch->isChecked());
+    EXPECT_TRUE(error->isVisible());
+    EXPECT_EQ(m_login->error(), QStringLiteral("The autostart folder cannot be written."));
+
+    m_loginItem->failure.reset();
+    QTest::mouseClick(launch, Qt::LeftButton);
+    EXPECT_FALSE(launch->isChecked());
+    EXPECT_FALSE(error->isVisible());
+}
+
+TEST_F(GeneralPageTest, BadLimitsAreRefusedAndChangeNothing)
+{
+    makePersistentStore();
+    m_store->setHistoryLimit(40);
+    open();
+    EXPECT_EQ(field()->text(), QStringLiteral("40"));
+    const QString cases[] = {QStringLiteral("1000001"), QStringLiteral("-1"), QString::fromUtf8("\u0663"),
+                             QStringLiteral("1e3"), QString(), QString(10000, QLatin1Char('9')),
+                             QStringLiteral("1,000"), QStringLiteral("0"), QStringLiteral("abc"), QStringLiteral(" 5")};
+    for (const QString& text : cases) {
+        m_store->setMessage(QString());
+        QSignalSpy limitChanged(m_store.get(), &Store::historyLimitChanged);
+        type(text);
+        pressReturn();
+        EXPECT_EQ(m_store->historyLimit(), 40) << text.left(20).toStdString();
+        EXPECT_EQ(limitChanged.count(), 0) << text.left(20).toStdString();
+        EXPECT_EQ(m_defaults->integer(QStringLiteral("historyLimit")), 40);
+        EXPECT_EQ(field()->text(), QStringLiteral("40"));
+        EXPECT_EQ(m_store->message(), HistoryLimitField::invalidMessage);
+    }
+    // Leaving afterwards commits the restored text: valid, the same limit again.
+    m_store->setMessage(QString());
+    leaveField();
+    EXPECT_EQ(m_store->historyLimit(), 40);
+    EXPECT_TRUE(m_store->message().isEmpty());
+}
+
+TEST_F(GeneralPageTest, ReturnAndLeavingTheFieldCommitAValidLimit)
+{
+    makePersistentStore();
+    for (int i = 0; i < 5; ++i)
+        m_store->append(Clip::make({Payload{Payload::Entry{QStringLiteral("public.utf8-plain-text"), QByteArray::number(i)}}},
+                                   QStringLiteral("Test")));
+    open();
+    EXPECT_EQ(field()->text(), QStringLiteral("50"));
+
+    type(QStringLiteral("007"));
+    pressReturn();
+    EXPECT_EQ(m_store->historyLimit(), 7);
+    EXPECT_EQ(field()->text(), QStringLiteral("007"));
+    QSignalSpy assigned(m_store.get(), &Store::historyLimitChanged);
+    leaveField();
+    // A second commit of the same limit; the text is left as typed.
+    EXPECT_EQ(assigned.count(), 1);
+    EXPECT_EQ(field()->text(), QStringLiteral("007"));
+
+    type(QStringLiteral("3"));
+    leaveField();
+    EXPECT_EQ(m_store->historyLimit(), 3);
+    EXPECT_EQ(field()->text(), QStringLiteral("3"));
+    ASSERT_EQ(m_store->clips().size(), 3u);
+    EXPECT_EQ(m_store->clips().front().payloads.front().text(), QStringLiteral("2"));
+    EXPECT_EQ(m_defaults->integer(QStringLiteral("historyLimit")), 3);
+}
+
+TEST_F(GeneralPageTest, ALimitChangedElsewhereShowsUnlessTheUserIsTyping)
+{
+    open();
+    m_store->setHistoryLimit(120);
+    EXPECT_EQ(field()->text(), QStringLiteral("120"));
+    type(QStringLiteral("9"));
+    m_store->setHistoryLimit(130);
+    EXPECT_EQ(field()->text(), QStringLiteral("9"));
+}
+
+TEST_F(GeneralPageTest, WithoutALimitTheFieldShowsFiftyAndEmptiesOnABadEntry)
+{
+    ASSERT_FALSE(m_store->historyLimit().has_value());
+    open();
+    EXPECT_EQ(field()->text(), QStringLiteral("50"));
+    EXPECT_EQ(field()->width(), HistoryLimitField::fieldWidth);
+    EXPECT_TRUE(field()->alignment() & Qt::AlignRight);
+    type(QStringLiteral("many"));
+    pressReturn();
+    EXPECT_EQ(field()->text(), QString());
+    EXPECT_FALSE(m_store->historyLimit().has_value());
+}
+
+TEST_F(GeneralPageTest, TheShortcutCardShowsWhatTheManagerHolds)
+{
+    open();
+    auto* cancel = control<QAbstractButton>("shortcutCancel");
+    auto* clear = control<QAbstractButton>("shortcutClear");
+    auto* card = m_view->findChild<ShortcutCard*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->recorder()->size(), QSize(145, 30));
+    const auto state = [&] {
+        return std::tuple(card->messageLine()->isVisible(), cancel->isVisible(), clear->isEnabled());
+    };
+    // Idle with the standard binding.
+    EXPECT_EQ(state(), std::tuple(false, false, true));
+    m_shortcut->clear();
+    EXPECT_EQ(state(), std::tuple(false, false, false));
+    m_shortcut->setRecording(true);
+    EXPECT_EQ(state(), std::tuple(true, true, true));
+    EXPECT_EQ(card->messageText(), ShortcutCard::hintText);
+    m_shortcut->setFeedback(QStringLiteral("Use Ctrl, Alt or Super with a supported key."));
+    EXPECT_EQ(card->messageText(), QStringLiteral("Use Ctrl, Alt or Super with a supported key."));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_FALSE(m_shortcut->isRecording());
+    EXPECT_EQ(state(), std::tuple(false, false, false));
+
+    // The recorder's text follows the card into the dark.
+    Preferences prefs = m_store->prefs();
+    prefs.appearance = QStringLiteral("dark");
+    m_store->setPrefs(prefs);
+    EXPECT_TRUE(card->recorder()->button()->styleSheet().contains(QStringLiteral("#fff2f0fa")))
+        << card->recorder()->button()->styleSheet().toStdString();
+
+    for (const bool dark : {false, true}) {
+        EXPECT_EQ(ShortcutCard::messageColor(QString(), dark).rgb(), dark ? 0xffa9a6bbu : 0xff767585u);
+        EXPECT_EQ(ShortcutCard::messageColor(QStringLiteral("x"), dark).rgb(), dark ? 0xffff453au : 0xffff3b30u);
+    }
+}
+
+TEST_F(GeneralPageTest, ClearAndResetChangeTheShortcutThroughTheManager)
+{
+    open();
+    m_shortcut->setRecording(true);
+    QTest::mouseClick(control<QAbstractButton>("shortcutClear"), Qt::LeftButton);
+    EXPECT_FALSE(m_shortcut->binding().has_value());
+    EXPECT_FALSE(m_shortcut->isRecording());
+    EXPECT_EQ(m_hotKeys->registrationCount(), 0u);
+    EXPECT_EQ(m_defaults->boolean(QStringLiteral("shortcutCleared")), true);
+
+    QTest::mouseClick(control<QAbstractButton>("shortcutReset"), Qt::LeftButton);
+    EXPECT_EQ(m_shortcut->binding(), KeyBinding::standard());
+    EXPECT_TRUE(m_hotKeys->registeredID(9, 0x900).has_value());
+
+    // Refused by the desktop: the old shortcut stays and the line says so.
+    m_shortcut->replace(KeyBinding{40, 0x900, QStringLiteral("K")});
+    m_hotKeys->holdElsewhere(9, 0x900);
+    QTest::mouseClick(control<QAbstractButton>("shortcutReset"), Qt::LeftButton);
+    EXPECT_EQ(m_shortcut->binding(), (KeyBinding{40, 0x900, QStringLiteral("K")}));
+    EXPECT_EQ(m_view->findChild<ShortcutCard*>()->messageText(), ShortcutManager::unavailableText);
+    EXPECT_TRUE(m_view->findChild<ShortcutCard*>()->messageLine()->isVisible());
+}
+
+}  // namespace
+}  // namespace tz
