@@ -32,6 +32,7 @@
 #include <random>
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -241,6 +242,7 @@ void loadHistory(benchmark::State& state, Kind kind, int count)
 void loadInFreshProcess(benchmark::State& state, Kind kind, int count)
 {
     const Fixture& history = fixture(kind, count);
+    double faults = 0;
     for (auto _ : state) {
         QProcess child;
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--load-once"), history.historyPath});
@@ -248,21 +250,29 @@ void loadInFreshProcess(benchmark::State& state, Kind kind, int count)
             state.SkipWithError("the child process did not load the history");
             break;
         }
-        state.SetIterationTime(child.readAllStandardOutput().trimmed().toDouble() / 1e9);
+        const QList<QByteArray> reported = child.readAllStandardOutput().trimmed().split(' ');
+        state.SetIterationTime(reported.value(0).toDouble() / 1e9);
+        faults = std::max(faults, reported.value(1).toDouble());
     }
     reportRates(state, history);
+    // Page faults of the load: what a fresh process pays for the memory it touches.
+    state.counters["faults"] = faults;
 }
 
-// The child's side of loadInFreshProcess: prints the nanoseconds of one load.
+// The child's side of loadInFreshProcess: prints the nanoseconds of one load and
+// the page faults it took.
 int loadOnce(const char* path)
 {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
     QElapsedTimer timer;
     timer.start();
     const HistoryFile::LoadResult result = HistoryFile::load(QFile::decodeName(path));
     const qint64 ns = timer.nsecsElapsed();
+    getrusage(RUSAGE_SELF, &after);
     if (result.status != HistoryFile::LoadStatus::Loaded)
         return 1;
-    std::printf("%lld\n", static_cast<long long>(ns));
+    std::printf("%lld %ld\n", static_cast<long long>(ns), after.ru_minflt - before.ru_minflt);
     return 0;
 }
 

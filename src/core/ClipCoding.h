@@ -6,6 +6,7 @@
 #include <QByteArray>
 
 #include <optional>
+#include <string_view>
 #include <vector>
 
 namespace tz {
@@ -18,6 +19,9 @@ QByteArray encodeClips(const std::vector<Clip>& clips);
 // None when the bytes are not a JSON array of valid clip records. Payloads pass
 // through preservingComposition(); a later record that repeats an id is dropped.
 std::optional<std::vector<Clip>> decodeClips(const QByteArray& json);
+// The same for the compact form encodeClips writes, read without a parse tree;
+// none for anything else, which decodeClips then reads the general way.
+std::optional<std::vector<Clip>> decodeCompactClips(std::string_view json);
 
 QByteArray encodeClip(const Clip& clip);
 std::optional<Clip> decodeClip(const QByteArray& json);

@@ -15,6 +15,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,6 +60,21 @@ QByteArray readPadded(QFile& file)
         bytes += file.readAll();
     bytes.append(padding, ' ');
     return bytes;
+}
+
+// Decodes the file from its pages in the page cache, mapped all at once: reading it
+// into a buffer would make a new process fault in fresh memory page by page. False
+// when it cannot be mapped (an empty file, a file system without mappings).
+bool decodeMapped(int fd, off_t size, std::optional<std::vector<Clip>>& clips)
+{
+    if (size <= 0 || quint64(size) > quint64(std::numeric_limits<qsizetype>::max()))
+        return false;
+    void* const map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
+    if (map == MAP_FAILED)
+        return false;
+    clips = ClipCoding::decodeClips(QByteArray::fromRawData(static_cast<const char*>(map), qsizetype(size)));
+    ::munmap(map, size_t(size));
+    return true;
 }
 
 // Writes `size` bytes at `fd`'s position.
@@ -122,9 +139,11 @@ LoadResult load(const QString& path)
     QFile file;
     if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
         && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        const QByteArray bytes = readPadded(file);
+        std::optional<std::vector<Clip>> clips;
+        if (!decodeMapped(fd, info.st_size, clips))
+            clips = ClipCoding::decodeClips(readPadded(file));
         file.close();
-        if (std::optional<std::vector<Clip>> clips = ClipCoding::decodeClips(bytes)) {
+        if (clips) {
             result.status = LoadStatus::Loaded;
             result.clips = std::move(*clips);
             return result;

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -231,6 +232,108 @@ TEST(ClipCodingTest, NestedCompositionsKeepTheirPartsThroughTheHistoryFile)
     ASSERT_TRUE(innerParts && innerParts->size() == 1);
     EXPECT_EQ(innerParts->front().text(), QStringLiteral("inner"));
     EXPECT_EQ(decoded->front(), clip);
+}
+
+// A leading space is no longer the compact form: decodeClips then reads the general way.
+std::optional<std::vector<Clip>> generalDecode(const QByteArray& json) { return ClipCoding::decodeClips(' ' + json); }
+
+TEST(ClipCodingTest, CompactReaderReadsWhatTheEncoderWritesAsTheGeneralReaderDoes)
+{
+    Clip escapes = knownClip();
+    escapes.title = QStringLiteral("quote \" backslash \\ line\nfeed\r tab\t bell\x01\x1f é 🇫🇷 \u2028 \u0000");
+    escapes.searchableText = escapes.title;
+    escapes.source = QStringLiteral("Text\tEditor");
+    escapes.kind = QString();
+    Clip pictures = knownClip();
+    pictures.id = QUuid();  // the null id is a valid record
+    pictures.date = -1234.5678;
+    pictures.payloads = {payload({{Type::png, QByteArray("\x89PNG\r\n\x1a\n\0\xff", 10)}, {privateType(), QByteArray()}}),
+                         payload({{Type::string, "b"}, {Type::html, "<b>b</b>"}})};
+    Clip empty = knownClip();
+    empty.id = QUuid::createUuid();
+    empty.date = 7e21;
+    empty.payloads.clear();
+    const QByteArray outer = ClipCoding::encodePayloads({payload({{Type::string, "part"}})});
+    Clip composed = knownClip();
+    composed.id = QUuid::createUuid();
+    composed.date = 800000000;
+    composed.payloads = {payload({{CompositionType, outer}})};
+    Clip marked = knownClip();  // a leading byte-order mark is kept
+    marked.id = QUuid::createUuid();
+    marked.title = QStringLiteral("\uFEFFmarked");
+    marked.source = QStringLiteral("\uFEFF");
+    Clip repeated = knownClip();  // the same id again: the first record wins
+    repeated.title = QStringLiteral("later");
+
+    const std::vector<std::vector<Clip>> histories = {
+        {}, {knownClip()}, {escapes, pictures, empty, composed, marked, repeated}, TestClips::textClips(40)};
+    for (const std::vector<Clip>& clips : histories) {
+        const QByteArray json = ClipCoding::encodeClips(clips);
+        const std::optional<std::vector<Clip>> compact =
+            ClipCoding::decodeCompactClips(std::string_view(json.constData(), size_t(json.size())));
+        ASSERT_TRUE(compact) << json.toStdString();
+        EXPECT_EQ(compact, generalDecode(json)) << json.toStdString();
+        std::vector<Clip> expected;
+        QSet<QUuid> ids;
+        for (const Clip& clip : clips)
+            if (!ids.contains(clip.id)) {
+                ids.insert(clip.id);
+                expected.push_back(clip);
+            }
+        EXPECT_EQ(*compact, expected);
+    }
+}
+
+TEST(ClipCodingTest, AnyNearCompactDocumentDecodesAsTheGeneralReaderDecidesIt)
+{
+    const QByteArray good = ClipCoding::encodeClips({knownClip()});
+    const auto replaced = [&](const char* from, const QByteArray& to) {
+        EXPECT_TRUE(good.contains(from)) << from;
+        return QByteArray(good).replace(from, to);
+    };
+    const QByteArray documents[] = {
+        good + '\n',
+        good + ",",
+        good.chopped(1),
+        "[" + good.mid(1, good.size() - 2) + "," + good.mid(1, good.size() - 2) + "]",
+        replaced("\"date\":12.5", "\"date\":-0"),
+        replaced("\"date\":12.5", "\"date\":-0.0"),
+        replaced("\"date\":12.5", "\"date\":12"),
+        replaced("\"date\":12.5", "\"date\":123456789012345678901234"),
+        replaced("\"date\":12.5", "\"date\":18446744073709551615"),
+        replaced("\"date\":12.5", "\"date\":1e400"),
+        replaced("\"date\":12.5", "\"date\":1e-400"),
+        replaced("\"date\":12.5", "\"date\":012"),
+        replaced("\"date\":12.5", "\"date\":1."),
+        replaced("\"date\":12.5", "\"date\":+1"),
+        replaced("\"date\":12.5", "\"date\":\"12.5\""),
+        replaced("\"date\":12.5", "\"date\":Infinity"),
+        replaced("\"title\":\"T\"", "\"title\":\"\\u00e9\\/\\ud83d\\ude00\""),
+        replaced("\"title\":\"T\"", "\"title\":\"\\x41\""),
+        replaced("\"title\":\"T\"", "\"title\":\"a\tb\""),
+        replaced("\"title\":\"T\"", "\"title\":\"\xc3\x28\""),
+        replaced("\"title\":\"T\"", "\"title\":\"\xed\xa0\x80\""),
+        replaced("\"title\":\"T\"", "\"title\":null"),
+        replaced("\"metadata\":\"M\"", "\"metadata\":null"),
+        replaced(",\"metadata\":\"M\"", ""),
+        replaced("\"kind\":\"Plain text\"", "\"kind\":\"Plain\\u0020text\""),
+        replaced("\"YQ==\"", "\"YQ\""),
+        replaced("\"YQ==\"", "\"Y Q==\""),
+        replaced("\"YQ==\"", "\"YQ=\\u003d\""),
+        replaced("\"YQ==\"", "\"Y\\/==\""),
+        replaced("\"YQ==\"", "\"YQ==\",\"public.utf8-plain-text\":\"Yg==\""),
+        replaced("6F1C2D3E", "6f1c2d3e"),
+        replaced("6F1C2D3E-", "{6F1C2D3E-"),
+        replaced("6F1C2D3E-4A5B-4C6D-8E9F-A0B1C2D3E4F5", "00000000-0000-0000-0000-000000000000"),
+        replaced("6F1C2D3E-4A5B-4C6D-8E9F-A0B1C2D3E4F5", "not an id"),
+        replaced("{\"representations\":{", "{\"representations\": {"),
+        replaced("\"payloads\":[", "\"payloads\":[{\"representations\":{}},"),
+        replaced("\"payloads\":[", "\"payloads\":[{\"representations\":[]},"),
+        replaced("}}]", "},\"extra\":1}]"),
+        replaced(",\"date\"", ",\"date\":1,\"date\""),
+    };
+    for (const QByteArray& json : documents)
+        EXPECT_EQ(ClipCoding::decodeClips(json), generalDecode(json)) << json.toStdString();
 }
 
 const char* const preferenceMembers[] = {"previews", "previewRight", "newest", "theme", "appearance",
