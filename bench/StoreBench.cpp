@@ -44,6 +44,7 @@ constexpr int rareShare = 1000;      // one clip in a thousand holds the rare ph
 constexpr qint64 deliveryDeadlineMs = 60000;
 const QString rarePhrase = QStringLiteral("Quarterly Report");
 const QString rareQuery = QStringLiteral("quarterly report");  // other letter case than the clips
+QString scratchFolder;
 
 // Copied text is mostly short (a word, a link, a sentence) with a long tail of
 // paragraphs; words carry accents and other scripts so folding sees them.
@@ -219,6 +220,41 @@ void typing(benchmark::State& state, int count)
     state.counters["gui_hold_cpu_ms"] = double(holdCpuNs) / 1e6;
     state.counters["result_ms"] = double(lastResultNs) / 1e6;
     state.counters["rows"] = model.rowCount();
+}
+
+// Captures arriving into a saved history of `count` clips, one every 300 ms: the
+// longest slice of the GUI thread for a capture (append, asking for the save) while
+// the saves run on the persistence queue. `atLimit`: each capture also trims the
+// oldest clip.
+void captureHold(benchmark::State& state, int count, bool atLimit)
+{
+    const QString folder = scratchFolder + QStringLiteral("/capture-hold-%1").arg(atLimit);
+    auto defaults = std::make_shared<Defaults>(folder + QStringLiteral("/settings.conf"));
+    defaults->setInteger(QStringLiteral("historyLimit"), atLimit ? count : Store::maximumHistoryLimit);
+    Store store(Store::Mode::Persistent, Pasteboard::withName(QStringLiteral("bench.capture")), defaults,
+                folder + QStringLiteral("/history.json"));
+    store.waitForBackgroundWork();  // the launch merge of a missing file
+    store.setClips(history(count - 1));
+    store.append(historyClip(count));
+    store.waitForBackgroundWork();  // the first save writes every clip
+    Hold hold;
+    qint64 holdCpuNs = 0;
+    int index = count + 1;
+    for (auto _ : state) {
+        Clip clip = historyClip(index++);
+        const qint64 cpu = threadCpuNs();
+        const qint64 ns = timed([&] { store.append(std::move(clip)); });
+        holdCpuNs = std::max(holdCpuNs, threadCpuNs() - cpu);
+        hold.add(ns);
+        state.SetIterationTime(double(ns) / 1e9);
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    store.waitForBackgroundWork();
+    hold.report(state);
+    state.counters["gui_hold_cpu_ms"] = double(holdCpuNs) / 1e6;
 }
 
 enum class ToggleCase { EmptyStack, Stack, ShiftRange1000, ShiftRangeAll };
@@ -443,6 +479,10 @@ void registerAll()
             ->Unit(benchmark::kMillisecond)->UseManualTime();
     benchmark::RegisterBenchmark("TypingSearch/1000000", typing, 1000000)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+    for (const bool atLimit : {false, true})
+        benchmark::RegisterBenchmark(atLimit ? "CaptureHold/1000000/at_limit" : "CaptureHold/1000000", captureHold,
+                                     1000000, atLimit)
+            ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
     const std::pair<ToggleCase, const char*> toggles[] = {
         {ToggleCase::EmptyStack, "empty_stack"},
         {ToggleCase::Stack, "stack_of_20"},
@@ -465,5 +505,8 @@ void registerAll()
 
 int main(int argc, char** argv)
 {
-    return runBenchmarks<QGuiApplication>(argc, argv, [](const QString&) { registerAll(); });
+    return runBenchmarks<QGuiApplication>(argc, argv, [](const QString& scratch) {
+        scratchFolder = scratch;
+        registerAll();
+    });
 }

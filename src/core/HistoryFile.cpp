@@ -184,7 +184,8 @@ tl::expected<void, Failure> save(const QString& path, const std::vector<Piece>& 
         if (!done)
             return abandon(errno ? errno : EIO);
     }
-    if (::fchmod(fd, 0600) != 0 || ::fsync(fd) != 0)
+    // The data and what it takes to read it back (the size); the times can wait.
+    if (::fchmod(fd, 0600) != 0 || ::fdatasync(fd) != 0)
         return abandon(errno);
     // Renaming keeps the inode and the modification time: what is taken here is
     // the identity of the file at `path` once renamed.

@@ -3,6 +3,7 @@
 #include "ClipCoding.h"
 
 #include <QFile>
+#include <QThreadPool>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,26 +13,48 @@ namespace {
 
 // A trim drops the oldest few records: a short look ahead finds where the old file goes on.
 constexpr size_t lookAhead = 16;
+constexpr size_t stopCheckInterval = 1024;
 
 }  // namespace
 
-int HistoryWriter::openPrevious(const QString& path) const
+HistoryWriter::~HistoryWriter()
 {
-    if (m_spans.empty() || path != m_path)
-        return -1;
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (descriptor < 0)
-        return -1;
-    const std::optional<HistoryFile::FileIdentity> identity = HistoryFile::identityOf(descriptor);
-    if (!identity || !(*identity == m_written)) {
-        ::close(descriptor);
-        return -1;
+    if (m_previous >= 0)
+        ::close(m_previous);
+}
+
+void HistoryWriter::openPrevious(const QString& path)
+{
+    closePrevious();
+    m_next = 0;
+    m_lookup.clear();
+    if (m_spans.empty() || path != m_path) {
+        m_spans.clear();
+        return;
     }
-    return descriptor;
+    m_previous = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    const std::optional<HistoryFile::FileIdentity> identity =
+        m_previous >= 0 ? HistoryFile::identityOf(m_previous) : std::nullopt;
+    if (!identity || !(*identity == m_written)) {
+        closePrevious();
+        m_spans.clear();
+    }
+}
+
+void HistoryWriter::closePrevious()
+{
+    if (m_previous < 0)
+        return;
+    // The file was replaced: its last close frees its blocks, which takes long
+    // for a large history. Nothing waits for that.
+    QThreadPool::globalInstance()->start([descriptor = m_previous] { ::close(descriptor); });
+    m_previous = -1;
 }
 
 const HistoryWriter::Span* HistoryWriter::previousSpan(const QUuid& id)
 {
+    if (m_spans.empty())
+        return nullptr;
     const size_t end = std::min(m_spans.size(), m_next + lookAhead);
     for (size_t i = m_next; i < end; ++i) {
         if (m_spans[i].id == id) {
@@ -51,17 +74,35 @@ const HistoryWriter::Span* HistoryWriter::previousSpan(const QUuid& id)
     return &m_spans[found.value()];
 }
 
+std::optional<HistoryWriter::Snapshot> HistoryWriter::snapshot(const QString& path, const std::vector<Clip>& clips,
+                                                               const std::function<bool()>& stopped)
+{
+    openPrevious(path);
+    Snapshot snapshot;
+    snapshot.ids.reserve(clips.size());
+    for (size_t i = 0; i < clips.size(); ++i) {
+        if (stopped && i % stopCheckInterval == 0 && stopped())
+            return std::nullopt;
+        snapshot.ids.push_back(clips[i].id);
+        if (!previousSpan(clips[i].id))
+            snapshot.fresh.push_back(clips[i]);
+    }
+    return snapshot;
+}
+
 tl::expected<void, Failure> HistoryWriter::save(const QString& path, const std::vector<Clip>& clips)
 {
-    const int previous = openPrevious(path);
-    if (previous < 0)
-        m_spans.clear();
-    m_next = 0;
-    m_lookup.clear();
+    return save(path, *snapshot(path, clips));
+}
 
+tl::expected<void, Failure> HistoryWriter::save(const QString& path, const Snapshot& snapshot)
+{
+    const int previous = path == m_path ? m_previous : -1;
+    m_next = 0;
     std::vector<Span> spans;
-    spans.reserve(clips.size());
+    spans.reserve(snapshot.ids.size());
     std::vector<QByteArray> encoded;  // the new records, alive until written
+    encoded.reserve(snapshot.fresh.size());
     std::vector<HistoryFile::Piece> pieces;
     const auto bytes = [&](QByteArrayView view) { pieces.push_back({view}); };
     // Consecutive old records are copied as one run, the commas between them included.
@@ -71,11 +112,13 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path, const std::
             pieces.push_back({{}, previous, runFrom, runTo - runFrom});
         runFrom = runTo = 0;
     };
+    size_t fresh = 0;
     bytes("[");
     qint64 size = 1;
-    for (size_t i = 0; i < clips.size(); ++i) {
+    for (size_t i = 0; i < snapshot.ids.size(); ++i) {
+        const QUuid& id = snapshot.ids[i];
         const qint64 offset = size + (i ? 1 : 0);
-        const Span* old = previous < 0 ? nullptr : previousSpan(clips[i].id);
+        const Span* old = previous < 0 ? nullptr : previousSpan(id);
         qint64 length = 0;
         if (old && runTo > runFrom && old->offset == runTo + 1) {
             runTo = old->offset + old->length;
@@ -89,20 +132,25 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path, const std::
                 runTo = old->offset + old->length;
                 length = old->length;
             } else {
-                encoded.push_back(ClipCoding::encodeClip(clips[i]));
+                // The snapshot holds every clip without a record, in this order.
+                if (fresh == snapshot.fresh.size() || snapshot.fresh[fresh].id != id) {
+                    closePrevious();
+                    m_spans.clear();
+                    return failed(Failure::refused(QStringLiteral("a clip to save was missing.")));
+                }
+                encoded.push_back(ClipCoding::encodeClip(snapshot.fresh[fresh++]));
                 bytes(encoded.back());
                 length = encoded.back().size();
             }
         }
-        spans.push_back({clips[i].id, offset, length});
+        spans.push_back({id, offset, length});
         size = offset + length;
     }
     flushRun();
     bytes("]");
 
     tl::expected<void, Failure> saved = HistoryFile::save(path, pieces, &m_written);
-    if (previous >= 0)
-        ::close(previous);
+    closePrevious();
     m_lookup.clear();
     if (!saved || m_written.size != size + 1) {
         m_spans.clear();  // the next save encodes everything

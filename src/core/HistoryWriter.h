@@ -7,6 +7,8 @@
 #include <QString>
 #include <QUuid>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace tz {
@@ -20,8 +22,25 @@ namespace tz {
 // Runs on the persistence queue only.
 class HistoryWriter {
 public:
-    // The same contract as HistoryFile::save with the clips' JSON array.
+    // What a save writes: every clip's id in history order, and a copy of each clip
+    // whose record the last save did not leave, in the same order.
+    struct Snapshot {
+        std::vector<QUuid> ids;
+        std::vector<Clip> fresh;
+    };
+
+    // Reads what a save of `clips` to `path` needs, copying only the clips that have
+    // no record to copy. `stopped` is asked every thousand clips or so; once it
+    // says so, the snapshot is abandoned (none).
+    std::optional<Snapshot> snapshot(const QString& path, const std::vector<Clip>& clips,
+                                     const std::function<bool()>& stopped = {});
+    // Writes the snapshot taken last, with the same contract as HistoryFile::save
+    // with the clips' JSON array.
+    tl::expected<void, Failure> save(const QString& path, const Snapshot& snapshot);
+    // Both at once.
     tl::expected<void, Failure> save(const QString& path, const std::vector<Clip>& clips);
+
+    ~HistoryWriter();
 
 private:
     // Where a clip's record lies in the file last written.
@@ -31,14 +50,16 @@ private:
         qint64 length = 0;
     };
 
-    // The file the last save left at `path`, open for reading; -1 when there is none
-    // or it is not that file any more.
-    int openPrevious(const QString& path) const;
+    // Opens the file the last save left at `path` for reading into m_previous, or
+    // forgets the records when there is none or it is not that file any more.
+    void openPrevious(const QString& path);
+    void closePrevious();
     const Span* previousSpan(const QUuid& id);
 
     QString m_path;
     HistoryFile::FileIdentity m_written;
     std::vector<Span> m_spans;  // in file order
+    int m_previous = -1;
     // Per save: the next span expected, and the lookup built once the order breaks.
     size_t m_next = 0;
     QHash<QUuid, size_t> m_lookup;

@@ -57,8 +57,9 @@ Store::Store(Mode mode, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<
 Store::~Store()
 {
     // Stop the search and join the workers first: they read the history and may
-    // still post results to this object.
-    stopSearch();
+    // still post results to this object. A save still queued reads the history as
+    // it is and writes it.
+    stopReaders(false);
     m_work.reset();
     m_io.reset();
 }
@@ -250,8 +251,9 @@ std::optional<int> Store::validLimit(const QString& text)
 
 void Store::waitForBackgroundWork()
 {
-    // Results hop back as queued calls, which may queue more work (a merge saves).
-    for (int round = 0; round < 3; ++round) {
+    // Results hop back as queued calls, which may queue more work (a merge saves; a
+    // save that found the history changed before it read it asks again).
+    for (int round = 0; round < 4; ++round) {
         m_work->waitUntilIdle();
         m_io->waitUntilIdle();
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);

@@ -141,8 +141,16 @@ private:
     struct Searches;
 
     void cancelSearch();
-    // Before any change of the history: no search reads it any more.
+    // Before any change of the history: no search or save reads it any more.
     void stopSearch();
+    // Waits until no search or save reads the history; `historyChanges`: saves not
+    // yet reading it will not.
+    void stopReaders(bool historyChanges);
+    // Readers of the history off the GUI thread: `read` runs while the history cannot
+    // change, unless it changed since `generation` (then false). Its argument tells
+    // whether a change is waiting for `read` to stop.
+    quint64 readerGeneration();
+    bool readHistory(quint64 generation, const std::function<void(const std::function<bool()>&)>& read);
     void remove(const QSet<QUuid>& ids);
     void rebuildIndex();
     void startLaunchLoad();

@@ -20,17 +20,31 @@ void Store::persist()
         m_saveAfterMerge = true;
         return;
     }
-    // FIXME: the snapshot copies every clip on the GUI thread, about 50 ms per save at
-    // a million clips; a history shared copy-on-write would spare it.
+    // The save reads the history on the persistence queue, while the history cannot
+    // change, and copies only the clips it has not written before: the GUI thread
+    // never copies the history, and a change waits at most for a thousand clips.
     const quint64 ticket = ++m_latestSave;
-    m_io->async([this, snapshot = m_clips, path = m_storage, ticket] {
+    const quint64 generation = readerGeneration();
+    m_io->async([this, path = m_storage, ticket, generation] {
         if (m_latestSave.load() != ticket)
-            return;  // a newer snapshot is queued behind this one
+            return;  // a newer save is queued behind this one
         // An unreadable history that could not be moved aside is never overwritten.
         tl::expected<void, Failure> saved =
             failed(Failure::refused(QStringLiteral("the existing history file could not be read or moved aside.")));
-        if (!m_unreadableKept.load())
-            saved = m_historyWriter->save(path, snapshot);
+        if (!m_unreadableKept.load()) {
+            std::optional<HistoryWriter::Snapshot> snapshot;
+            readHistory(generation, [&](const std::function<bool()>& changing) {
+                snapshot = m_historyWriter->snapshot(path, m_clips, changing);
+            });
+            if (!snapshot) {
+                // The history changed before it was read: save it as it is now,
+                // unless a newer save is already on its way.
+                if (m_latestSave.load() == ticket)
+                    onMainThread(this, [this] { persist(); });
+                return;
+            }
+            saved = m_historyWriter->save(path, *snapshot);
+        }
         if (saved)
             return;
         logFailure(lcCore(), QStringLiteral("History save to ") + path, saved.error());

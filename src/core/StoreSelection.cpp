@@ -28,6 +28,8 @@ struct Store::Searches {
     std::mutex mutex;
     std::condition_variable idle;
     int running = 0;  // under `mutex`
+    // Counts changes of the history; a save reads it only if none came since it was asked for.
+    std::atomic<quint64> changes{0};  // written under `mutex`
 };
 
 std::vector<const Clip*> Store::visible() const
@@ -93,14 +95,44 @@ void Store::cancelSearch()
     m_search.reset();  // a result already on its way is dropped too
 }
 
-void Store::stopSearch()
+void Store::stopSearch() { stopReaders(true); }
+
+void Store::stopReaders(bool historyChanges)
 {
     cancelSearch();
     if (!m_searches)
         return;
-    // Searches that run stop within a few thousand clips; those still queued never start.
+    // Searches and saves that read stop within a few thousand clips; those still
+    // queued never start.
     std::unique_lock lock(m_searches->mutex);
+    if (historyChanges)
+        ++m_searches->changes;
     m_searches->idle.wait(lock, [this] { return m_searches->running == 0; });
+}
+
+quint64 Store::readerGeneration()
+{
+    if (!m_searches)
+        m_searches = std::make_shared<Searches>();
+    return m_searches->changes.load();
+}
+
+bool Store::readHistory(quint64 generation, const std::function<void(const std::function<bool()>&)>& read)
+{
+    const std::shared_ptr<Searches> searches = m_searches;
+    {
+        std::lock_guard lock(searches->mutex);
+        if (searches->changes.load() != generation)
+            return false;
+        ++searches->running;
+    }
+    read([&] { return searches->changes.load() != generation; });
+    {
+        std::lock_guard lock(searches->mutex);
+        --searches->running;
+    }
+    searches->idle.notify_all();
+    return true;
 }
 
 std::vector<const Clip*> Store::selected() const

@@ -86,5 +86,30 @@ TEST_F(HistoryWriterTest, CopiesSavedRecordsOnlyFromItsOwnFile)
     EXPECT_EQ(contents(elsewhere), ClipCoding::encodeClips(changed));
 }
 
+// A save reads only the ids of the clips it wrote before, and copies the others:
+// what it holds of a large history is small. A stopped read gives nothing.
+TEST_F(HistoryWriterTest, SnapshotCopiesOnlyClipsWithoutARecord)
+{
+    std::vector<Clip> clips = TestClips::textClips(5);
+    ASSERT_TRUE(writer.save(path, clips));
+    clips.erase(clips.begin());
+    clips.push_back(TestClips::textClip(QStringLiteral("new"), 50));
+    std::optional<HistoryWriter::Snapshot> snapshot = writer.snapshot(path, clips);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->fresh, std::vector<Clip>{clips.back()});
+    EXPECT_EQ(snapshot->ids.size(), clips.size());
+    ASSERT_TRUE(writer.save(path, *snapshot));
+    EXPECT_EQ(contents(path), ClipCoding::encodeClips(clips));
+
+    EXPECT_FALSE(writer.snapshot(path, clips, [] { return true; }));
+    // Once the file is not the one it wrote, every clip is copied.
+    ASSERT_TRUE(QFile::remove(path));
+    snapshot = writer.snapshot(path, clips, [] { return false; });
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->fresh, clips);
+    ASSERT_TRUE(writer.save(path, *snapshot));
+    EXPECT_EQ(contents(path), ClipCoding::encodeClips(clips));
+}
+
 }  // namespace
 }  // namespace tz

@@ -190,6 +190,24 @@ TEST_F(StoreTest, ClipAppendedBeforeTheLaunchMergeIsSavedWithTheLoadedClips)
     EXPECT_EQ(savedHistory(), expected);
 }
 
+TEST_F(StoreTest, SaveAskedForJustBeforeTheStoreEndsIsWritten)
+{
+    // Enough clips that the first save, which encodes them all, is still running
+    // when the store goes away with the next save queued behind it.
+    std::vector<Clip> expected = TestClips::textClips(20000);
+    writeHistory(expected);
+    defaults->setInteger(QStringLiteral("historyLimit"), 30000);
+    {
+        const auto store = persistentStore();
+        store->waitForBackgroundWork();
+        for (int n = 0; n < 2; ++n) {
+            expected.push_back(TestClips::textClip(QStringLiteral("late %1").arg(n), 100000 + n));
+            store->append(expected.back());
+        }
+    }
+    EXPECT_EQ(savedHistory(), expected);
+}
+
 TEST_F(StoreTest, ClipAppendedBeforeAFailedLoadIsStillSaved)
 {
     writeHistory(QByteArray("not a history"));
