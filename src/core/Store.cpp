@@ -75,6 +75,7 @@ void Store::setClips(std::vector<Clip> clips)
 void Store::rebuildIndex()
 {
     m_clipIndex.clear();
+    m_indexBase = 0;
     m_clipIndex.reserve(qsizetype(m_clips.size()));
     for (qsizetype i = 0; i < qsizetype(m_clips.size()); ++i)
         m_clipIndex.insert(m_clips[size_t(i)].id, i);
@@ -83,7 +84,7 @@ void Store::rebuildIndex()
 const Clip* Store::clip(const QUuid& id) const
 {
     const auto found = m_clipIndex.constFind(id);
-    return found == m_clipIndex.constEnd() ? nullptr : &m_clips[size_t(found.value())];
+    return found == m_clipIndex.constEnd() ? nullptr : &m_clips[size_t(found.value() - m_indexBase)];
 }
 
 void Store::setSelection(OrderedSelection selection)
@@ -148,7 +149,7 @@ void Store::append(Clip clip)
 {
     stopSearch();
     m_clips.push_back(std::move(clip));
-    m_clipIndex.insert(m_clips.back().id, qsizetype(m_clips.size()) - 1);
+    m_clipIndex.insert(m_clips.back().id, qsizetype(m_clips.size()) - 1 + m_indexBase);
     emit clipsChanged();
     enforceLimit();
     persist();
@@ -183,12 +184,27 @@ void Store::remove(const QSet<QUuid>& ids)
 {
     stopSearch();
     m_removedIDs.unite(ids);
-    std::vector<Clip> kept;
-    kept.reserve(m_clips.size());
-    for (Clip& clip : m_clips)
-        if (!ids.contains(clip.id))
-            kept.push_back(std::move(clip));
-    setClips(std::move(kept));
+    // In place: a large history is neither copied nor indexed anew for the few
+    // oldest clips a capture trims.
+    const auto removed = [&](const Clip& clip) { return ids.contains(clip.id); };
+    const auto first = std::find_if(m_clips.begin(), m_clips.end(), removed);
+    const size_t from = size_t(first - m_clips.begin());
+    const size_t run = size_t(std::find_if_not(first, m_clips.end(), removed) - first);
+    const size_t before = m_clips.size();
+    m_clips.erase(std::remove_if(first, m_clips.end(), removed), m_clips.end());
+    const size_t count = before - m_clips.size();
+    if (count > 0) {
+        for (const QUuid& id : ids)
+            m_clipIndex.remove(id);
+        if (from == 0 && run == count)
+            m_indexBase += qsizetype(count);  // every other clip moved down by as many places
+        else if (m_clips.size() - from < m_clips.size() / 4)
+            for (size_t i = from; i < m_clips.size(); ++i)
+                m_clipIndex[m_clips[i].id] = qsizetype(i) + m_indexBase;
+        else
+            rebuildIndex();
+    }
+    emit clipsChanged();
 
     OrderedSelection selection = m_selection;
     std::erase_if(selection.ids, [&](const QUuid& id) { return ids.contains(id); });

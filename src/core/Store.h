@@ -163,7 +163,9 @@ private:
     std::vector<Clip> m_clips;
     std::shared_ptr<Search> m_search;
     std::shared_ptr<Searches> m_searches;
+    // Id to place in `m_clips` plus `m_indexBase`, which trimming the oldest clips raises.
     QHash<QUuid, qsizetype> m_clipIndex;
+    qsizetype m_indexBase = 0;
     OrderedSelection m_selection;
     std::optional<QUuid> m_focus;
     QString m_query;

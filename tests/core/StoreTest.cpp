@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -264,6 +265,46 @@ TEST_F(StoreTest, SettingTheSameLimitStillSaves)
     const auto after = fileState(historyPath);
     ASSERT_TRUE(before && after);
     EXPECT_NE(after->inode, before->inode);
+}
+
+// Trims move every clip down in place; purges early or late in the history move some.
+TEST_F(StoreTest, EveryClipIsFoundByIdAfterTrimsAndPurges)
+{
+    const auto store = transientStore();
+    store->setClips(TestClips::textClips(12));
+    QSet<QUuid> gone;
+    const auto purge = [&](size_t index) {
+        gone.insert(store->clips()[index].id);
+        store->purge(store->clips()[index].id);
+    };
+    int next = 100;
+    const auto append = [&] {
+        if (store->clips().size() == 10)
+            gone.insert(store->clips().front().id);  // the oldest, trimmed at the limit
+        store->append(TestClips::textClip(QStringLiteral("new %1").arg(next), next));
+        ++next;
+    };
+    const std::pair<const char*, std::function<void()>> steps[] = {
+        {"limit trims the two oldest", [&] {
+             gone.insert(store->clips()[0].id);
+             gone.insert(store->clips()[1].id);
+             store->setHistoryLimit(10);
+         }},
+        {"capture trims the oldest", append},
+        {"purge near the end", [&] { purge(8); }},
+        {"capture after a purge near the end", append},
+        {"purge near the start", [&] { purge(1); }},
+        {"capture after a purge near the start", append},
+        {"capture again", append},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        for (const Clip& clip : store->clips())
+            EXPECT_EQ(store->clip(clip.id), &clip) << name;
+        for (const QUuid& id : gone)
+            EXPECT_EQ(store->clip(id), nullptr) << name;
+    }
+    EXPECT_EQ(store->clips().size(), 10u);
 }
 
 TEST_F(StoreTest, TransientStoreWritesNoFileAndNoSettings)
