@@ -464,27 +464,53 @@ public:
         constexpr size_t shortestRecord = 100;
         clips.reserve(size_t(m_end - m_at) / shortestRecord + 1);
         adviseHugePages(clips.data(), clips.capacity() * sizeof(Clip));
-        QSet<QUuid> seen;
-        seen.reserve(qsizetype(clips.capacity()));
         if (!take(']')) {
             do {
                 std::optional<Clip> clip = record();
                 if (!clip)
                     return std::nullopt;
-                const qsizetype known = seen.size();
-                seen.insert(clip->id);
-                if (seen.size() != known)  // ids are unique in the history: the first record wins
-                    clips.push_back(std::move(*clip));
+                clips.push_back(std::move(*clip));
             } while (take(','));
             if (!take(']'))
                 return std::nullopt;
         }
         if (m_at != m_end)
             return std::nullopt;
+        dropRepeatedIds(clips);
         return clips;
     }
 
 private:
+    // Ids are unique in the history: the first record wins. Found once all clips are
+    // read, in one block of memory: a set grown beside the clips would leave holes
+    // among them that the history keeps for its lifetime.
+    static void dropRepeatedIds(std::vector<Clip>& clips)
+    {
+        std::vector<std::pair<QUuid, size_t>> order;
+        order.reserve(clips.size());
+        for (size_t i = 0; i < clips.size(); ++i)
+            order.emplace_back(clips[i].id, i);
+        std::sort(order.begin(), order.end());
+        std::vector<bool> repeated;
+        for (size_t i = 1; i < order.size(); ++i) {
+            if (order[i].first != order[i - 1].first)
+                continue;
+            repeated.resize(clips.size());
+            repeated[order[i].second] = true;
+        }
+        if (repeated.empty())
+            return;
+        size_t kept = 0;
+        for (size_t i = 0; i < clips.size(); ++i) {
+            if (repeated[i])
+                continue;
+            if (kept != i)
+                clips[kept] = std::move(clips[i]);
+            ++kept;
+        }
+        clips.erase(clips.begin() + qsizetype(kept), clips.end());
+    }
+
     bool take(char c)
     {
         if (m_at == m_end || *m_at != c)
