@@ -34,11 +34,12 @@ ctrl_alt=12  # X modifiers: Control | Mod1
 
 openbox >/dev/null 2>&1 & pids+=($!)
 sleep 0.5
-xmessage -name other "another program" 2>/dev/null & pids+=($!)
+start_other() { xmessage -name other "another program" 2>>"$scratch/other.log" & pids+=($!); }
 other_shown() { other=$(xdotool search --onlyvisible --classname '^other$' 2>/dev/null | head -1); [ -n "$other" ]; }
-# Its first window can be slow to come on a busy machine: up to 30 s.
-for _ in $(seq 300); do other_shown && break; sleep 0.1; done
-other_shown || fail "the other program's window did not appear"
+# Its first window can be slow to come on a busy machine: up to 30 s, started again every 10 s.
+start_other
+for i in $(seq 300); do other_shown && break; [ $((i % 100)) = 0 ] && start_other; sleep 0.1; done
+other_shown || { cat "$scratch/other.log"; fail "the other program's window did not appear"; }
 
 start_shown
 hide_and_focus_other
