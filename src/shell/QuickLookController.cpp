@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
+#include <QThread>
 #include <QToolButton>
 #include <QWindow>
 
@@ -104,7 +105,11 @@ public:
     }
     ~DocumentHandoff()
     {
-        if (m_document)
+        // On its own thread it goes at once: the last owner can be a queued call that the
+        // application deletes while it holds its event lock, where a posted delete would deadlock.
+        if (m_document && m_document->thread() == QThread::currentThread())
+            delete m_document;
+        else if (m_document)
             m_document->deleteLater();
     }
     std::unique_ptr<QTextDocument> take() { return std::unique_ptr<QTextDocument>(std::exchange(m_document, nullptr)); }

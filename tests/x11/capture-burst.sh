@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scratch-env.sh"
 count=40
 
-openbox >/dev/null 2>&1 & pids+=($!)
+start_openbox
 "$binary" >"$scratch/app.log" 2>&1 & pids+=($!)
 # The store is up once a first copy is recorded; that copy is not part of the burst.
 printf 'warm-up' | xclip -selection clipboard -i

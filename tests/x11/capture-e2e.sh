@@ -8,7 +8,7 @@ binary=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scratch-env.sh"
 
-openbox >/dev/null 2>&1 & pids+=($!)
+start_openbox
 wait_for_records() {
   for _ in $(seq 100); do [ "$(records)" = "$1" ] && return 0; sleep 0.1; done
   fail "expected $1 records in the history, found $(records)"

@@ -19,7 +19,7 @@ wait_until() {  # wait_until <tenths of a second> <command...>
   return 1
 }
 
-openbox >/dev/null 2>&1 & pids+=($!)
+start_openbox
 "$binary" >"$scratch/app.log" 2>&1 & app=$!; pids+=($app)
 sleep 1.5
 # Copied again until captured: a copy before the application watches the clipboard is not a change.

@@ -14,7 +14,7 @@ lock="$scratch/data/Tezmorin/Tezmorin.lock"
 
 files() { (cd "$scratch" && find data config -printf '%p %m %s %T@\n' | sort; cat data/Tezmorin/* config/Tezmorin/* 2>/dev/null | md5sum); }
 
-openbox >/dev/null 2>&1 & pids+=($!)
+start_openbox
 start_app
 wait_for "the main window did not open" main_shown
 xdotool windowactivate --sync "$main" key Escape

@@ -35,3 +35,7 @@ windows_of_size() {
 position() { xdotool getwindowgeometry "$1" | sed -n 's/^ *Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p'; }
 main_shown() { main=$(windows_of_size 476x560 | head -1); [ -n "$main" ]; }
 records() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$history" 2>/dev/null || echo 0; }
+# The window manager, ready before anything maps a window: a window mapped while
+# it is still starting can be left unmapped for good.
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+start_openbox() { openbox >/dev/null 2>&1 & pids+=($!); wait_for "the window manager did not start" wm_ready; }

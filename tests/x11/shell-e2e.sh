@@ -13,8 +13,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 main_at() { main_shown && [ "$(position "$main")" = "$1 $2" ]; }
 window_set_hidden() { [ -z "$(windows_of_size 476x560)$(windows_of_size 225x460)" ]; }
 
-openbox >/dev/null 2>&1 & pids+=($!)
-sleep 0.5
+start_openbox
 
 # No tray host yet: the main window opens at launch, and the program stays quiet.
 start_app

@@ -23,8 +23,7 @@ shelf_at_x() {
 }
 click() { xdotool mousemove "$1" "$2" sleep 0.1 click 1; sleep 0.2; }
 
-openbox >/dev/null 2>&1 & pids+=($!)
-sleep 0.5
+start_openbox
 start_app
 wait_for "the main window did not open" main_shown
 sleep 0.3

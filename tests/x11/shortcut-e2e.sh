@@ -32,8 +32,7 @@ store_binding() {  # store_binding <key> <modifiers> <label>
 }
 ctrl_alt=12  # X modifiers: Control | Mod1
 
-openbox >/dev/null 2>&1 & pids+=($!)
-sleep 0.5
+start_openbox
 start_other() { xmessage -name other "another program" 2>>"$scratch/other.log" & pids+=($!); }
 other_shown() { other=$(xdotool search --onlyvisible --classname '^other$' 2>/dev/null | head -1); [ -n "$other" ]; }
 # Its first window can be slow to come on a busy machine: up to 30 s, started again every 10 s.

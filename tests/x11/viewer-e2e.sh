@@ -17,8 +17,7 @@ viewer_shown() { viewer=$(visible_named "$1"); [ -n "$viewer" ]; }
 viewer_gone() { [ -z "$(visible_named Image)$(visible_named 'Quick Look')" ]; }
 main_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$main" ]; }
 
-openbox >/dev/null 2>&1 & pids+=($!)
-sleep 0.5
+start_openbox
 python3 "$here/make-png.py" "$scratch/red.png" 320 200
 # Another program's window, in a corner the viewer does not cover.
 xmessage -geometry 200x70+1075+725 "another program" & pids+=($!)
