@@ -2,6 +2,7 @@
 #include "SettingsFixture.h"
 
 #include "core/ClipCoding.h"
+#include "interface/Palette.h"
 #include "interface/PopUpButton.h"
 #include "platform/Defaults.h"
 #include "settings/HistoryLimitField.h"
@@ -13,6 +14,7 @@
 #include "settings/ToggleSwitch.h"
 
 #include <QAbstractButton>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -278,6 +280,36 @@ TEST_F(GeneralPageTest, ClearAndResetChangeTheShortcutThroughTheManager)
     EXPECT_EQ(m_shortcut->binding(), (KeyBinding{40, 0x900, QStringLiteral("K")}));
     EXPECT_EQ(m_view->findChild<ShortcutCard*>()->messageText(), ShortcutManager::unavailableText);
     EXPECT_TRUE(m_view->findChild<ShortcutCard*>()->messageLine()->isVisible());
+}
+
+TEST_F(GeneralPageTest, LayoutWellsDrawTheShelvesOnTheirSidesAndRingTheChosenOne)
+{
+    Preferences prefs = m_store->prefs();
+    prefs.theme = QStringLiteral("ink");
+    prefs.appearance = QStringLiteral("light");
+    m_store->setPrefs(prefs);
+    open();
+    const Palette palette{QStringLiteral("ink"), false};
+    for (const char* name : {"layoutWell.right", "layoutWell.left"}) {
+        auto* well = control<SettingsWell>(name);
+        const QImage image = render(*m_view).copy(QRect(well->mapTo(m_view.get(), QPoint()), well->size()));
+        const QRectF picture = well->pictureRect();
+        // The accent line sits in the middle box only, whichever side the shelves take.
+        int accentLeft = image.width(), accentRight = -1;
+        for (int y = 0; y < int(picture.bottom()); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y).rgb() == palette.accent().rgb()) {
+                    accentLeft = std::min(accentLeft, x);
+                    accentRight = std::max(accentRight, x);
+                }
+        ASSERT_GE(accentRight, accentLeft) << name << ": no accent line";
+        EXPECT_GE(accentLeft, picture.center().x() - 22.5 + 4) << name;
+        EXPECT_LE(accentRight, picture.center().x() + 22.5 - 4) << name;
+        // The chosen well (the preview on the right) has the blue ring 3 outside its picture.
+        const QColor ring = image.pixelColor(int(picture.center().x()), int(picture.top() - 3));
+        EXPECT_EQ(ring.rgb() == QColor(0x08, 0x7d, 0xff).rgb(), QLatin1String(name) == QLatin1String("layoutWell.right"))
+            << name;
+    }
 }
 
 }  // namespace
