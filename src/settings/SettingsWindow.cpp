@@ -114,27 +114,24 @@ void SettingsWindow::mousePressEvent(QMouseEvent* event)
     if (QWindow* handle = windowHandle(); handle && handle->startSystemMove())
         return;
     // Without a window manager to move us, move by hand.
-    m_dragStart = event->globalPosition();
-    m_windowStart = pos();
+    m_mover.press(*this, event->globalPosition());
 }
 
 void SettingsWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_dragStart) {
+    if (!m_mover.move(*this, event->globalPosition())) {
         QWidget::mouseMoveEvent(event);
         return;
     }
-    move(m_windowStart + (event->globalPosition() - *m_dragStart).toPoint());
     event->accept();
 }
 
 void SettingsWindow::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!m_dragStart || event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton || !m_mover.release()) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    m_dragStart.reset();
     event->accept();
 }
 

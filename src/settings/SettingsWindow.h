@@ -1,9 +1,10 @@
 #pragma once
 
+#include "interface/WindowMover.h"
+
 #include <QWidget>
 
 #include <functional>
-#include <optional>
 
 namespace tz {
 
@@ -62,8 +63,7 @@ private:
     QWidget* m_content;
     SettingsView* m_view;
     Appearance m_appearance = Appearance::System;
-    std::optional<QPointF> m_dragStart;
-    QPoint m_windowStart;
+    WindowMover m_mover;
 };
 
 }  // namespace tz

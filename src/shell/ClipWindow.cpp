@@ -150,28 +150,25 @@ void ClipWindow::mousePressEvent(QMouseEvent* event)
         QWidget::mousePressEvent(event);
         return;
     }
-    m_dragStart = event->globalPosition();
-    m_windowStart = pos();
+    m_mover.press(*this, event->globalPosition());
     event->accept();
 }
 
 void ClipWindow::mouseMoveEvent(QMouseEvent* event)
 {
-    if (!m_dragStart) {
+    if (!m_mover.move(*this, event->globalPosition())) {
         QWidget::mouseMoveEvent(event);
         return;
     }
-    move(m_windowStart + (event->globalPosition() - *m_dragStart).toPoint());
     event->accept();
 }
 
 void ClipWindow::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (!m_dragStart || event->button() != Qt::LeftButton) {
+    if (event->button() != Qt::LeftButton || !m_mover.release()) {
         QWidget::mouseReleaseEvent(event);
         return;
     }
-    m_dragStart.reset();
     event->accept();
     if (userDidDrag)
         userDidDrag();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "WindowDragRegion.h"
+#include "interface/WindowMover.h"
 #include "platform/ScreenRect.h"
 
 #include <QWidget>
@@ -88,9 +89,7 @@ private:
     bool m_movable = true;
     bool m_movableByBackground = false;
     std::optional<WindowDragRegion> m_dragRegion;
-    // The pointer and window positions where the current drag began.
-    std::optional<QPointF> m_dragStart;
-    QPoint m_windowStart;
+    WindowMover m_mover;
     QWidget* m_content = nullptr;
     Appearance m_appearance = Appearance::System;
     double m_alpha = 1;

@@ -100,6 +100,27 @@ TEST_F(SettingsViewTest, CloseAsksFirstAndOnlyHidesTheWindow)
     window->close();
 }
 
+TEST_F(SettingsViewTest, TheTopStripMovesTheWindowAndThePageDoesNot)
+{
+    const auto window = SettingsWindowFactory::make(m_store.get(), m_shortcut.get(), m_login.get());
+    window->move(100, 100);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    const struct {
+        QPoint press;
+        QPoint expected;
+    } cases[] = {{QPoint(300, 20), QPoint(140, 130)}, {QPoint(300, 200), QPoint(140, 130)}};
+    for (const auto& c : cases) {
+        const QPoint before = window->pos();
+        QTest::mousePress(window->windowHandle(), Qt::LeftButton, {}, c.press);
+        QTest::mouseMove(window->windowHandle(), c.press + QPoint(40, 30));
+        // The pointer stays where it went; the window may have come along.
+        QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, {},
+                            c.press + QPoint(40, 30) - (window->pos() - before));
+        EXPECT_EQ(window->pos(), c.expected) << c.press.y();
+    }
+}
+
 TEST_F(SettingsViewTest, EveryTabClickSelectsBuildsItsPageAndStopsRecording)
 {
     SettingsView view(m_store.get(), m_shortcut.get(), m_login.get());
