@@ -240,11 +240,15 @@ QWidget* SettingsView::makePageArea()
 
 void SettingsView::selectTab(const QString& name)
 {
+    const bool changed = name != m_tab;
     m_tab = name;
     if (m_shortcut) {
         m_shortcut->setRecording(false);
         m_shortcut->setFeedback(QString());
     }
+    // The tab already shown keeps its page, with what the user typed there.
+    if (!changed)
+        return;
     showPage();
     emit tabChanged(name);
 }

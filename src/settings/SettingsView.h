@@ -37,8 +37,8 @@ public:
                  const QString& startTab = QStringLiteral("General"), QWidget* parent = nullptr);
 
     QString tab() const { return m_tab; }
-    // The tab action: selects `name` (also when it is already selected), stops a
-    // shortcut recording and clears its feedback, and builds the page anew. An
+    // The tab action: stops a shortcut recording and clears its feedback (also
+    // for the tab already selected), then selects `name` and builds its page. An
     // unknown name shows its title and no page.
     void selectTab(const QString& name);
 

@@ -11,6 +11,7 @@
 #include "settings/ToggleSwitch.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QLayout>
 #include <QScrollArea>
 #include <QSignalSpy>
@@ -128,7 +129,11 @@ TEST_F(SettingsViewTest, EveryTabClickSelectsBuildsItsPageAndStopsRecording)
     for (const QString& name : SettingsView::tabNames + QStringList{QStringLiteral("About")}) {
         m_shortcut->setRecording(true);
         m_shortcut->setFeedback(QStringLiteral("Shortcut unavailable. Choose another combination."));
+        const bool same = name == view.tab();
+        const QPointer<QWidget> before = view.page();
         QTest::mouseClick(tabButton(view, name), Qt::LeftButton);
+        // The tab already shown keeps its page.
+        EXPECT_EQ(view.page() == before, same) << name.toStdString();
         EXPECT_EQ(view.tab(), name);
         EXPECT_FALSE(m_shortcut->isRecording()) << name.toStdString();
         EXPECT_TRUE(m_shortcut->feedback().isEmpty()) << name.toStdString();
