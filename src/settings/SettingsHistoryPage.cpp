@@ -75,6 +75,7 @@ QWidget* SettingsView::history()
     // Always enabled, an empty history included.
     auto* clear = new TextButton(QStringLiteral("Clear…"), InterfaceFont::font(12), &Palette::accent);
     clear->setObjectName(QStringLiteral("clearHistory"));
+    clear->setFocusPolicy(Qt::TabFocus);
     connect(clear, &QAbstractButton::clicked, this, [this] { confirmErase(this); });
     auto* erase = new SettingsCard;
     erase->add(SettingsCard::row(QStringLiteral("Clear history"), false, {}, clear));

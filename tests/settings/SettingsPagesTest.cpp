@@ -2,7 +2,9 @@
 #include "SettingsFixture.h"
 #include "core/ClipCoding.h"
 #include "core/Store.h"
+#include "interface/ColorHex.h"
 #include "interface/Sheet.h"
+#include "interface/Surface.h"
 #include "interface/ThemedLabel.h"
 #include "platform/Defaults.h"
 #include "platform/TypeIdentifier.h"
@@ -140,6 +142,26 @@ TEST_F(SettingsPagesTest, ChoicesFollowPreferencesChangedElsewhere)
     });
     for (const Choice& choice : appearanceChoices())
         EXPECT_FALSE(shownAsChosen(find(choice.object))) << choice.object.toStdString();
+}
+
+TEST_F(SettingsPagesTest, ThemeRingsTakeTheAccentOfTheThemeInUse)
+{
+    setPrefs([](Preferences& p) { p.theme = QStringLiteral("ink"); });
+    open(QStringLiteral("Appearance"));
+    const auto ring = [this](const QString& name) {
+        auto* well = find<SettingsWell>(name);
+        return well ? well->ringStroke(Surface::paletteFor(well)) : SettingsWell::RingStroke{};
+    };
+    EXPECT_EQ(ring(QStringLiteral("themeWell.ink")).color, colorFromHex(u"b78959"));
+    EXPECT_EQ(ring(QStringLiteral("themeWell.ink")).width, 2);
+    EXPECT_EQ(ring(QStringLiteral("themeWell.native")).color.alpha(), 0);
+
+    QTest::mouseClick(find(QStringLiteral("themeWell.native")), Qt::LeftButton);
+    EXPECT_EQ(ring(QStringLiteral("themeWell.native")).color, colorFromHex(u"3478ed"));
+    EXPECT_EQ(ring(QStringLiteral("themeWell.ink")).color.alpha(), 0);
+    // The appearance wells keep the fixed blue ring outside the picture, whatever the theme.
+    EXPECT_EQ(ring(QStringLiteral("appearanceWell.system")).color, colorFromHex(u"087dff"));
+    EXPECT_EQ(ring(QStringLiteral("appearanceWell.system")).width, 3);
 }
 
 TEST_F(SettingsPagesTest, FilledStyleIsDisabledForTheStackIconButKeepsItsValue)
