@@ -71,18 +71,40 @@ Clip textClip(const QString& text)
     return Clip::make({Payload(representations)}, QStringLiteral("Test"));
 }
 
+// A launched delegate over a transient store, with its own pasteboard name and
+// settings suite (removed at the end) and a login item in a scratch folder.
+class LaunchedDelegate {
+public:
+    explicit LaunchedDelegate(const char* prefix)
+        : m_name(QLatin1String(prefix) + QUuid::createUuid().toString(QUuid::WithoutBraces))
+    {
+        auto defaults = Defaults::suite(m_name);
+        m_delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
+            std::make_unique<Store>(Store::Mode::Transient, Pasteboard::withName(m_name), defaults), defaults,
+            std::make_shared<LoginItemAutostart>(m_scratch.path(), QStringLiteral("/x"), QStringList()),
+            DisplayIdentity::system()});
+        m_delegate->applicationDidFinishLaunching();
+    }
+    ~LaunchedDelegate()
+    {
+        m_delegate.reset();
+        Defaults::removeSuite(m_name);
+    }
+    AppDelegate& operator*() { return *m_delegate; }
+
+private:
+    QString m_name;
+    QTemporaryDir m_scratch;
+    std::unique_ptr<AppDelegate> m_delegate;
+};
+
 TEST(ShelfStackingX11, ShelfStaysBelowTheMainWindowAndFollowsIt)
 {
     xcb_connection_t* c = connection();
     if (!c)
         GTEST_SKIP() << "needs an X display";
-    const QString name = QStringLiteral("Stacking.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QTemporaryDir scratch;
-    auto defaults = Defaults::suite(name);
-    AppDelegate delegate({std::make_unique<Store>(Store::Mode::Transient, Pasteboard::withName(name), defaults), defaults,
-                          std::make_shared<LoginItemAutostart>(scratch.path(), QStringLiteral("/x"), QStringList()),
-                          DisplayIdentity::system()});
-    delegate.applicationDidFinishLaunching();
+    LaunchedDelegate launched("Stacking.");
+    AppDelegate& delegate = *launched;
     ClipWindow& main = *delegate.mainWindow();
     ClipWindow& stack = *delegate.stackShelf();
     ASSERT_TRUE(waitUntil([&] { return main.isVisible() && topLevel(c, xcb_window_t(main.winId())) != main.winId(); }))
@@ -106,7 +128,6 @@ TEST(ShelfStackingX11, ShelfStaysBelowTheMainWindowAndFollowsIt)
 
     main.move(main.pos() + QPoint(60, 40));
     EXPECT_TRUE(waitUntil(settled)) << "the shelf did not follow the main window";
-    Defaults::removeSuite(name);
 }
 
 // Regular windows are listed in the taskbar, an accessory application's are
@@ -115,13 +136,8 @@ TEST(TaskbarX11, OnlyARegularApplicationsMainWindowIsListed)
 {
     if (!connection())
         GTEST_SKIP() << "needs an X display";
-    const QString name = QStringLiteral("Taskbar.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QTemporaryDir scratch;
-    auto defaults = Defaults::suite(name);
-    AppDelegate delegate({std::make_unique<Store>(Store::Mode::Transient, Pasteboard::withName(name), defaults), defaults,
-                          std::make_shared<LoginItemAutostart>(scratch.path(), QStringLiteral("/x"), QStringList()),
-                          DisplayIdentity::system()});
-    delegate.applicationDidFinishLaunching();
+    LaunchedDelegate launched("Taskbar.");
+    AppDelegate& delegate = *launched;
     ClipWindow& main = *delegate.mainWindow();
     ClipWindow& stack = *delegate.stackShelf();
     ASSERT_TRUE(waitUntil([&] { return main.isVisible(); }));
@@ -138,7 +154,6 @@ TEST(TaskbarX11, OnlyARegularApplicationsMainWindowIsListed)
     Application::setActivationPolicy(ActivationPolicy::Regular);
     EXPECT_TRUE(waitUntil([&] { return !WindowSystem::skipsTaskbar(main.windowHandle()); }));
     EXPECT_TRUE(WindowSystem::skipsTaskbar(stack.windowHandle()));
-    Defaults::removeSuite(name);
 }
 
 // The pixel of the screen at (x, y), as 0xRRGGBB; what the screen shows there,
@@ -170,13 +185,8 @@ TEST(WindowShapeX11, CornersOutsideTheCardShowTheDesktop)
     xcb_clear_area(c, 0, root, 0, 0, 0, 0);
     xcb_flush(c);
 
-    const QString name = QStringLiteral("Shape.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QTemporaryDir scratch;
-    auto defaults = Defaults::suite(name);
-    AppDelegate delegate({std::make_unique<Store>(Store::Mode::Transient, Pasteboard::withName(name), defaults), defaults,
-                          std::make_shared<LoginItemAutostart>(scratch.path(), QStringLiteral("/x"), QStringList()),
-                          DisplayIdentity::system()});
-    delegate.applicationDidFinishLaunching();
+    LaunchedDelegate launched("Shape.");
+    AppDelegate& delegate = *launched;
     ClipWindow& main = *delegate.mainWindow();
     ASSERT_TRUE(waitUntil([&] { return main.isVisible() && main.windowHandle()->isExposed(); }));
     const QRect frame = main.geometry();
@@ -190,7 +200,6 @@ TEST(WindowShapeX11, CornersOutsideTheCardShowTheDesktop)
     })) << "a corner pixel shows " << std::hex << screenPixel(c, frame.x() + 1, frame.y() + 1);
     // The card itself is drawn: the middle of its header is not the desktop.
     EXPECT_NE(screenPixel(c, frame.center().x(), frame.y() + 20), desktop);
-    Defaults::removeSuite(name);
 }
 
 }  // namespace
