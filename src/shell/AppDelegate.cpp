@@ -18,10 +18,13 @@
 #include "platform/ReduceMotion.h"
 #include "platform/ScreenWatcher.h"
 #include "platform/ShortcutManager.h"
+#include "settings/SettingsWindow.h"
+#include "settings/SettingsWindowFactory.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QSystemTrayIcon>
 
 namespace tz {
@@ -204,15 +207,53 @@ void AppDelegate::hide()
     m_main->orderOut();
     m_stack->orderOut();
     m_preview->orderOut();
-    // The settings window keeps the policy regular here once it exists.
-    Application::setActivationPolicy(ActivationPolicy::Accessory);
+    if (!settingsVisible())
+        Application::setActivationPolicy(ActivationPolicy::Accessory);
+}
+
+void AppDelegate::makeSettingsWindow()
+{
+    m_settingsWindow = SettingsWindowFactory::make(m_store.get(), m_shortcut.get(), m_login.get());
+    m_settingsWindow->shouldClose = [self = QPointer<AppDelegate>(this)] {
+        return self ? self->windowShouldClose(self->m_settingsWindow.get()) : true;
+    };
+    // The application's commands answer in every window of ours, as a menu bar would.
+    for (QAction* action : m_menuActions)
+        m_settingsWindow->addAction(action);
+    // Centred on the screen the user works on: the main window's, else the pointer's.
+    const QScreen* screen = m_main && m_main->isVisible() ? m_main->screen() : QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        QRect frame(QPoint(), m_settingsWindow->size());
+        frame.moveCenter(screen->availableGeometry().center());
+        m_settingsWindow->move(frame.topLeft());
+    }
 }
 
 void AppDelegate::showSettings()
 {
+    if (!m_settingsWindow)
+        makeSettingsWindow();
     dismissViewer();
-    // Opens the settings window once it exists.
+    applyAppearance();
+    activate();
+    SettingsWindow& window = *m_settingsWindow;
+    if (window.isMinimized())
+        window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    // A frameless window can be mapped at the origin by the window manager;
+    // moving it again after mapping puts it where it belongs.
+    const QPoint position = window.pos();
+    const bool wasVisible = window.isVisible();
+    window.show();
+    if (wasVisible)
+        window.raise();
+    if (window.pos() != position)
+        window.move(position);
+    window.activateWindow();
 }
+
+bool AppDelegate::settingsVisible() const { return m_settingsWindow && m_settingsWindow->isVisible(); }
 
 void AppDelegate::applyAppearance()
 {
@@ -223,6 +264,8 @@ void AppDelegate::applyAppearance()
     for (ClipWindow* window : {m_main.get(), m_stack.get(), m_preview.get()})
         if (window)
             window->setAppearance(appearance);
+    if (m_settingsWindow)
+        m_settingsWindow->setAppearance(SettingsWindow::appearanceFor(name));
 }
 
 std::vector<DisplayConfiguration> AppDelegate::currentScreens() const
@@ -263,9 +306,17 @@ void AppDelegate::saveMainPosition()
         m_placement.save(m_main->frame(), screens);
 }
 
-bool AppDelegate::windowShouldClose(ClipWindow* window)
+bool AppDelegate::windowShouldClose(QWidget* window)
 {
-    // The settings window's close rule joins here once it exists.
+    if (m_settingsWindow && window == m_settingsWindow.get()) {
+        // A recording left open would keep taking the keyboard.
+        m_shortcut->setRecording(false);
+        m_shortcut->setFeedback(QString());
+        if (!m_main || !m_main->isVisible())
+            Application::setActivationPolicy(ActivationPolicy::Accessory);
+        return true;
+    }
+    // The main window is never closed, only ordered out.
     if (window == m_main.get())
         hide();
     return false;

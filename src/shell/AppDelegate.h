@@ -30,6 +30,7 @@ class MainView;
 class PreviewView;
 class QuickLookController;
 class ScreenWatcher;
+class SettingsWindow;
 class ShelfAnimator;
 class ShortcutManager;
 class StackView;
@@ -69,6 +70,8 @@ public:
     ClipWindow* stackShelf() const { return m_stack.get(); }
     ClipWindow* previewShelf() const { return m_preview.get(); }
     StatusItem* statusItem() const { return m_status; }
+    // Made by the first showSettings() and kept from then on.
+    SettingsWindow* settingsWindow() const { return m_settingsWindow.get(); }
 
     // Builds and shows the interface; run once the event loop turns.
     void applicationDidFinishLaunching();
@@ -83,8 +86,9 @@ public:
     void restorePosition(bool force);
     // Remembers the main window's position after the user dragged it.
     void saveMainPosition();
-    // The main window's close rule: it hides instead of closing.
-    bool windowShouldClose(ClipWindow* window);
+    // The close rule of the main window (it hides instead of closing) and of the
+    // settings window (it closes, ending a shortcut recording); true lets the window close.
+    bool windowShouldClose(QWidget* window);
     void updateShelves(bool animated);
     void windowDidMove(ClipWindow* window);
 
@@ -118,6 +122,8 @@ private:
     void connectLateCallbacks();
     void createStatusItem();
     void activate();
+    void makeSettingsWindow();
+    bool settingsVisible() const;
     std::vector<DisplayConfiguration> currentScreens() const;
     bool hasAttachedSheet() const;
 
@@ -137,6 +143,7 @@ private:
     std::unique_ptr<ClipWindow> m_main;
     std::unique_ptr<ClipWindow> m_stack;
     std::unique_ptr<ClipWindow> m_preview;
+    std::unique_ptr<SettingsWindow> m_settingsWindow;
     WindowPlacement m_placement;
     std::optional<QString> m_installedConfiguration;
     QPointer<ScreenWatcher> m_screenWatcher;

@@ -14,9 +14,11 @@
 #include "platform/Application.h"
 #include "platform/Defaults.h"
 #include "platform/KeyBinding.h"
-#include "platform/ShortcutManager.h"
+#include "platform/LoginSetting.h"
 #include "platform/Pasteboard.h"
+#include "platform/ShortcutManager.h"
 #include "platform/TypeIdentifier.h"
+#include "settings/SettingsView.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -122,10 +124,13 @@ struct Untouched {
 // The loops over themes, appearances, layouts and states.
 class Matrix {
 public:
-    Matrix(const Views& views, const QString& folder, Store& store, Fixtures fixtures)
+    Matrix(const Views& views, const QString& folder, Store& store, ShortcutManager& shortcut, LoginSetting& login,
+           Fixtures fixtures)
         : m_views(views)
         , m_folder(folder)
         , m_store(store)
+        , m_shortcut(shortcut)
+        , m_login(login)
         , m_fixtures(std::move(fixtures))
     {
     }
@@ -158,7 +163,7 @@ private:
         for (const QString& tab : settingsTabs) {
             std::function<QWidget*(Store&)> make;
             if (m_views.settings)
-                make = [&](Store& store) { return m_views.settings(store, tab); };
+                make = [&](Store& store) { return m_views.settings(store, m_shortcut, m_login, tab); };
             draw(make, settingsSize, appearance,
                  NativeRenderName::combination(theme, appearance, QStringLiteral("settings-") + tab));
         }
@@ -202,7 +207,7 @@ private:
     void draw(const std::function<QWidget*(Store&)>& make, QSize size, const QString& appearance, const QString& name)
     {
         if (!make)
-            return;  // FIXME: the settings view joins when it is built.
+            return;  // a family left out (the tests draw one at a time)
         ++m_planned;
         if (render(make(m_store), size, appearance, QDir(m_folder).filePath(name), m_store))
             ++m_written;
@@ -211,6 +216,8 @@ private:
     const Views& m_views;
     QString m_folder;
     Store& m_store;
+    ShortcutManager& m_shortcut;
+    LoginSetting& m_login;
     Fixtures m_fixtures;
     int m_written = 0;
     int m_planned = 0;
@@ -231,6 +238,9 @@ Views productionViews()
     };
     views.stack = [](Store& store) { return new StackView(&store); };
     views.preview = [](Store& store) { return new PreviewView(&store); };
+    views.settings = [](Store& store, ShortcutManager& shortcut, LoginSetting& login, const QString& tab) {
+        return new SettingsView(&store, &shortcut, &login, tab);
+    };
     return views;
 }
 
@@ -260,14 +270,15 @@ Result renderMatrix(const Views& views, const QString& folder)
         Fixtures fixtures = makeFixtures();
         store.setClips(fixtures.history);
         const std::shared_ptr<Defaults> suite = Defaults::suite(suiteName);
-        suitePath = suite ? suite->filePath() : QString();
-        if (suite)
-            suite->setData(QStringLiteral("shortcut"), KeyBinding::standard().record());
+        if (!suite)
+            ValidationLine::fail(QStringLiteral("render validation could not make its preferences suite"));
+        suitePath = suite->filePath();
+        suite->setData(QStringLiteral("shortcut"), KeyBinding::standard().record());
         // The settings pages show this manager's binding; it registers nothing.
-        std::optional<ShortcutManager> shortcut;
-        if (suite)
-            shortcut.emplace(suite, false);
-        Matrix matrix(views, folder, store, std::move(fixtures));
+        ShortcutManager shortcut(suite, false);
+        // The login item as it is: the pages only read it.
+        LoginSetting login;
+        Matrix matrix(views, folder, store, shortcut, login, std::move(fixtures));
         matrix.renderAll();
         result = {matrix.written(), matrix.planned()};
     }

@@ -10,6 +10,8 @@ class QWidget;
 
 namespace tz {
 
+class LoginSetting;
+class ShortcutManager;
 class Store;
 
 // The "--render-validation" mode: draws every view of the interface offscreen,
@@ -33,7 +35,8 @@ struct Views {
     std::function<QWidget*(Store&)> main;
     std::function<QWidget*(Store&)> stack;
     std::function<QWidget*(Store&)> preview;
-    std::function<QWidget*(Store&, const QString& tab)> settings;
+    // A settings view over the three objects, starting on `tab`.
+    std::function<QWidget*(Store&, ShortcutManager&, LoginSetting&, const QString& tab)> settings;
 };
 
 // The whole mode. Prints its one result line; a failed condition ends the process.

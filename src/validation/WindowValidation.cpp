@@ -6,10 +6,13 @@
 #include "core/Store.h"
 #include "interface/StackAutoScroll.h"
 #include "interface/StackView.h"
+#include "WindowValidationSettings.h"
 #include "WindowValidationViewer.h"
 #include "platform/Application.h"
 #include "platform/Defaults.h"
+#include "platform/LoginSetting.h"
 #include "platform/Pasteboard.h"
+#include "platform/ShortcutManager.h"
 #include "platform/TypeIdentifier.h"
 #include "shell/ClipWindow.h"
 #include "shell/PurgeAllConfirmation.h"
@@ -51,6 +54,12 @@ struct Fixtures {
     Displays displays;
     std::unique_ptr<WindowPlacement> placement;
     std::unique_ptr<ClipWindow> mainDouble;
+    // What the settings windows show: a shortcut on a suite of its own that
+    // registers nothing, and the login item as it is.
+    QString shortcutSuiteName = QStringLiteral("Tezmorin.WindowShortcuts.")
+                                + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    std::unique_ptr<ShortcutManager> shortcut;
+    std::unique_ptr<LoginSetting> login;
 };
 
 ScreenRect frameAt(double x, double y) { return {x, y, windowSize.width(), windowSize.height()}; }
@@ -171,6 +180,11 @@ void dragRegion()
 
 void mainWindowFlags(Fixtures& f)
 {
+    const std::shared_ptr<Defaults> shortcutSuite = Defaults::suite(f.shortcutSuiteName);
+    if (!shortcutSuite)
+        ValidationLine::fail(QStringLiteral("the window-shortcuts settings suite could not be made"));
+    f.shortcut = std::make_unique<ShortcutManager>(shortcutSuite, false);
+    f.login = std::make_unique<LoginSetting>();
     f.mainDouble = ClipWindow::make(ClipWindow::Kind::Main);
     const ClipWindow& main = *f.mainDouble;
     ValidationLine::check(main.level() == ClipWindow::normalLevel && main.isMovable()
@@ -260,11 +274,14 @@ void run()
     viewer.longText();
     viewer.opaqueContent();
     mainWindowFlags(fixtures);
-    // The settings windows join here.
+    WindowValidationSettings::run({viewer.store(), *fixtures.shortcut, *fixtures.login, *fixtures.mainDouble,
+                                   *viewer.viewerPanel(), QDir::currentPath() + snapshotFolder});
     stackShelf();
     viewer.snapshot();
     purgeConfirmation();
     ValidationLine::plain(QString::number(ValidationLine::count()) + QStringLiteral(" window checks passed"));
+    fixtures.shortcut.reset();
+    Defaults::removeSuite(fixtures.shortcutSuiteName);
     viewer.cleanUp();
     Defaults::removeSuite(fixtures.suiteName);
 }

@@ -1,6 +1,7 @@
 #include "WindowValidationViewer.h"
 
 #include "SelfTestFixtures.h"
+#include "ValidationLayout.h"
 #include "ValidationLine.h"
 #include "core/Store.h"
 #include "platform/Application.h"
@@ -15,10 +16,8 @@
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QImageWriter>
-#include <QLayout>
 #include <QLinearGradient>
 #include <QPainter>
-#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QUuid>
@@ -28,6 +27,8 @@
 
 namespace tz {
 namespace {
+
+using ValidationLayout::layOut;
 
 const QString longLine = QStringLiteral("## Literal Markdown\nLong text stays readable.\n");
 
@@ -48,23 +49,6 @@ QImage gradientPicture()
     gradient.setColorAt(1, QColor(0x00, 0x7A, 0xFF));  // blue
     painter.fillRect(image.rect(), gradient);
     return image;
-}
-
-// What laying out a window's view tree does before it is shown: layouts take
-// effect and every view learns its size.
-void layOut(QWidget* root)
-{
-    QList<QWidget*> widgets{root};
-    widgets += root->findChildren<QWidget*>();
-    for (QWidget* widget : widgets) {
-        if (widget->layout())
-            widget->layout()->activate();
-        if (widget->testAttribute(Qt::WA_PendingResizeEvent)) {
-            QResizeEvent resize(widget->size(), QSize());
-            QCoreApplication::sendEvent(widget, &resize);
-            widget->setAttribute(Qt::WA_PendingResizeEvent, false);
-        }
-    }
 }
 
 void saveSnapshot(QWidget* view, const QString& path)
@@ -262,6 +246,8 @@ void WindowValidationViewer::snapshot()
     ValidationLine::check(!panel->isVisible() && !Application::isActive(),
                           QStringLiteral("viewer tests remain hidden with app activation prohibited"));
 }
+
+QWidget* WindowValidationViewer::viewerPanel() const { return m_viewer->panel(); }
 
 void WindowValidationViewer::cleanUp()
 {

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QWidget;
+
 #include <memory>
 
 namespace tz {
@@ -28,6 +30,10 @@ public:
     void opaqueContent();
     void snapshot();      // image-viewer snapshot; the panel stays hidden
     void cleanUp();
+
+    // The window-tests store and the viewer's panel, made by panel().
+    Store& store() const { return *m_store; }
+    QWidget* viewerPanel() const;
 
 private:
     QString m_folder;

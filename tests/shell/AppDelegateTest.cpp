@@ -3,6 +3,7 @@
 #include "core/Store.h"
 #include "interface/Sheet.h"
 #include "interface/Surface.h"
+#include "interface/WindowButton.h"
 #include "platform/Application.h"
 #include "platform/Defaults.h"
 #include "platform/DisplayIdentity.h"
@@ -10,7 +11,9 @@
 #include "platform/LoginSetting.h"
 #include "platform/Pasteboard.h"
 #include "platform/ShortcutManager.h"
+#include "settings/SettingsWindow.h"
 #include "shell/AppDelegate.h"
+#include "shell/QuickLookController.h"
 #include "shell/StatusIcon.h"
 #include "shell/StatusItem.h"
 
@@ -24,8 +27,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
-#include <QTest>
+#include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QUuid>
 
@@ -386,6 +390,136 @@ TEST_F(AppDelegateTest, AShortcutHeldByAnotherProgramIsReportedInTheBanner)
     delegate->hide();
     hotKeys->press(9, 0x900);
     EXPECT_FALSE(main().isVisible());
+}
+
+
+QAction* actionTitled(const QList<QAction*>& actions, const QString& title)
+{
+    const auto found = std::find_if(actions.begin(), actions.end(), [&](QAction* a) { return a->text() == title; });
+    return found == actions.end() ? nullptr : *found;
+}
+
+// The colour a window shows at `point` (logical pixels), drawn now.
+QColor shownAt(QWidget& window, QPoint point)
+{
+    const QImage image = window.grab().toImage();
+    return image.pixelColor(point * image.devicePixelRatio());
+}
+
+TEST_F(AppDelegateTest, SettingsOpensOneKeptCentredWindowFromEachOfItsThreeRoads)
+{
+    launch();
+    EXPECT_EQ(delegate->settingsWindow(), nullptr);
+    QAbstractButton* header = nullptr;
+    for (QAbstractButton* button : main().findChildren<QAbstractButton*>())
+        if (button->accessibleName() == QLatin1String("Settings"))
+            header = button;
+    ASSERT_TRUE(header);
+    const struct {
+        const char* road;
+        std::function<void()> open;
+    } roads[] = {
+        {"the header's settings button", [&] { header->click(); }},
+        {"the status menu", [&] {
+             const auto menu = delegate->statusItem()->menu();
+             actionTitled(menu->actions(), QStringLiteral("Settings…"))->trigger();
+         }},
+        {"Ctrl+, in the main window", [&] {
+             main().activateWindow();
+             ASSERT_TRUE(QTest::qWaitForWindowActive(&main()));
+             QTest::keyClick(&main(), Qt::Key_Comma, Qt::ControlModifier);
+         }},
+    };
+    const SettingsWindow* first = nullptr;
+    for (const auto& r : roads) {
+        r.open();
+        SettingsWindow* settings = delegate->settingsWindow();
+        ASSERT_TRUE(settings) << r.road;
+        if (!first)
+            first = settings;
+        EXPECT_EQ(settings, first) << r.road;
+        EXPECT_TRUE(settings->isVisible()) << r.road;
+        EXPECT_EQ(Application::activationPolicy(), ActivationPolicy::Regular) << r.road;
+        // Centred once, on the main window's screen; later requests leave it where it is.
+        EXPECT_EQ(settings->geometry().center(), main().screen()->availableGeometry().center()) << r.road;
+        EXPECT_TRUE(settings->close()) << r.road;
+    }
+
+    // The viewer goes; a minimized window comes back.
+    delegate->showQuickLook(textClip(QStringLiteral("viewed")), std::nullopt, false);
+    ASSERT_TRUE(delegate->quickLook().panel() && delegate->quickLook().panel()->isVisible());
+    SettingsWindow& settings = *delegate->settingsWindow();
+    settings.setWindowState(Qt::WindowMinimized);
+    delegate->showSettings();
+    EXPECT_FALSE(delegate->quickLook().panel()->isVisible());
+    EXPECT_FALSE(settings.isMinimized());
+    EXPECT_TRUE(settings.isVisible());
+}
+
+TEST_F(AppDelegateTest, ClosingSettingsEndsARecordingAndOnlyTheLastWindowGivesUpTheRegularPolicy)
+{
+    launch();
+    delegate->showSettings();
+    SettingsWindow& settings = *delegate->settingsWindow();
+    delegate->shortcut().setRecording(true);
+    delegate->shortcut().setFeedback(QStringLiteral("Use Ctrl, Alt or Super with a supported key."));
+    settings.windowButton(QStringLiteral("close"))->click();
+    EXPECT_FALSE(settings.isVisible());
+    EXPECT_FALSE(delegate->shortcut().isRecording());
+    EXPECT_TRUE(delegate->shortcut().feedback().isEmpty());
+    // The main window is still up.
+    EXPECT_EQ(Application::activationPolicy(), ActivationPolicy::Regular);
+
+    delegate->showSettings();
+    delegate->hide();
+    EXPECT_TRUE(settings.isVisible());
+    EXPECT_EQ(Application::activationPolicy(), ActivationPolicy::Regular);
+    EXPECT_TRUE(settings.close());
+    EXPECT_EQ(Application::activationPolicy(), ActivationPolicy::Accessory);
+    // Closing keeps the window for the next request.
+    delegate->showSettings();
+    EXPECT_EQ(delegate->settingsWindow(), &settings);
+    EXPECT_EQ(Application::activationPolicy(), ActivationPolicy::Regular);
+}
+
+TEST_F(AppDelegateTest, ThemeAppearanceAndIconChangesRestyleEveryOpenWindowAndTheStatusIconAtOnce)
+{
+    launch();
+    store().setClips({textClip(QStringLiteral("one"))});
+    store().toggle(store().clips().front(), false);
+    ASSERT_TRUE(delegate->stackShelf()->isVisible());
+    delegate->showSettings();
+    SettingsWindow& settings = *delegate->settingsWindow();
+    const QWidget* tab = settings.findChild<QWidget*>(QStringLiteral("settingsTab.General"));
+    ASSERT_TRUE(tab);
+    // Inside the selected tab's accent fill, beside its symbol.
+    const QPoint accentPoint = tab->mapTo(&settings, QPoint(4, tab->height() / 2));
+    const QPoint mainPoint(238, 300), shelfPoint(112, 300);
+    EXPECT_EQ(shownAt(settings, accentPoint).name(), QStringLiteral("#8260d8"));
+    const QColor mainBefore = shownAt(main(), mainPoint);
+    const QColor shelfBefore = shownAt(*delegate->stackShelf(), shelfPoint);
+
+    Preferences prefs = store().prefs();
+    prefs.theme = QStringLiteral("ink");
+    store().setPrefs(prefs);
+    EXPECT_EQ(shownAt(settings, accentPoint).name(), QStringLiteral("#b78959"));
+    EXPECT_NE(shownAt(main(), mainPoint), mainBefore);
+    EXPECT_NE(shownAt(*delegate->stackShelf(), shelfPoint), shelfBefore);
+
+    for (const char* appearance : {"dark", "light"}) {
+        prefs.appearance = QString::fromLatin1(appearance);
+        store().setPrefs(prefs);
+        const bool dark = prefs.appearance == QLatin1String("dark");
+        EXPECT_EQ(settings.appearance(), dark ? SettingsWindow::Appearance::Dark : SettingsWindow::Appearance::Light);
+        EXPECT_EQ(main().appearance(), dark ? ClipWindow::Appearance::Dark : ClipWindow::Appearance::Light);
+        EXPECT_EQ(shownAt(main(), mainPoint).lightness() < 100, dark) << appearance;
+        EXPECT_EQ(shownAt(settings, QPoint(600, 540)).lightness() < 100, dark) << appearance;
+    }
+
+    const QImage iconBefore = delegate->statusItem()->icon().pixmap(QSize(22, 22)).toImage();
+    prefs.icon = QStringLiteral("stack");
+    store().setPrefs(prefs);
+    EXPECT_NE(delegate->statusItem()->icon().pixmap(QSize(22, 22)).toImage(), iconBefore);
 }
 
 }  // namespace

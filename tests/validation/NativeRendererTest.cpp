@@ -3,6 +3,7 @@
 #include "interface/MainView.h"
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
+#include "settings/SettingsView.h"
 #include "validation/NativeRenderName.h"
 #include "validation/NativeRenderer.h"
 
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace tz {
 namespace {
@@ -54,6 +57,39 @@ TEST(NativeRendererTest, MainImagesAreWrittenForTheWholeMatrixAtTheWindowSize)
     EXPECT_EQ(qAlpha(dark.pixel(475, 559)), 0);
     EXPECT_GT(light.pixelColor(238, 20).lightness(), 230);
     EXPECT_LT(dark.pixelColor(238, 20).lightness(), 60);
+}
+
+
+// The settings family: every tab in every theme and appearance at the window
+// size, each image starting on its own tab, drawn in the theme's accent.
+TEST(NativeRendererTest, SettingsImagesShowEachTabInEveryThemeAndAppearance)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    NativeRenderer::Views views;
+    views.settings = [](Store& store, ShortcutManager& shortcut, LoginSetting& login, const QString& tab) {
+        return new SettingsView(&store, &shortcut, &login, tab);
+    };
+    EXPECT_EQ(NativeRenderer::run(views, folder.path()), 32);
+    EXPECT_EQ(QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files).size(), 32);
+
+    const std::map<QString, QString> accents = {
+        {QStringLiteral("native"), QStringLiteral("#3478ed")}, {QStringLiteral("orchid"), QStringLiteral("#8260d8")},
+        {QStringLiteral("glass"), QStringLiteral("#8260d8")}, {QStringLiteral("ink"), QStringLiteral("#b78959")}};
+    // Inside each sidebar entry's fill, left of its symbol: 103 of header, then one entry every 36.
+    const auto entry = [](int i) { return QPoint(16, 123 + 36 * i); };
+    for (const QString& theme : NativeRenderer::themes)
+        for (const QString& appearance : NativeRenderer::appearances)
+            for (int i = 0; i < NativeRenderer::settingsTabs.size(); ++i) {
+                const QString name = NativeRenderName::combination(
+                    theme, appearance, QStringLiteral("settings-") + NativeRenderer::settingsTabs[i]);
+                const QImage image(folder.filePath(name));
+                ASSERT_EQ(image.size(), QSize(710, 570)) << name.toStdString();
+                EXPECT_EQ(image.pixelColor(entry(i)).name(), accents.at(theme)) << name.toStdString();
+                EXPECT_NE(image.pixelColor(entry((i + 1) % 4)).name(), accents.at(theme)) << name.toStdString();
+                const int pageLightness = image.pixelColor(600, 540).lightness();
+                EXPECT_EQ(pageLightness < 100, appearance == QLatin1String("dark")) << name.toStdString();
+            }
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs one validation mode in a scratch environment and compares its PASS and
-# total lines, in order, with the checked-in list.
+# Runs one validation mode in a scratch environment and compares its PASS,
+# GEOMETRY and total lines, in order, with the checked-in list.
 #   run-validation-mode.sh <tezmorin> <switch> <expected-lines> [<image-folder> <image-count>]
 set -u
 binary=$1 switch=$2 expected=$3 images=${4:-} image_count=${5:-0}
@@ -21,7 +21,7 @@ if [ "$status" -ne 0 ]; then
     cat "$scratch/stderr" >&2
     exit 1
 fi
-grep -E '^(PASS: |[0-9]+ ([a-z]+ )?checks passed$)' "$scratch/stdout" >"$scratch/actual"
+grep -E '^(PASS: |GEOMETRY: |[0-9]+ ([a-z]+ )?checks passed$)' "$scratch/stdout" >"$scratch/actual"
 if ! diff -u "$expected" "$scratch/actual"; then
     echo "--- the PASS lines differ from $expected" >&2
     exit 1
