@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "ShellPrinters.h"
+#include "core/ClipCoding.h"
 #include "core/Store.h"
 #include "interface/Sheet.h"
 #include "interface/Surface.h"
@@ -70,11 +71,13 @@ protected:
         Defaults::removeSuite(suiteName);
     }
 
-    void launch()
+    // A persistent store reads its settings from the suite and keeps its history in scratch.
+    void launch(Store::Mode mode = Store::Mode::Transient)
     {
         delegate.reset();
         auto defaults = Defaults::suite(suiteName);
-        auto store = std::make_unique<Store>(Store::Mode::Transient, Pasteboard::withName(suiteName), defaults);
+        auto store = std::make_unique<Store>(mode, Pasteboard::withName(suiteName), defaults,
+                                             scratch.filePath(QStringLiteral("history.json")));
         login = std::make_shared<LoginItemAutostart>(scratch.filePath(QStringLiteral("autostart")),
                                                      QStringLiteral("/usr/bin/tezmorin"), QStringList());
         delegate = std::make_unique<AppDelegate>(
@@ -520,6 +523,64 @@ TEST_F(AppDelegateTest, ThemeAppearanceAndIconChangesRestyleEveryOpenWindowAndTh
     prefs.icon = QStringLiteral("stack");
     store().setPrefs(prefs);
     EXPECT_NE(delegate->statusItem()->icon().pixmap(QSize(22, 22)).toImage(), iconBefore);
+}
+
+
+// A settings file edited by hand or by another version: every key of a wrong
+// type, or of a value out of range. The fallbacks hold and the window opens.
+TEST_F(AppDelegateTest, ASettingsFileOfWrongTypesOrOutOfRangeValuesFallsBackAndSettingsOpen)
+{
+    const QByteArray oddPrefs = R"({"previews":true,"previewRight":false,"newest":false,"theme":"neon",)"
+                                R"("appearance":"sepia","icon":"rocket","filled":true,"paused":false,"separator":"~"})";
+    const struct {
+        const char* name;
+        std::function<void(Defaults&)> write;
+        bool prefsDecoded;
+    } cases[] = {
+        {"wrong types", [](Defaults& d) {
+             d.setString(QStringLiteral("historyLimit"), QStringLiteral("fifty"));
+             d.setString(QStringLiteral("preferences"), QStringLiteral("dark"));
+             d.setInteger(QStringLiteral("shortcut"), 9);
+             d.setString(QStringLiteral("shortcutCleared"), QStringLiteral("perhaps"));
+             d.setBoolean(WindowPlacement::defaultsKey, true);
+         }, false},
+        {"out of range", [&](Defaults& d) {
+             d.setInteger(QStringLiteral("historyLimit"), 1000001);
+             d.setData(QStringLiteral("preferences"), oddPrefs);
+             d.setData(QStringLiteral("shortcut"), KeyBinding{40, 0x900 | 0x4000, QStringLiteral("K")}.record());
+             d.setBoolean(QStringLiteral("shortcutCleared"), false);
+             d.setData(WindowPlacement::defaultsKey, QByteArrayLiteral("{\"v1|x\":{\"x\":1e999}}"));
+         }, true},
+    };
+    for (const auto& c : cases) {
+        delegate.reset();
+        Defaults::removeSuite(suiteName);
+        c.write(*Defaults::suite(suiteName));
+        launch(Store::Mode::Persistent);
+        EXPECT_EQ(store().historyLimit(), 50) << c.name;
+        EXPECT_EQ(Defaults::suite(suiteName)->integer(QStringLiteral("historyLimit")), 50) << c.name;
+        EXPECT_EQ(ClipCoding::encodePreferences(store().prefs()),
+                  c.prefsDecoded ? ClipCoding::encodePreferences(*ClipCoding::decodePreferences(oddPrefs))
+                                 : ClipCoding::encodePreferences(Preferences()))
+            << c.name;
+        EXPECT_EQ(delegate->shortcut().binding(), KeyBinding::standard()) << c.name;
+        EXPECT_EQ(main().frame(), ScreenRect(482, 286, 476, 560)) << c.name;
+
+        delegate->showSettings();
+        SettingsWindow* settings = delegate->settingsWindow();
+        ASSERT_TRUE(settings) << c.name;
+        EXPECT_TRUE(settings->isVisible()) << c.name;
+        // An unknown appearance is light; an unknown theme takes the orchid accent.
+        EXPECT_EQ(settings->appearance(),
+                  c.prefsDecoded ? SettingsWindow::Appearance::Light : SettingsWindow::Appearance::System)
+            << c.name;
+        const QWidget* tab = settings->findChild<QWidget*>(QStringLiteral("settingsTab.General"));
+        ASSERT_TRUE(tab) << c.name;
+        EXPECT_EQ(shownAt(*settings, tab->mapTo(settings, QPoint(4, tab->height() / 2))).name(),
+                  QStringLiteral("#8260d8"))
+            << c.name;
+        EXPECT_FALSE(delegate->statusItem()->icon().isNull()) << c.name;
+    }
 }
 
 }  // namespace
