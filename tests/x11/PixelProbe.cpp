@@ -2,9 +2,12 @@
 //   tz_pixel_probe at <x> <y>                                 prints the colour there as rrggbb
 //   tz_pixel_probe find <x> <y> <w> <h> <rrggbb> [<tolerance>] prints "x y" of the first pixel of
 //       that colour in the rectangle, row by row (exit 1 when there is none)
+//   tz_pixel_probe hash <x> <y> <w> <h>                       prints a checksum of the rectangle's
+//       pixels, to tell whether anything in it changed
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +64,18 @@ int main(int argc, char** argv)
         std::printf("%02x%02x%02x\n", pixels[0].r, pixels[0].g, pixels[0].b);
         return 0;
     }
+    if (argc == 6 && std::strcmp(argv[1], "hash") == 0) {
+        const std::vector<Pixel> pixels = readRoot(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+        if (pixels.empty())
+            return 2;
+        // FNV-1a over the colours.
+        uint64_t hash = 1469598103934665603ull;
+        for (const Pixel& p : pixels)
+            for (const int channel : {p.r, p.g, p.b})
+                hash = (hash ^ uint64_t(channel)) * 1099511628211ull;
+        std::printf("%016llx\n", static_cast<unsigned long long>(hash));
+        return 0;
+    }
     Pixel wanted{};
     if ((argc == 8 || argc == 9) && std::strcmp(argv[1], "find") == 0 && parseColour(argv[6], wanted)) {
         const int x = std::atoi(argv[2]), y = std::atoi(argv[3]), w = std::atoi(argv[4]), h = std::atoi(argv[5]);
@@ -77,6 +92,7 @@ int main(int argc, char** argv)
         }
         return 1;
     }
-    std::fputs("usage: tz_pixel_probe at <x> <y> | find <x> <y> <w> <h> <rrggbb> [<tolerance>]\n", stderr);
+    std::fputs("usage: tz_pixel_probe at <x> <y> | find <x> <y> <w> <h> <rrggbb> [<tolerance>] | hash <x> <y> <w> <h>\n",
+               stderr);
     return 2;
 }

@@ -1,23 +1,36 @@
 #!/usr/bin/env bash
 # The settings window on a real X server with a window manager and a tray host:
 # it opens from the tray menu and with Ctrl+, in the main window, as one window
-# centred on the screen, and its close button closes it.
+# centred on the screen, and its close button closes it; a limit of "abc" is
+# refused (the main window's banner shows, nothing changes), "3" keeps the newest
+# three clips and the history file follows; with "Capture clipboard" off a copy
+# is not recorded, and back on it is.
 #   settings-e2e.sh <tezmorin> <tz_pixel_probe>      (run under xvfb-run -a)
 set -u
 binary=$1 probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scratch-env.sh"
+conf="$scratch/config/Tezmorin/Tezmorin.conf"
 
 settings_shown() { settings=$(windows_of_size 710x570 | head -1); [ -n "$settings" ]; }
 settings_gone() { [ -z "$(windows_of_size 710x570)" ]; }
 tray_shown() { tray=$(windows_of_size 22x22 | head -1); [ -n "$tray" ]; }
 menu_shown() { [ -n "$(xdotool search --onlyvisible --class tezmorin 2>/dev/null | while read -r w; do
   xdotool getwindowgeometry "$w" | grep -Eq 'Geometry: (22x22|476x560)$' || echo "$w"; done)" ]; }
-# The settings window's close button, the first of its three round buttons.
-close_settings() {
-  xdotool mousemove --window "$settings" 25 25 click 1
-  wait_for "the close button did not close the settings window" settings_gone
-}
+has_records() { [ "$(records)" = "$1" ]; }
+at() { [ "$(position "$1")" = "$2 $3" ]; }
+# The texts in the history file, sorted, on one line.
+texts() { python3 -c 'import json,sys; print(" | ".join(sorted(c["searchableText"] for c in json.load(open(sys.argv[1])))))' "$history"; }
+copy() { printf '%s' "$1" | xclip -selection clipboard -i; }
+# Places in the settings window (its layout is fixed at 710 × 570): the close
+# button, the sidebar's tabs and the history limit field.
+click_settings() { xdotool mousemove --window "$settings" "$1" "$2" click 1; }
+close_settings() { click_settings 25 25; wait_for "the close button did not close the settings window" settings_gone; }
+tab() { click_settings 80 $((123 + 36 * $1)); }  # 0 General, 1 Appearance, 2 History, 3 About
+limit_field() { click_settings 628 264; xdotool key ctrl+a; }
+# The bottom of the main window, where its message banner shows.
+banner_area() { "$probe" hash $((mx)) $((my + 440)) 476 120; }
+banner_changed() { [ "$(banner_area)" != "$1" ]; }
 
 openbox >/dev/null 2>&1 & pids+=($!)
 trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 \
@@ -26,6 +39,10 @@ sleep 0.5
 start_app
 wait_for "the main window did not open" main_shown
 wait_for "the tray icon did not appear" tray_shown
+for i in 1 2 3 4 5; do
+  copy "clip $i"
+  wait_for "the copy of clip $i was not recorded" has_records $i
+done
 
 # The tray menu: Open Tezmorin, Pause capture, then Settings….
 xdotool mousemove --window "$tray" 11 11 click 3
@@ -41,5 +58,41 @@ close_settings
 
 xdotool windowactivate --sync "$main" key ctrl+comma
 wait_for "Ctrl+, in the main window did not open the settings window" settings_shown
-[ "$(position "$settings")" = "$sx $sy" ] || fail "the settings window did not open where it was"
+at "$settings" "$sx" "$sy" || fail "the settings window did not open where it was"
+
+# Side by side, so the main window's banner can be seen.
+sx=0 sy=100 mx=760 my=100
+xdotool windowmove "$settings" $sx $sy windowmove "$main" $mx $my
+wait_for "the settings window did not move aside" at "$settings" $sx $sy
+wait_for "the main window did not move aside" at "$main" $mx $my
+sleep 0.3
+
+tab 0
+before=$(banner_area)
+limit_field
+xdotool type abc
+xdotool key Tab
+wait_for "leaving the limit field with \"abc\" showed no banner in the main window" banner_changed "$before"
+grep -qx 'historyLimit=50' "$conf" || fail "a refused limit changed the stored limit: $(grep historyLimit "$conf")"
+has_records 5 || fail "a refused limit changed the history: $(texts)"
+
+limit_field
+xdotool type 3
+xdotool key Return
+wait_for "a limit of 3 did not trim the history file to three clips" has_records 3
+[ "$(texts)" = "clip 3 | clip 4 | clip 5" ] || fail "the history did not keep the newest three clips: $(texts)"
+grep -qx 'historyLimit=3' "$conf" || fail "the limit of 3 was not stored: $(grep historyLimit "$conf")"
+
+# "Capture clipboard" is the one switch of the page that is on, in the accent colour, in the right column above the limit.
+read -r cx cy < <("$probe" find $((sx + 560)) $((sy + 150)) 150 110 "${ACCENT:-8260d8}" 8) ||
+  fail "the \"Capture clipboard\" switch was not found"
+xdotool mousemove "$cx" "$cy" click 1
+wait_for "switching capture off did not store it" grep -Eq 'paused\\?":true' "$conf"
+copy "while paused"
+sleep 1.5
+[ "$(texts)" = "clip 3 | clip 4 | clip 5" ] || fail "a copy was recorded with capture off: $(texts)"
+xdotool mousemove "$cx" "$cy" click 1
+wait_for "switching capture on did not store it" grep -Eq 'paused\\?":false' "$conf"
+copy "capture back on"
+wait_for "a copy with capture back on was not recorded" eval '[ "$(texts)" = "capture back on | clip 4 | clip 5" ]'
 echo "PASS: settings end to end"
