@@ -4,6 +4,7 @@
 #include "core/Store.h"
 #include "interface/Sheet.h"
 #include "interface/Surface.h"
+#include "interface/ThemedLabel.h"
 #include "interface/WindowButton.h"
 #include "platform/Application.h"
 #include "platform/Defaults.h"
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -580,7 +582,45 @@ TEST_F(AppDelegateTest, ASettingsFileOfWrongTypesOrOutOfRangeValuesFallsBackAndS
                   QStringLiteral("#8260d8"))
             << c.name;
         EXPECT_FALSE(delegate->statusItem()->icon().isNull()) << c.name;
+        const auto* limit = settings->findChild<QLineEdit*>(QStringLiteral("historyLimit"));
+        ASSERT_TRUE(limit) << c.name;
+        EXPECT_EQ(limit->text(), QStringLiteral("50")) << c.name;
     }
+}
+
+
+// The login item's folder cannot be written: the General page says why under
+// its switch, which stays off, and the rest of the window works on.
+TEST_F(AppDelegateTest, AnUnwritableLoginFolderShowsItsErrorLineInSettingsAndNothingElseBreaks)
+{
+    launch();
+    // A file where the autostart folder should be.
+    QFile blocker(scratch.filePath(QStringLiteral("autostart")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    delegate->showSettings();
+    SettingsWindow& settings = *delegate->settingsWindow();
+    auto* launchSwitch = settings.findChild<QAbstractButton*>(QStringLiteral("launchAtLogin"));
+    auto* capture = settings.findChild<QAbstractButton*>(QStringLiteral("captureClipboard"));
+    const QWidget* errorLine = settings.findChild<QWidget*>(QStringLiteral("loginError"));
+    ASSERT_TRUE(launchSwitch && capture && errorLine);
+    EXPECT_TRUE(errorLine->isHidden());
+
+    launchSwitch->click();
+    EXPECT_FALSE(errorLine->isHidden());
+    const auto* text = errorLine->findChild<ThemedLabel*>();
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->text().startsWith(QStringLiteral("Launch at login could not be changed: ")))
+        << text->text().toStdString();
+    EXPECT_FALSE(launchSwitch->isChecked());
+    EXPECT_FALSE(delegate->login().isEnabled());
+
+    capture->click();
+    EXPECT_TRUE(store().prefs().paused);
+    EXPECT_FALSE(capture->isChecked());
+    EXPECT_TRUE(settings.isVisible());
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_EQ(delegate->statusItem()->menu()->actions().value(1)->text(), QStringLiteral("Resume capture"));
 }
 
 }  // namespace
