@@ -226,6 +226,7 @@ void loadHistory(benchmark::State& state, Kind kind, int count)
             state.SkipWithError("the saved history did not load");
             break;
         }
+        result.records = {};  // handed to the history writer and dropped
         malloc_trim(0);
         residentPerClip = std::max(residentPerClip, (residentBytes() - before) / count);
         result = {};

@@ -452,9 +452,9 @@ void adviseHugePages(void* begin, size_t length)
 // as the general one does.
 class CompactReader {
 public:
-    explicit CompactReader(std::string_view json) : m_at(json.data()), m_end(json.data() + json.size()) {}
+    explicit CompactReader(std::string_view json) : m_begin(json.data()), m_at(json.data()), m_end(json.data() + json.size()) {}
 
-    std::optional<std::vector<Clip>> clips()
+    std::optional<std::vector<Clip>> clips(std::vector<RecordSpan>* records)
     {
         if (!simdjson::validate_utf8(m_at, size_t(m_end - m_at)) || !take('['))
             return std::nullopt;
@@ -464,11 +464,17 @@ public:
         constexpr size_t shortestRecord = 100;
         clips.reserve(size_t(m_end - m_at) / shortestRecord + 1);
         adviseHugePages(clips.data(), clips.capacity() * sizeof(Clip));
+        std::vector<RecordSpan> spans;
+        if (records)
+            spans.reserve(clips.capacity());
         if (!take(']')) {
             do {
+                const char* const start = m_at;
                 std::optional<Clip> clip = record();
                 if (!clip)
                     return std::nullopt;
+                if (records)
+                    spans.push_back({clip->id, start - m_begin, m_at - start});
                 clips.push_back(std::move(*clip));
             } while (take(','));
             if (!take(']'))
@@ -477,6 +483,8 @@ public:
         if (m_at != m_end)
             return std::nullopt;
         dropRepeatedIds(clips);
+        if (records)
+            *records = std::move(spans);  // in file order; a repeated id has a record per copy
         return clips;
     }
 
@@ -708,6 +716,7 @@ private:
         return clip;
     }
 
+    const char* const m_begin;
     const char* m_at;
     const char* const m_end;
     std::string m_scratch;
@@ -759,9 +768,9 @@ QByteArray encodeClips(const std::vector<Clip>& clips)
     return out.take();
 }
 
-std::optional<std::vector<Clip>> decodeCompactClips(std::string_view json)
+std::optional<std::vector<Clip>> decodeCompactClips(std::string_view json, std::vector<RecordSpan>* records)
 {
-    return CompactReader(json).clips();
+    return CompactReader(json).clips(records);
 }
 
 std::optional<std::vector<Clip>> decodeClips(const QByteArray& json)

@@ -19,9 +19,17 @@ QByteArray encodeClips(const std::vector<Clip>& clips);
 // None when the bytes are not a JSON array of valid clip records. Payloads pass
 // through preservingComposition(); a later record that repeats an id is dropped.
 std::optional<std::vector<Clip>> decodeClips(const QByteArray& json);
+// Where a clip's record lies in a document.
+struct RecordSpan {
+    QUuid id;
+    qint64 offset = 0;
+    qint64 length = 0;
+};
+
 // The same for the compact form encodeClips writes, read without a parse tree;
-// none for anything else, which decodeClips then reads the general way.
-std::optional<std::vector<Clip>> decodeCompactClips(std::string_view json);
+// none for anything else, which decodeClips then reads the general way. `records`
+// (when given) receives where each record lies, in file order.
+std::optional<std::vector<Clip>> decodeCompactClips(std::string_view json, std::vector<RecordSpan>* records = nullptr);
 
 QByteArray encodeClip(const Clip& clip);
 std::optional<Clip> decodeClip(const QByteArray& json);

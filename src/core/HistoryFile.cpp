@@ -65,14 +65,17 @@ QByteArray readPadded(QFile& file)
 // Decodes the file from its pages in the page cache, mapped all at once: reading it
 // into a buffer would make a new process fault in fresh memory page by page. False
 // when it cannot be mapped (an empty file, a file system without mappings).
-bool decodeMapped(int fd, off_t size, std::optional<std::vector<Clip>>& clips)
+bool decodeMapped(int fd, off_t size, std::optional<std::vector<Clip>>& clips, std::vector<ClipCoding::RecordSpan>& records)
 {
     if (size <= 0 || quint64(size) > quint64(std::numeric_limits<qsizetype>::max()))
         return false;
     void* const map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (map == MAP_FAILED)
         return false;
-    clips = ClipCoding::decodeClips(QByteArray::fromRawData(static_cast<const char*>(map), qsizetype(size)));
+    const char* const bytes = static_cast<const char*>(map);
+    clips = ClipCoding::decodeCompactClips(std::string_view(bytes, size_t(size)), &records);
+    if (!clips)
+        clips = ClipCoding::decodeClips(QByteArray::fromRawData(bytes, qsizetype(size)));
     ::munmap(map, size_t(size));
     return true;
 }
@@ -140,14 +143,16 @@ LoadResult load(const QString& path)
     if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
         && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         std::optional<std::vector<Clip>> clips;
-        if (!decodeMapped(fd, info.st_size, clips))
+        if (!decodeMapped(fd, info.st_size, clips, result.records))
             clips = ClipCoding::decodeClips(readPadded(file));
+        result.identity = identityOf(fd).value_or(FileIdentity{});
         file.close();
         if (clips) {
             result.status = LoadStatus::Loaded;
             result.clips = std::move(*clips);
             return result;
         }
+        result.records.clear();
     } else if (fd >= 0) {
         ::close(fd);
     }

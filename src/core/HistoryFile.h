@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Clip.h"
+#include "ClipCoding.h"
 #include "platform/Failure.h"
 
 #include <QByteArrayView>
@@ -19,19 +20,6 @@ namespace HistoryFile {
 
 enum class LoadStatus { Loaded, Missing, Unreadable };
 
-struct LoadResult {
-    LoadStatus status = LoadStatus::Missing;
-    std::vector<Clip> clips;
-    // Where an unreadable file was moved; empty when nothing was moved.
-    QString movedAsidePath;
-};
-
-// Reads and decodes `path`. Only a regular file that the user owns is read; any
-// other item at the path (a link, FIFO, device, another user's file), and a file
-// that cannot be read or decoded, is moved aside itself as
-// "<path>.unreadable-<UTC time>" so that no later save overwrites it.
-LoadResult load(const QString& path);
-
 // What tells one file from another: a file replaced or written since has another.
 struct FileIdentity {
     quint64 device = 0;
@@ -45,6 +33,22 @@ struct FileIdentity {
             && a.modified.tv_nsec == b.modified.tv_nsec;
     }
 };
+
+struct LoadResult {
+    LoadStatus status = LoadStatus::Missing;
+    std::vector<Clip> clips;
+    // Where an unreadable file was moved; empty when nothing was moved.
+    QString movedAsidePath;
+    // For a file in the compact form: where each clip's record lies, and the file's identity.
+    std::vector<ClipCoding::RecordSpan> records;
+    FileIdentity identity;
+};
+
+// Reads and decodes `path`. Only a regular file that the user owns is read; any
+// other item at the path (a link, FIFO, device, another user's file), and a file
+// that cannot be read or decoded, is moved aside itself as
+// "<path>.unreadable-<UTC time>" so that no later save overwrites it.
+LoadResult load(const QString& path);
 
 // Prepares the folder owner-only (refusing one that is not the user's), writes
 // `json` to a new 0600 file, syncs it and renames it over `path`: an item there is

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 namespace tz {
@@ -88,6 +90,49 @@ std::optional<HistoryWriter::Snapshot> HistoryWriter::snapshot(const QString& pa
             snapshot.fresh.push_back(clips[i]);
     }
     return snapshot;
+}
+
+void HistoryWriter::adopt(const QString& path, const HistoryFile::FileIdentity& identity,
+                          const std::vector<ClipCoding::RecordSpan>& records, const std::vector<Clip>& clips,
+                          const std::function<bool()>& stopped)
+{
+    if (!m_spans.empty() || records.empty())
+        return;
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (descriptor < 0)
+        return;
+    const std::optional<HistoryFile::FileIdentity> current = HistoryFile::identityOf(descriptor);
+    void* const map = current && *current == identity && identity.size > 0
+        ? ::mmap(nullptr, size_t(identity.size), PROT_READ, MAP_PRIVATE, descriptor, 0)
+        : MAP_FAILED;
+    ::close(descriptor);
+    if (map == MAP_FAILED)
+        return;
+    const QByteArrayView file(static_cast<const char*>(map), qsizetype(identity.size));
+    QHash<QUuid, const ClipCoding::RecordSpan*> byId;
+    byId.reserve(qsizetype(records.size()));
+    for (const ClipCoding::RecordSpan& record : records)
+        if (!byId.contains(record.id))  // the first record of an id is the clip's
+            byId.insert(record.id, &record);
+    std::vector<Span> spans;
+    spans.reserve(clips.size());
+    for (size_t i = 0; i < clips.size(); ++i) {
+        if (stopped && i % stopCheckInterval == 0 && stopped()) {
+            ::munmap(map, size_t(identity.size));
+            return;
+        }
+        const ClipCoding::RecordSpan* record = byId.value(clips[i].id);
+        if (!record || record->offset < 0 || record->offset + record->length > file.size())
+            continue;
+        // Only a record byte for byte as the encoder writes it may be copied.
+        if (ClipCoding::encodeClip(clips[i]) == file.sliced(record->offset, record->length))
+            spans.push_back({clips[i].id, record->offset, record->length});
+    }
+    ::munmap(map, size_t(identity.size));
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.offset < b.offset; });
+    m_spans = std::move(spans);
+    m_path = path;
+    m_written = identity;
 }
 
 tl::expected<void, Failure> HistoryWriter::save(const QString& path, const std::vector<Clip>& clips)

@@ -34,6 +34,13 @@ public:
     // says so, the snapshot is abandoned (none).
     std::optional<Snapshot> snapshot(const QString& path, const std::vector<Clip>& clips,
                                      const std::function<bool()>& stopped = {});
+    // Takes as its own the records of the file a launch loaded (`identity`, `records`
+    // from HistoryFile::load) that are exactly what it would write for `clips`, so
+    // the first save copies them too. Nothing once a save has written; nothing when
+    // `stopped` says so (asked as in snapshot()).
+    void adopt(const QString& path, const HistoryFile::FileIdentity& identity,
+               const std::vector<ClipCoding::RecordSpan>& records, const std::vector<Clip>& clips,
+               const std::function<bool()>& stopped = {});
     // Writes the snapshot taken last, with the same contract as HistoryFile::save
     // with the clips' JSON array.
     tl::expected<void, Failure> save(const QString& path, const Snapshot& snapshot);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "Clip.h"
+#include "ClipCoding.h"
 #include "Composer.h"
+#include "HistoryFile.h"
 #include "OrderedSelection.h"
 #include "Preferences.h"
 #include "platform/Failure.h"
@@ -154,7 +156,8 @@ private:
     void remove(const QSet<QUuid>& ids);
     void rebuildIndex();
     void startLaunchLoad();
-    void mergeLaunchLoad(std::vector<Clip> decoded);
+    void mergeLaunchLoad(std::vector<Clip> decoded, std::vector<ClipCoding::RecordSpan> records,
+                         const HistoryFile::FileIdentity& identity);
     void readPasteboard(qint64 seenChangeCount, int generation, const QString& source);
     void setCopying(bool copying);
     void finishStackCopy(const std::vector<QUuid>& stackedIds, const std::vector<QUuid>& selectionIds, int generation,

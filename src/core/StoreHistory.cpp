@@ -60,11 +60,15 @@ void Store::startLaunchLoad()
         HistoryFile::LoadResult result = HistoryFile::load(path);
         if (result.status == HistoryFile::LoadStatus::Unreadable && result.movedAsidePath.isEmpty())
             m_unreadableKept.store(true);
-        onMainThread(this, [this, clips = std::move(result.clips)]() mutable { mergeLaunchLoad(std::move(clips)); });
+        onMainThread(this, [this, clips = std::move(result.clips), records = std::move(result.records),
+                            identity = result.identity]() mutable {
+            mergeLaunchLoad(std::move(clips), std::move(records), identity);
+        });
     });
 }
 
-void Store::mergeLaunchLoad(std::vector<Clip> decoded)
+void Store::mergeLaunchLoad(std::vector<Clip> decoded, std::vector<ClipCoding::RecordSpan> records,
+                            const HistoryFile::FileIdentity& identity)
 {
     stopSearch();
     m_launchMerged = true;
@@ -88,6 +92,14 @@ void Store::mergeLaunchLoad(std::vector<Clip> decoded)
     }
     setClips(std::move(merged));
     enforceLimit();
+    // The loaded records become the writer's, checked against the history as merged,
+    // before any save: the first save then copies them instead of encoding them all.
+    if (!records.empty())
+        m_io->async([this, path = m_storage, generation = readerGeneration(), records = std::move(records), identity] {
+            readHistory(generation, [&](const std::function<bool()>& changing) {
+                m_historyWriter->adopt(path, identity, records, m_clips, changing);
+            });
+        });
     if (saveAsked || capturedMeanwhile || m_clips.size() != decodedCount)
         persist();
 }

@@ -1,6 +1,7 @@
 #include "TestClips.h"
 
 #include "core/ClipCoding.h"
+#include "core/HistoryFile.h"
 #include "core/HistoryWriter.h"
 
 #include <QFile>
@@ -107,6 +108,30 @@ TEST_F(HistoryWriterTest, SnapshotCopiesOnlyClipsWithoutARecord)
     snapshot = writer.snapshot(path, clips, [] { return false; });
     ASSERT_TRUE(snapshot);
     EXPECT_EQ(snapshot->fresh, clips);
+    ASSERT_TRUE(writer.save(path, *snapshot));
+    EXPECT_EQ(contents(path), ClipCoding::encodeClips(clips));
+}
+
+// The records of a loaded file are copied by the first save only where they are
+// what the encoder writes; any other record is encoded anew.
+TEST_F(HistoryWriterTest, AdoptsOnlyLoadedRecordsItWouldWriteItself)
+{
+    std::vector<Clip> clips = TestClips::textClips(4);
+    QByteArray json = ClipCoding::encodeClips(clips);
+    const QByteArray id = clips[1].id.toByteArray(QUuid::WithoutBraces).toUpper();
+    json.replace(id, id.toLower());  // read alike, written otherwise
+    ASSERT_TRUE(HistoryFile::save(path, json));
+    const HistoryFile::LoadResult loaded = HistoryFile::load(path);
+    ASSERT_EQ(loaded.status, HistoryFile::LoadStatus::Loaded);
+    ASSERT_EQ(loaded.records.size(), clips.size());
+
+    writer.adopt(path, loaded.identity, loaded.records, loaded.clips, [] { return true; });
+    EXPECT_EQ(writer.snapshot(path, clips)->fresh, clips) << "a stopped adoption takes nothing";
+    writer.adopt(path, loaded.identity, loaded.records, loaded.clips);
+    clips.push_back(TestClips::textClip(QStringLiteral("new"), 50));
+    const std::optional<HistoryWriter::Snapshot> snapshot = writer.snapshot(path, clips);
+    ASSERT_TRUE(snapshot);
+    EXPECT_EQ(snapshot->fresh, (std::vector<Clip>{clips[1], clips.back()}));
     ASSERT_TRUE(writer.save(path, *snapshot));
     EXPECT_EQ(contents(path), ClipCoding::encodeClips(clips));
 }
