@@ -15,7 +15,6 @@ namespace {
 
 // A trim drops the oldest few records: a short look ahead finds where the old file goes on.
 constexpr size_t lookAhead = 16;
-constexpr size_t stopCheckInterval = 1024;
 
 }  // namespace
 
@@ -83,7 +82,7 @@ std::optional<HistoryWriter::Snapshot> HistoryWriter::snapshot(const QString& pa
     Snapshot snapshot;
     snapshot.ids.reserve(clips.size());
     for (size_t i = 0; i < clips.size(); ++i) {
-        if (stopped && i % stopCheckInterval == 0 && stopped())
+        if (stopped && stopped())
             return std::nullopt;
         snapshot.ids.push_back(clips[i].id);
         if (!previousSpan(clips[i].id))
@@ -117,7 +116,7 @@ void HistoryWriter::adopt(const QString& path, const HistoryFile::FileIdentity& 
     std::vector<Span> spans;
     spans.reserve(clips.size());
     for (size_t i = 0; i < clips.size(); ++i) {
-        if (stopped && i % stopCheckInterval == 0 && stopped()) {
+        if (stopped && stopped()) {  // asked per clip: a picture takes long to encode
             ::munmap(map, size_t(identity.size));
             return;
         }

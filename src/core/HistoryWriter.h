@@ -30,7 +30,7 @@ public:
     };
 
     // Reads what a save of `clips` to `path` needs, copying only the clips that have
-    // no record to copy. `stopped` is asked every thousand clips or so; once it
+    // no record to copy. `stopped` is asked before each clip; once it
     // says so, the snapshot is abandoned (none).
     std::optional<Snapshot> snapshot(const QString& path, const std::vector<Clip>& clips,
                                      const std::function<bool()>& stopped = {});

@@ -22,7 +22,7 @@ void Store::persist()
     }
     // The save reads the history on the persistence queue, while the history cannot
     // change, and copies only the clips it has not written before: the GUI thread
-    // never copies the history, and a change waits at most for a thousand clips.
+    // never copies the history, and a change waits at most for one clip.
     const quint64 ticket = ++m_latestSave;
     const quint64 generation = readerGeneration();
     m_io->async([this, path = m_storage, ticket, generation] {
