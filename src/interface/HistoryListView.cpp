@@ -111,6 +111,8 @@ void HistoryListView::fillContextMenu(QMenu& menu, const QModelIndex& index)
             if (const Clip* target = m_store ? m_store->clip(id) : nullptr)
                 emit exportRequested(Clip(*target));
         });
+        // The row's own commands, then the whole list's.
+        menu.addSeparator();
     }
     connect(PurgeAllMenu::addTo(menu, m_store), &QAction::triggered, this, &HistoryListView::purgeAllRequested);
 }

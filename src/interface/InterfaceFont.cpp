@@ -2,6 +2,7 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <algorithm>
@@ -26,7 +27,11 @@ QFont font(qreal points, QFont::Weight weight)
     QFont font(family());
     font.setPixelSize(std::max(1, int(std::lround(points))));
     font.setWeight(weight);
-    font.setHintingPreference(QFont::PreferNoHinting);
+    // At 1× Inter's 10–13 px text is soft unhinted: full hinting puts its stems on
+    // the pixel grid. At 2× the grid is fine enough, and full hinting only
+    // distorts the small sizes and their spacing.
+    const bool highDensity = qGuiApp && qGuiApp->devicePixelRatio() >= 1.5;
+    font.setHintingPreference(highDensity ? QFont::PreferNoHinting : QFont::PreferFullHinting);
     return font;
 }
 

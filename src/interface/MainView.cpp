@@ -1,6 +1,7 @@
 #include "MainView.h"
 
 #include "BrandMark.h"
+#include "FocusRing.h"
 #include "ColorHex.h"
 #include "HistoryListView.h"
 #include "HistoryModel.h"
@@ -115,7 +116,11 @@ MainView::MainView(Store* store, std::function<void()> settings, std::function<v
     , m_close(std::move(close))
     , m_minimize(std::move(minimize))
 {
-    setFixedSize(viewWidth, viewHeight);
+    // As tall as the window: shorter on a small screen, where the list gives up the difference.
+    setFixedWidth(viewWidth);
+    setMinimumHeight(viewHeight - listHeight + minimumListHeight);
+    setMaximumHeight(viewHeight);
+    resize(viewWidth, viewHeight);
     setAttribute(Qt::WA_TranslucentBackground);
     m_surface = new Surface(store, false, true, this);
     auto* outer = new QVBoxLayout(this);
@@ -130,14 +135,43 @@ MainView::MainView(Store* store, std::function<void()> settings, std::function<v
     column->addWidget(new Separator);
     column->addWidget(makeSearchRow());
     m_list = new HistoryListView(store);
-    m_list->setFixedHeight(listHeight);
+    m_list->setMinimumHeight(minimumListHeight);
+    m_list->setMaximumHeight(listHeight);
     m_list->rowDelegate()->setOnFocus([this] { endSearch(); });
     column->addWidget(m_list);
     column->addWidget(new Separator);
     column->addWidget(makeFooter());
     m_surface->setContent(body);
     m_banner = new MessageBanner(store, body, std::move(bannerScheduler));
+    setupKeyboardFocus();
     setupConnections();
+}
+
+void MainView::setupKeyboardFocus()
+{
+    // Tab goes header, search, list, footer; a click on a button leaves the
+    // keyboard where it was, as the list relies on it.
+    std::vector<QWidget*> chain;
+    for (WindowButton* button : m_header->findChildren<WindowButton*>()) {
+        FocusRing::track(button, FocusRing::round);
+        chain.push_back(button);
+    }
+    chain.push_back(m_settingsButton);
+    FocusRing::track(m_settingsButton, 6);
+    chain.push_back(m_search->lineEdit());
+    FocusRing::track(m_search->lineEdit(), 10, m_search);
+    chain.push_back(m_order);
+    FocusRing::track(m_order, 6);
+    chain.push_back(m_list);
+    FocusRing::track(m_list, 10, m_list, 4);
+    chain.push_back(m_previews);
+    FocusRing::track(m_previews, 5);
+    for (QWidget* control : chain)
+        if (control != m_list && control != m_search->lineEdit())
+            control->setFocusPolicy(Qt::TabFocus);
+    m_list->setFocusPolicy(Qt::StrongFocus);
+    for (std::size_t i = 1; i < chain.size(); ++i)
+        setTabOrder(chain[i - 1], chain[i]);
 }
 
 WindowButton* MainView::traffic(WindowButton::Role role, const QString& label, std::function<void()> action,
@@ -182,6 +216,7 @@ QWidget* MainView::makeHeader()
     settingsRow->addStretch();
     auto* settingsButton = new SymbolButton(QStringLiteral("slider.horizontal.3"), 13, QSize(26, 28),
                                             &Palette::secondaryText, settingsColumn);
+    m_settingsButton = settingsButton;
     settingsButton->setToolTip(QStringLiteral("Settings"));
     settingsButton->setAccessibleName(QStringLiteral("Settings"));
     connect(settingsButton, &QAbstractButton::clicked, this, [this] {

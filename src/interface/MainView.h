@@ -34,6 +34,8 @@ public:
     static constexpr int viewHeight = 560;
     static constexpr int headerHeight = 57;
     static constexpr int listHeight = 397;
+    // One row and the list's bottom padding: what a small screen leaves at least.
+    static constexpr int minimumListHeight = 77;
     static constexpr int footerHeight = 39;
 
     MainView(Store* store, std::function<void()> settings, std::function<void()> close, std::function<void()> minimize,
@@ -74,6 +76,7 @@ private:
     QWidget* makeHeader();
     QWidget* makeSearchRow();
     QWidget* makeFooter();
+    void setupKeyboardFocus();
     void setupConnections();
     void showPrefs();
     void showClips();
@@ -85,6 +88,7 @@ private:
     std::function<void()> m_minimize;
     Surface* m_surface = nullptr;
     QWidget* m_header = nullptr;
+    SymbolButton* m_settingsButton = nullptr;
     SearchField* m_search = nullptr;
     SortGlyph* m_order = nullptr;
     HistoryListView* m_list = nullptr;

@@ -5,8 +5,12 @@
 #include "PopupTheme.h"
 #include "SoftShadow.h"
 #include "Surface.h"
+#include "platform/WindowSystem.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QScreen>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -20,7 +24,9 @@
 namespace tz {
 namespace {
 
-constexpr int cardWidth = 260;
+constexpr int narrowCard = 260;
+constexpr int wideCard = 320;
+constexpr qsizetype longText = 160;
 constexpr qreal cardRadiusCap = 16;
 // Room around a button's body for its focus ring.
 constexpr int ringMargin = 3;
@@ -102,10 +108,14 @@ private:
 class SheetCard : public QWidget {
 public:
     using QWidget::QWidget;
+    // In a window of its own the window's card is drawn already.
+    bool bare = false;
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
+        if (bare)
+            return;
         const Palette palette = Surface::paletteFor(this);
         const qreal radius = cardRadius(palette);
         QPainter painter(this);
@@ -169,6 +179,8 @@ Sheet::Sheet(const QString& message, const QString& informative, QWidget* parent
     connect(escape, &QShortcut::activated, this, [this] {
         if (QPushButton* button = escapeButton())
             button->animateClick();
+        else if (m_bare)
+            dismiss();
     });
     auto* enter = new QShortcut(QKeySequence(Qt::Key_Enter), this);
     enter->setContext(Qt::WindowShortcut);
@@ -299,13 +311,19 @@ void Sheet::restyle()
     update();
 }
 
+int Sheet::cardWidth() const { return m_informative->text().size() > longText ? wideCard : narrowCard; }
+
 void Sheet::placeCard()
 {
+    if (m_bare) {
+        m_card->setGeometry(rect());
+        return;
+    }
     QLayout* layout = m_card->layout();
     layout->activate();
-    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(cardWidth)
+    const int width = std::min(cardWidth(), std::max(0, this->width() - 32));
+    const int height = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width)
                                                    : layout->totalSizeHint().height();
-    const int width = std::min(cardWidth, std::max(0, this->width() - 32));
     m_card->setGeometry((this->width() - width) / 2, std::max(0, (this->height() - height) / 2), width, height);
 }
 
@@ -322,6 +340,51 @@ bool Sheet::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+int Sheet::run(std::unique_ptr<Sheet> sheet, Store* store)
+{
+    QWidget window(nullptr, Qt::Dialog | Qt::FramelessWindowHint);
+    window.setWindowModality(Qt::ApplicationModal);
+    window.setWindowTitle(sheet->message());
+    window.setAttribute(Qt::WA_TranslucentBackground, WindowSystem::hasCompositor());
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* surface = new Surface(store, false, true, &window);
+    layout->addWidget(surface);
+    Sheet* alert = sheet.release();
+    alert->m_bare = true;
+    static_cast<SheetCard*>(alert->m_card)->bare = true;
+    QLayout* cardLayout = alert->m_card->layout();
+    cardLayout->activate();
+    const int width = alert->cardWidth();
+    window.setFixedSize(width, cardLayout->hasHeightForWidth() ? cardLayout->totalHeightForWidth(width)
+                                                               : cardLayout->totalSizeHint().height());
+    const auto cutToCard = [&] {
+        if (WindowSystem::hasCompositor())
+            window.clearMask();
+        else
+            window.setMask(QRegion(surface->shape().toFillPolygon().toPolygon()));
+    };
+    connect(surface, &Surface::shapeChanged, &window, cutToCard);
+    int answer = -1;
+    QEventLoop loop;
+    connect(alert, &Sheet::finished, &loop, [&](QPushButton* clicked) {
+        answer = int(alert->buttons().indexOf(clicked));
+        loop.quit();
+    });
+    layout->activate();
+    alert->present(surface);
+    cutToCard();
+    const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        window.move(screen->availableGeometry().center() - QPoint(window.width() / 2, window.height() / 2));
+    window.show();
+    window.activateWindow();
+    loop.exec();
+    return answer;
+}
+
 bool Sheet::focusNextPrevChild(bool next)
 {
     // Tab goes round the sheet's own buttons, never into the dimmed content.
@@ -336,6 +399,8 @@ bool Sheet::focusNextPrevChild(bool next)
 
 void Sheet::paintEvent(QPaintEvent*)
 {
+    if (m_bare)
+        return;
     const Palette palette = Surface::paletteFor(this);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class QAbstractButton;
@@ -11,6 +12,8 @@ class QLabel;
 class QPushButton;
 
 namespace tz {
+
+class Store;
 
 // A confirmation drawn inside a window's card rather than as a window of its
 // own: the card's content dims and takes no input while it is up, and the
@@ -48,6 +51,12 @@ public:
     // The sheet up in `window`, if any.
     static Sheet* attached(const QWidget* window);
 
+    // For an alert that belongs to no window: runs `sheet` as a small modal
+    // window of its own, in the theme of `store`'s preferences, centred on the
+    // screen under the pointer, until it is answered. The index of the button
+    // chosen, or -1 when it was closed otherwise (Escape).
+    static int run(std::unique_ptr<Sheet> sheet, Store* store);
+
 signals:
     // Once per presentation, after the sheet is gone: the button chosen, or
     // none when it was dismissed.
@@ -63,6 +72,7 @@ private:
     void finish(QPushButton* clicked);
     void restyle();
     void placeCard();
+    int cardWidth() const;
 
     QWidget* m_card;
     QLabel* m_message;
@@ -71,6 +81,8 @@ private:
     std::vector<std::pair<QPushButton*, Role>> m_buttons;
     QPushButton* m_default = nullptr;
     bool m_presented = false;
+    // Alone in a window of its own: no dimming, the window's card is the alert's.
+    bool m_bare = false;
     QPointer<QWidget> m_previousFocus;
     std::vector<QPointer<QWidget>> m_disabled;
 };

@@ -30,6 +30,8 @@ struct PlatformBackends {
     // clipboard; empty when it cannot be told or the owner is ourselves.
     std::function<QString()> clipboardOwnerClass;
     std::function<bool()> hasCompositor;
+    // Calls `changed` on the main thread each time a compositing manager starts or stops.
+    std::function<void(std::function<void()> changed)> watchCompositor;
     std::function<void(QWindow* window, QWindow* sibling)> placeBelow;
     std::function<bool()> canSetWindowOpacity;
     std::function<bool()> canBypassWindowManager;

@@ -17,6 +17,7 @@ void installWhenOnX11()
     backends.displayIdentity = randrDisplayIdentity;
     backends.activeWindowClass = FrontmostApplicationX11::activeWindowClass;
     backends.hasCompositor = WindowSystemX11::hasCompositor;
+    backends.watchCompositor = WindowSystemX11::watchCompositor;
     backends.placeBelow = WindowSystemX11::placeBelow;
     backends.canSetWindowOpacity = WindowSystemX11::canSetWindowOpacity;
     backends.canBypassWindowManager = WindowSystemX11::canBypassWindowManager;

@@ -38,6 +38,7 @@ namespace WindowSystemX11 {
 // Answers for a display without a connection are those of a composing platform
 // without stacking, as WindowSystem documents.
 bool hasCompositor();
+void watchCompositor(std::function<void()> changed);
 void placeBelow(QWindow* window, QWindow* sibling);
 bool canSetWindowOpacity();
 bool canBypassWindowManager();

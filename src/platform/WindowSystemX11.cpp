@@ -2,13 +2,17 @@
 
 #include "Xcb.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QWindow>
 
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -44,6 +48,46 @@ std::vector<xcb_atom_t> netWmState(xcb_connection_t* c, xcb_window_t window, xcb
     return std::vector<xcb_atom_t>(atoms, atoms + xcb_get_property_value_length(property.get()) / 4);
 }
 
+// A compositing manager owns this selection for the screen it composes; our
+// windows live on the default screen 0.
+xcb_atom_t compositorSelection(xcb_connection_t* c) { return atom(c, "_NET_WM_CM_S0"); }
+
+// Hears the owner of the compositor's selection change on Qt's own connection.
+class CompositorFilter : public QAbstractNativeEventFilter {
+public:
+    CompositorFilter() { QCoreApplication::instance()->installNativeEventFilter(this); }
+
+    void watch(uint8_t eventType, xcb_atom_t selection, std::function<void()> changed)
+    {
+        m_eventType = eventType;
+        m_selection = selection;
+        m_changed.push_back(std::move(changed));
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* notify = static_cast<const xcb_xfixes_selection_notify_event_t*>(message);
+        if ((notify->response_type & 0x7f) != m_eventType || notify->selection != m_selection)
+            return false;
+        // Handled after the event: the listeners may ask the server again.
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [this] {
+                for (const auto& changed : m_changed)
+                    changed();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    uint8_t m_eventType = 0;
+    xcb_atom_t m_selection = XCB_ATOM_NONE;
+    std::vector<std::function<void()>> m_changed;
+};
+
 }  // namespace
 
 bool hasCompositor()
@@ -51,14 +95,30 @@ bool hasCompositor()
     xcb_connection_t* c = connection();
     if (!c)
         return true;
-    // A compositing manager owns this selection for the screen it composes; our
-    // windows live on the default screen 0.
-    static constexpr char name[] = "_NET_WM_CM_S0";
-    auto atom = reply(xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr));
-    if (!atom || atom->atom == XCB_ATOM_NONE)
+    const xcb_atom_t selection = compositorSelection(c);
+    if (selection == XCB_ATOM_NONE)
         return false;
-    auto owner = reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr));
+    auto owner = reply(xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
     return owner && owner->owner != XCB_NONE;
+}
+
+void watchCompositor(std::function<void()> changed)
+{
+    xcb_connection_t* c = connection();
+    const xcb_atom_t selection = c ? compositorSelection(c) : xcb_atom_t(XCB_ATOM_NONE);
+    const xcb_query_extension_reply_t* extension = c ? xcb_get_extension_data(c, &xcb_xfixes_id) : nullptr;
+    if (selection == XCB_ATOM_NONE || !extension || !extension->present)
+        return;
+    // Qt has negotiated XFixes on its connection already (for the clipboard); asking again is harmless.
+    std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 1, 0), nullptr));
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_xfixes_select_selection_input(c, root, selection,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                          | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_flush(c);
+    static auto* filter = new CompositorFilter;
+    filter->watch(uint8_t(extension->first_event + XCB_XFIXES_SELECTION_NOTIFY), selection, std::move(changed));
 }
 
 void placeBelow(QWindow* window, QWindow* sibling)

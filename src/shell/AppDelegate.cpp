@@ -7,9 +7,12 @@
 #include "StatusItem.h"
 #include "core/Store.h"
 #include "interface/MainView.h"
+#include "interface/PopupStyle.h"
 #include "interface/PreviewView.h"
 #include "interface/Sheet.h"
 #include "interface/StackView.h"
+#include "interface/Surface.h"
+#include "interface/SystemAppearance.h"
 #include "platform/Application.h"
 #include "platform/Defaults.h"
 #include "platform/DisplayIdentity.h"
@@ -55,6 +58,7 @@ AppDelegate::~AppDelegate() = default;
 void AppDelegate::applicationDidFinishLaunching()
 {
     Application::setActivationPolicy(ActivationPolicy::Accessory);
+    installPopupStyle();
     buildMenu();
     createWindows();
     connectCallbacks();
@@ -68,6 +72,19 @@ void AppDelegate::applicationDidFinishLaunching()
     // The shortcut registered when the delegate was made; a refusal shows now.
     if (!m_shortcut->feedback().isEmpty())
         m_store->setMessage(m_shortcut->feedback());
+}
+
+void AppDelegate::installPopupStyle()
+{
+    // Popups that open from no window (the tray menu) follow the preferences too.
+    PopupStyle::install([store = QPointer<Store>(m_store.get())] {
+        Palette palette;
+        if (store)
+            palette.theme = store->prefs().theme;
+        palette.dark = Surface::requestedDark(store ? store->prefs().appearance : QString())
+                           .value_or(SystemAppearance::instance().isDark());
+        return palette;
+    });
 }
 
 void AppDelegate::observeScreens()
@@ -287,9 +304,21 @@ void AppDelegate::restorePosition(bool force)
             preferred = screen.id;
     const std::optional<ScreenRect> previous =
         m_installedConfiguration ? std::optional(m_main->frame()) : std::nullopt;
-    const auto frame = m_placement.resolve(QSizeF(m_main->size()), screens, preferred, previous);
+    QSizeF size(ClipWindow::mainSize);
+    auto frame = m_placement.resolve(size, screens, preferred, previous);
     if (!frame)
         return;
+    // A screen shorter than the window: the window takes the visible height (its
+    // list gives up the rest) and is placed again at that size by the same rules.
+    const std::optional<DisplayConfiguration> screen = WindowPlacement::bestScreen(*frame, screens);
+    const int height = m_main->fittedHeight(screen ? screen->visibleFrame.height : size.height());
+    if (height != int(size.height())) {
+        size.setHeight(height);
+        frame = m_placement.resolve(size, screens, preferred, previous);
+        if (!frame)
+            return;
+    }
+    m_main->setHeight(height);
     m_moving = true;
     m_main->setFrame(*frame);
     m_installedConfiguration = key;

@@ -116,6 +116,7 @@ protected:
 
 private:
     void buildMenu();
+    void installPopupStyle();
     void createWindows();
     void connectCallbacks();
     void observeScreens();

@@ -8,7 +8,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QMessageBox>
 #include <QPushButton>
 
 namespace tz {
@@ -76,11 +75,10 @@ void AppDelegate::quit()
 
 void AppDelegate::help()
 {
-    QMessageBox box(m_main.get());
-    box.setText(QStringLiteral("How to use Tezmorin"));
-    box.setInformativeText(helpText);
-    box.addButton(QStringLiteral("Done"), QMessageBox::AcceptRole);
-    box.exec();
+    // Asked from the tray as well, so it belongs to no window: an alert window of its own.
+    auto alert = std::make_unique<Sheet>(QStringLiteral("How to use Tezmorin"), helpText);
+    alert->setDefaultButton(alert->addButton(QStringLiteral("Done"), Sheet::Role::normal));
+    Sheet::run(std::move(alert), m_store.get());
 }
 
 void AppDelegate::confirmPurgeAll()

@@ -1,12 +1,15 @@
 #include "ClipWindow.h"
 
 #include "interface/Surface.h"
+#include "platform/CompositorWatcher.h"
 #include "platform/WindowSystem.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace tz {
 namespace {
@@ -43,6 +46,16 @@ ClipWindow::ClipWindow(Kind kind) : QWidget(nullptr, flagsFor(kind)), m_kind(kin
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    connect(&CompositorWatcher::instance(), &CompositorWatcher::changed, this, &ClipWindow::updateMask);
+}
+
+int ClipWindow::fittedHeight(double available) const
+{
+    const int full = m_kind == Kind::Main ? mainSize.height() : shelfSize.height();
+    if (m_kind != Kind::Main || available >= full)
+        return full;
+    const int least = m_content ? std::max(m_content->minimumHeight(), m_content->minimumSizeHint().height()) : full;
+    return std::clamp(int(available), std::min(least, full), full);
 }
 
 int ClipWindow::level() const
@@ -81,9 +94,12 @@ void ClipWindow::setContent(QWidget* content)
 void ClipWindow::updateMask()
 {
     // With a compositor the card's corners are translucent; without one the
-    // window is cut to the card, so a shelf's side against the main window stays square.
+    // window is cut to the card, so a shelf's side against the main window stays
+    // square. A window made before a compositor started stays opaque until it is
+    // made anew, so it keeps its cut meanwhile.
     const Surface* surface = m_content ? m_content->findChild<Surface*>() : nullptr;
-    if (WindowSystem::hasCompositor() || !surface || surface->size().isEmpty()) {
+    const bool translucent = testAttribute(Qt::WA_TranslucentBackground) && WindowSystem::hasCompositor();
+    if (translucent || !surface || surface->size().isEmpty()) {
         clearMask();
         return;
     }
@@ -106,8 +122,22 @@ void ClipWindow::setAppearance(Appearance appearance)
     emit appearanceChanged();
 }
 
+void ClipWindow::followCompositor()
+{
+    // Translucency is chosen when the native window is made: a hidden window is
+    // made anew when a compositor started or stopped since.
+    const bool composited = WindowSystem::hasCompositor();
+    if (isVisible() || testAttribute(Qt::WA_TranslucentBackground) == composited)
+        return;
+    if (testAttribute(Qt::WA_WState_Created))
+        destroy();
+    setAttribute(Qt::WA_TranslucentBackground, composited);
+    updateMask();
+}
+
 void ClipWindow::orderFront()
 {
+    followCompositor();
     // A frameless window moved while hidden can be mapped at the origin by the
     // window manager; moving it again after mapping puts it where it belongs.
     const QPoint position = pos();

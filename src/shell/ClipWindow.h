@@ -53,6 +53,11 @@ public:
     double alpha() const { return m_alpha; }
     void setAlpha(double alpha);
 
+    // The main window's height for a visible frame `available` high: its full
+    // height, or less on a shorter screen, but never below what its content needs.
+    int fittedHeight(double available) const;
+    void setHeight(int height) { setFixedHeight(height); }
+
     // Hosts `content` (the window takes it) in place of the previous content.
     void setContent(QWidget* content);
     QWidget* content() const { return m_content; }
@@ -84,6 +89,7 @@ private:
     explicit ClipWindow(Kind kind);
     bool startsDrag(const QPointF& point) const;
     void updateMask();
+    void followCompositor();
 
     Kind m_kind;
     bool m_movable = true;

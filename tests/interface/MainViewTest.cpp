@@ -1,5 +1,6 @@
 #include "InterfaceFixture.h"
 #include "QtPrinters.h"
+#include "interface/FocusRing.h"
 #include "interface/HistoryListView.h"
 #include "interface/HistoryModel.h"
 #include "interface/HistoryRowDelegate.h"
@@ -8,10 +9,12 @@
 #include "interface/PurgeAllMenu.h"
 #include "interface/SearchField.h"
 #include "interface/SortGlyph.h"
+#include "interface/Surface.h"
 #include "interface/SymbolButton.h"
 #include "interface/WindowButton.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
@@ -242,6 +245,59 @@ TEST_F(MainViewTest, CtrlFFocusesTheSearchAndARowClickEndsIt)
     EXPECT_EQ(m_store->focus(), list->historyModel()->idAt(0));
     m_store->setQuery(QString());
     EXPECT_TRUE(m_view->searchField()->lineEdit()->text().isEmpty()) << "the field follows the store";
+}
+
+TEST_F(MainViewTest, TabGoesHeaderSearchListFooterWithAnAccentRing)
+{
+    addClips(2);
+    build();
+    m_view->show();
+    m_view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_view.get()));
+    auto* surface = m_view->findChild<Surface*>();
+    ASSERT_TRUE(surface);
+    EXPECT_TRUE(m_view->list()->hasFocus());
+    EXPECT_EQ(FocusRing::shownIn(surface), nullptr) << "no ring when the window opens";
+
+    QWidget* const search = m_view->searchField()->lineEdit();
+    // Each stop and what its ring goes around; the search field's ring surrounds its capsule.
+    const std::vector<std::pair<QWidget*, QWidget*>> stops = {
+        {windowButton(QStringLiteral("Close window")), nullptr},
+        {windowButton(QStringLiteral("Minimize window")), nullptr},
+        {windowButton(QStringLiteral("Keep window centered")), nullptr},
+        {symbolButton(QStringLiteral("Settings")), nullptr},
+        {search, m_view->searchField()},
+        {m_view->orderButton(), nullptr},
+        {m_view->list(), nullptr},
+        {m_view->previewsButton(), nullptr},
+    };
+    // From the list, Tab goes on to the footer, then round to the header.
+    for (std::size_t step = 0; step < stops.size(); ++step) {
+        const auto& [control, outline] = stops[(step + 7) % stops.size()];
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), control) << "step " << step;
+        EXPECT_EQ(FocusRing::shownIn(surface), outline ? outline : control) << "step " << step;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(QApplication::focusWidget(), m_view->orderButton());
+
+    // The ring is drawn in the accent just outside the control.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    QWidget* settings = symbolButton(QStringLiteral("Settings"));
+    ASSERT_EQ(QApplication::focusWidget(), settings);
+    const QImage image = m_view->grab().toImage();
+    const QPoint edge = settings->mapTo(m_view.get(), QPoint(-2, settings->height() / 2)) * image.devicePixelRatio();
+    const QColor ring = image.pixelColor(edge);
+    const QColor accent = surface->themePalette().accent();
+    EXPECT_LT(std::abs(ring.hue() - accent.hue()), 12) << ring.name().toStdString() << " vs " << accent.name().toStdString();
+    EXPECT_GT(ring.saturation(), 60);
+
+    // A click does not move the keyboard off the list, and shows no ring.
+    m_view->list()->setFocus(Qt::MouseFocusReason);
+    QTest::mouseClick(settings, Qt::LeftButton);
+    EXPECT_TRUE(m_view->list()->hasFocus());
+    EXPECT_EQ(FocusRing::shownIn(surface), nullptr);
 }
 
 TEST_F(MainViewTest, BannerShowsEachNewTextForItsOwnFiveSeconds)

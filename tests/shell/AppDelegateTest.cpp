@@ -26,7 +26,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -315,14 +314,18 @@ TEST_F(AppDelegateTest, MenuCommandsAreKeysOfTheMainWindow)
     EXPECT_EQ(keys, (QStringList{"Settings… Ctrl+,", "Hide Tezmorin Ctrl+H", "Quit Tezmorin Ctrl+Q", "How to use F1"}));
     ASSERT_TRUE(help);
     QString shown;
+    bool ownWindow = false;
     QTimer::singleShot(0, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown = box->text();
-            box->accept();
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* alert = modal ? modal->findChild<Sheet*>() : nullptr) {
+            shown = alert->message();
+            ownWindow = modal != &main() && alert->isVisible();
+            alert->buttons().value(0)->click();
         }
     });
     help->trigger();
     EXPECT_EQ(shown, QStringLiteral("How to use Tezmorin"));
+    EXPECT_TRUE(ownWindow) << "the help alert is a themed window of its own";
 }
 
 TEST(StatusIconTest, ChoosesTheSymbolForTheIconPreference)

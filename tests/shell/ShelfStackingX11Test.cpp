@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWindow>
 #include <QTemporaryDir>
@@ -200,6 +202,54 @@ TEST(WindowShapeX11, CornersOutsideTheCardShowTheDesktop)
     })) << "a corner pixel shows " << std::hex << screenPixel(c, frame.x() + 1, frame.y() + 1);
     // The card itself is drawn: the middle of its header is not the desktop.
     EXPECT_NE(screenPixel(c, frame.center().x(), frame.y() + 20), desktop);
+}
+
+// A compositing manager starting or stopping while we run: the window keeps its
+// cut until it can be made translucent, and gets it back as soon as the compositor goes.
+TEST(WindowShapeX11, CutComesAndGoesWithTheCompositorsSelection)
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        GTEST_SKIP() << "needs an X display";
+    if (WindowSystem::hasCompositor())
+        GTEST_SKIP() << "a compositor runs already";
+    LaunchedDelegate launched("Compositor.");
+    AppDelegate& delegate = *launched;
+    ClipWindow& main = *delegate.mainWindow();
+    ASSERT_TRUE(waitUntil([&] { return main.isVisible() && main.windowHandle()->isExposed(); }));
+    EXPECT_FALSE(main.mask().isEmpty()) << "cut to the card without a compositor";
+
+    // Another client takes the selection, as a compositing manager does at start.
+    xcb_connection_t* manager = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(manager));
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(manager)).data;
+    const xcb_window_t owner = xcb_generate_id(manager);
+    xcb_create_window(manager, XCB_COPY_FROM_PARENT, owner, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    static constexpr char selection[] = "_NET_WM_CM_S0";
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        manager, xcb_intern_atom(manager, 0, sizeof selection - 1, selection), nullptr);
+    ASSERT_TRUE(atom);
+    xcb_set_selection_owner(manager, owner, atom->atom, XCB_CURRENT_TIME);
+    std::free(atom);
+    xcb_flush(manager);
+    ASSERT_TRUE(waitUntil([] { return WindowSystem::hasCompositor(); }));
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(main.mask().isEmpty()) << "an opaque window keeps its cut";
+
+    // Shown anew, the window is made translucent and needs no cut.
+    delegate.hide();
+    delegate.show();
+    ASSERT_TRUE(waitUntil([&] { return main.isVisible() && main.windowHandle()->isExposed(); }));
+    EXPECT_TRUE(main.testAttribute(Qt::WA_TranslucentBackground));
+    EXPECT_TRUE(main.mask().isEmpty());
+
+    // The compositor goes while the window is up: the cut comes back at once.
+    xcb_disconnect(manager);
+    EXPECT_TRUE(waitUntil([&] { return !main.mask().isEmpty(); })) << "the selection's owner left";
 }
 
 }  // namespace
