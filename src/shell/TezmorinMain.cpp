@@ -97,6 +97,7 @@ int main(int argc, char** argv, const Modes& modes)
 
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tezmorin"));
+    QApplication::setApplicationVersion(QStringLiteral(TEZMORIN_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
     QImageReader::setAllocationLimit(imageAllocationLimitMiB);
     PlatformX11::installWhenOnX11();
