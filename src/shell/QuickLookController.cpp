@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTextEdit>
-#include <QThread>
 #include <QToolButton>
 #include <QWindow>
 
@@ -105,11 +104,7 @@ public:
     }
     ~DocumentHandoff()
     {
-        // On its own thread it goes at once: the last owner can be a queued call that the
-        // application deletes while it holds its event lock, where a posted delete would deadlock.
-        if (m_document && m_document->thread() == QThread::currentThread())
-            delete m_document;
-        else if (m_document)
+        if (m_document)
             m_document->deleteLater();
     }
     std::unique_ptr<QTextDocument> take() { return std::unique_ptr<QTextDocument>(std::exchange(m_document, nullptr)); }
@@ -266,7 +261,9 @@ void QuickLookController::show(const Clip& clip, const std::optional<Payload>& p
     installDismissalMonitors();
 
     QPointer<QuickLookController> self(this);
-    m_loader->async([self, request, generation, clip, payload, actualSize, palette = m_panel->palette(), load = m_load] {
+    QObject* context = this;
+    m_loader->async([self, context, request, generation, clip, payload, actualSize, palette = m_panel->palette(),
+                     load = m_load] {
         if (request->isCancelled())
             return;
         auto loaded = std::make_shared<const LoadedQuickLook>(load(clip, payload));
@@ -279,8 +276,10 @@ void QuickLookController::show(const Clip& clip, const std::optional<Payload>& p
             if (request->isCancelled())
                 return;
         }
+        // Queued on the controller, so that its end drops a result still waiting (and the
+        // document in it) while the application runs; the queue is joined before that.
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
+            context,
             [self, generation, loaded, document, actualSize] {
                 // Overtaken by a newer show or a dismissal: dropped without a word.
                 if (self && self->m_generation == generation && self->isShown())

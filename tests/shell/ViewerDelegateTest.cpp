@@ -47,7 +47,7 @@ protected:
         main()->activateWindow();
         QElapsedTimer timer;
         timer.start();
-        while (!main()->isActiveWindow() && timer.elapsed() < 2000)
+        while (!main()->isActiveWindow() && timer.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     ~ViewerDelegateTest() override

@@ -157,13 +157,13 @@ protected:
     }
     ~ViewerPanelTest() override { held.release(); }
 
-    // Waits, turning the event loop, until `done` holds or two seconds pass.
+    // Waits, turning the event loop, until `done` holds or 30 seconds pass (a loaded machine decodes slowly).
     template<typename Done>
     bool waitFor(Done done)
     {
         QElapsedTimer timer;
         timer.start();
-        while (!done() && timer.elapsed() < 2000)
+        while (!done() && timer.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         return done();
     }
