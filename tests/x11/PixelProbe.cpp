@@ -77,9 +77,9 @@ int main(int argc, char** argv)
         return 0;
     }
     Pixel wanted{};
-    if ((argc == 8 || argc == 9) && std::strcmp(argv[1], "find") == 0 && parseColour(argv[6], wanted)) {
+    if ((argc == 7 || argc == 8) && std::strcmp(argv[1], "find") == 0 && parseColour(argv[6], wanted)) {
         const int x = std::atoi(argv[2]), y = std::atoi(argv[3]), w = std::atoi(argv[4]), h = std::atoi(argv[5]);
-        const int tolerance = argc == 9 ? std::atoi(argv[8]) : 0;
+        const int tolerance = argc == 8 ? std::atoi(argv[7]) : 0;
         const std::vector<Pixel> pixels = readRoot(x, y, w, h);
         if (pixels.empty())
             return 2;

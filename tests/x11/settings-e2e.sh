@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The settings window on a real X server with a window manager and a tray host:
 # it opens from the tray menu and with Ctrl+, in the main window, as one window
-# centred on the screen, and its close button closes it; a limit of "abc" is
+# centred on the screen, and its close button closes it; choosing the ink theme
+# recolours the main window at once; a limit of "abc" is
 # refused (the main window's banner shows, nothing changes), "3" keeps the newest
 # three clips and the history file follows; with "Capture clipboard" off a copy
 # is not recorded, and back on it is.
@@ -31,6 +32,9 @@ limit_field() { click_settings 628 264; xdotool key ctrl+a; }
 # The bottom of the main window, where its message banner shows.
 banner_area() { "$probe" hash $((mx)) $((my + 440)) 476 120; }
 banner_changed() { [ "$(banner_area)" != "$1" ]; }
+# The main window's header, beside its window buttons.
+main_colour() { "$probe" at $((mx + 120)) $((my + 30)); }
+main_colour_is() { [ "$(main_colour)" = "$1" ]; }
 
 openbox >/dev/null 2>&1 & pids+=($!)
 trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 \
@@ -67,6 +71,17 @@ wait_for "the settings window did not move aside" at "$settings" $sx $sy
 wait_for "the main window did not move aside" at "$main" $mx $my
 sleep 0.3
 
+# The ink theme's well shows its colour, b5a18c, on the Appearance page.
+tab 1
+orchid=$(main_colour)
+read -r ix iy < <("$probe" find $((sx + 171)) $sy 539 570 b5a18c 3) || fail "the ink theme's well was not found"
+xdotool mousemove "$ix" "$iy" click 1
+wait_for "choosing the ink theme did not store it" grep -Eq 'theme\\?":\\?"ink' "$conf"
+wait_for "choosing the ink theme did not recolour the main window (still $orchid)" eval '! main_colour_is "$orchid"'
+# The ink theme's light panel is fcf9f4.
+"$probe" find $((mx + 120)) $((my + 30)) 1 1 fcf9f4 3 >/dev/null ||
+  fail "the main window shows $(main_colour) with the ink theme, not its panel colour fcf9f4"
+
 tab 0
 before=$(banner_area)
 limit_field
@@ -83,8 +98,8 @@ wait_for "a limit of 3 did not trim the history file to three clips" has_records
 [ "$(texts)" = "clip 3 | clip 4 | clip 5" ] || fail "the history did not keep the newest three clips: $(texts)"
 grep -qx 'historyLimit=3' "$conf" || fail "the limit of 3 was not stored: $(grep historyLimit "$conf")"
 
-# "Capture clipboard" is the one switch of the page that is on, in the accent colour, in the right column above the limit.
-read -r cx cy < <("$probe" find $((sx + 560)) $((sy + 150)) 150 110 "${ACCENT:-8260d8}" 8) ||
+# "Capture clipboard" is the one switch of the page that is on, in the ink accent, in the right column above the limit.
+read -r cx cy < <("$probe" find $((sx + 560)) $((sy + 150)) 150 110 b78959 8) ||
   fail "the \"Capture clipboard\" switch was not found"
 xdotool mousemove "$cx" "$cy" click 1
 wait_for "switching capture off did not store it" grep -Eq 'paused\\?":true' "$conf"
