@@ -52,6 +52,9 @@ void firstOpen(benchmark::State& state)
         benchmark::DoNotOptimize(image.bits());
     }
 }
+// The very first window of the process also pays for loading the fonts and
+// the first palette; it runs first, once.
+BENCHMARK(firstOpen)->Name("firstOpen/cold")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(firstOpen)->Unit(benchmark::kMillisecond);
 
 // Each iteration moves to the next tab, round the four.
