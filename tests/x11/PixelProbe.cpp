@@ -4,6 +4,10 @@
 //       that colour in the rectangle, row by row (exit 1 when there is none)
 //   tz_pixel_probe hash <x> <y> <w> <h>                       prints a checksum of the rectangle's
 //       pixels, to tell whether anything in it changed
+//   tz_pixel_probe dump <x> <y> <w> <h>                       prints the rectangle's pixels as rrggbb,
+//       one per line, row by row
+//   tz_pixel_probe root <rrggbb>                              paints the desktop (the root window) in
+//       that colour
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -53,10 +57,39 @@ bool parseColour(const char* text, Pixel& colour)
     return true;
 }
 
+// The server resets the root when its last client leaves: call it while another client (the window
+// manager) is connected.
+int paintRoot(const Pixel& colour)
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return 2;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const uint32_t pixel = uint32_t(colour.r) << 16 | uint32_t(colour.g) << 8 | uint32_t(colour.b);
+    xcb_change_window_attributes(c, root, XCB_CW_BACK_PIXEL, &pixel);
+    xcb_clear_area(c, 0, root, 0, 0, 0, 0);
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    xcb_disconnect(c);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 6 && std::strcmp(argv[1], "dump") == 0) {
+        const std::vector<Pixel> pixels = readRoot(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]));
+        if (pixels.empty())
+            return 2;
+        for (const Pixel& p : pixels)
+            std::printf("%02x%02x%02x\n", p.r, p.g, p.b);
+        return 0;
+    }
+    Pixel root{};
+    if (argc == 3 && std::strcmp(argv[1], "root") == 0 && parseColour(argv[2], root))
+        return paintRoot(root);
     if (argc == 4 && std::strcmp(argv[1], "at") == 0) {
         const std::vector<Pixel> pixels = readRoot(std::atoi(argv[2]), std::atoi(argv[3]), 1, 1);
         if (pixels.empty())
@@ -92,7 +125,8 @@ int main(int argc, char** argv)
         }
         return 1;
     }
-    std::fputs("usage: tz_pixel_probe at <x> <y> | find <x> <y> <w> <h> <rrggbb> [<tolerance>] | hash <x> <y> <w> <h>\n",
+    std::fputs("usage: tz_pixel_probe at <x> <y> | find <x> <y> <w> <h> <rrggbb> [<tolerance>] | hash <x> <y> <w> <h>"
+               " | dump <x> <y> <w> <h> | root <rrggbb>\n",
                stderr);
     return 2;
 }

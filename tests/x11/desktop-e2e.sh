@@ -4,7 +4,7 @@
 # window's corners outside its card; the tray icon reads on a dark and on a
 # light panel (contrast at least 3:1); a clip copied with xclip while the
 # window is open is named after xclip.
-#   desktop-e2e.sh <tezmorin> <tz_desktop_probe>      (run under xvfb-run -a)
+#   desktop-e2e.sh <tezmorin> <tz_pixel_probe>      (run under xvfb-run -a)
 set -u
 binary=$1 probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
@@ -12,13 +12,13 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 window_of_size() { local w; w=$(windows_of_size "$1" | head -1); [ -n "$w" ] && echo "$w"; }
 geometry() { xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGHT)='; }
-pixel() { "$probe" pixels "$1" "$2" 1 1; }
+pixel() { "$probe" at "$1" "$2"; }
 
 desktop=3060a0
 openbox >/dev/null 2>&1 & pids+=($!)
 sleep 0.5
 # After the window manager: the server resets the root when its last client leaves.
-"$probe" root-color $desktop || fail "the desktop colour could not be set"
+"$probe" root $desktop || fail "the desktop colour could not be set"
 
 run_on_panel() {  # run_on_panel <panel colour RRGGBB>
   local panel=$1
@@ -65,7 +65,7 @@ check_icon() {  # check_icon <panel colour>
   eval "$(geometry "$icon")"
   local beside
   beside=$(pixel $((X - 3)) $((Y + HEIGHT / 2)))
-  "$probe" pixels "$X" "$Y" "$WIDTH" "$HEIGHT" | python3 -c '
+  "$probe" dump "$X" "$Y" "$WIDTH" "$HEIGHT" | python3 -c '
 import sys
 def luminance(hex):
     def channel(c):
