@@ -3,6 +3,7 @@
 #include "ActionRole.h"
 #include "HistoryModel.h"
 #include "HistoryRowDelegate.h"
+#include "ListSetup.h"
 #include "OverlayScrollBar.h"
 #include "PurgeAllMenu.h"
 #include "Surface.h"
@@ -23,16 +24,7 @@ HistoryListView::HistoryListView(Store* store, QWidget* parent)
 {
     setModel(m_model);
     setItemDelegate(m_delegate);
-    setUniformItemSizes(true);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalScrollBar()->setSingleStep(24);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
+    setUpDelegateDrawnList(*this);
     viewport()->setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);

@@ -121,11 +121,7 @@ MainView::MainView(Store* store, std::function<void()> settings, std::function<v
     setMinimumHeight(viewHeight - listHeight + minimumListHeight);
     setMaximumHeight(viewHeight);
     resize(viewWidth, viewHeight);
-    setAttribute(Qt::WA_TranslucentBackground);
-    m_surface = new Surface(store, false, true, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_surface);
+    m_surface = Surface::fill(this, store, false, true);
 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);

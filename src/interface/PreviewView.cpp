@@ -67,10 +67,7 @@ PreviewView::PreviewView(Store* store, QWidget* parent)
     : QWidget(parent)
     , m_store(store)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    m_surface = new Surface(store, true, store ? !store->prefs().previewRight : false, this);
-    auto* outer = column(this, 0);
-    outer->addWidget(m_surface);
+    m_surface = Surface::fill(this, store, true, store ? !store->prefs().previewRight : false);
 
     auto* body = new QWidget;
     auto* layout = column(body, 0);

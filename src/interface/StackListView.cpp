@@ -1,6 +1,7 @@
 #include "StackListView.h"
 
 #include "InterfaceFont.h"
+#include "ListSetup.h"
 #include "OverlayScrollBar.h"
 #include "StackAutoScroll.h"
 #include "StackDragSource.h"
@@ -123,16 +124,7 @@ StackListView::StackListView(Store* store, std::unique_ptr<StackDragSession> ses
 {
     setModel(m_model);
     setItemDelegate(new RowDelegate(this));
-    setUniformItemSizes(true);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-    verticalScrollBar()->setSingleStep(24);
-    setSelectionMode(QAbstractItemView::NoSelection);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setAutoFillBackground(false);
-    viewport()->setAutoFillBackground(false);
+    setUpDelegateDrawnList(*this);
     setFocusPolicy(Qt::NoFocus);
     // Our own drop rules and auto-scroll replace the list's.
     setDragDropMode(QAbstractItemView::NoDragDrop);

@@ -83,11 +83,7 @@ StackView::StackView(Store* store, std::unique_ptr<StackDragSession> session, QW
     : QWidget(parent)
     , m_store(store)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    m_surface = new Surface(store, true, store ? store->prefs().previewRight : true, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_surface);
+    m_surface = Surface::fill(this, store, true, store ? store->prefs().previewRight : true);
 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);

@@ -49,6 +49,16 @@ private:
 
 }  // namespace
 
+Surface* Surface::fill(QWidget* view, Store* store, bool shelf, bool shelfLeft)
+{
+    view->setAttribute(Qt::WA_TranslucentBackground);
+    auto* surface = new Surface(store, shelf, shelfLeft, view);
+    auto* outer = new QVBoxLayout(view);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(surface);
+    return surface;
+}
+
 Surface::Surface(Store* store, bool shelf, bool shelfLeft, QWidget* parent)
     : QWidget(parent)
     , m_store(store)

@@ -20,6 +20,8 @@ class Surface : public QWidget {
     Q_OBJECT
 public:
     Surface(Store* store, bool shelf, bool shelfLeft, QWidget* parent = nullptr);
+    // Makes `view` translucent and fills it with a new card, which it returns.
+    static Surface* fill(QWidget* view, Store* store, bool shelf, bool shelfLeft);
 
     // The card's content, laid out over the whole card.
     void setContent(QWidget* content);

@@ -170,11 +170,7 @@ SettingsView::SettingsView(Store* store, ShortcutManager* shortcut, LoginSetting
 {
     setObjectName(QStringLiteral("settingsView"));
     setFixedSize(viewWidth, viewHeight);
-    setAttribute(Qt::WA_TranslucentBackground);
-    m_surface = new Surface(store, false, true, this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    outer->addWidget(m_surface);
+    m_surface = Surface::fill(this, store, false, true);
 
     auto* body = new QWidget;
     auto* row = new QHBoxLayout(body);
