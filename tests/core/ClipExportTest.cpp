@@ -31,19 +31,15 @@ namespace {
 using ClipExport::Failure;
 using ClipExport::Format;
 
+using TestClips::bareClip;
+using TestClips::fileClip;
 using TestClips::payload;
+using TestClips::textClip;
 
 // The failure of a write; none when it succeeded.
 std::optional<Failure> failureOf(const tl::expected<void, Failure>& written)
 {
     return written ? std::nullopt : std::optional<Failure>(written.error());
-}
-
-Clip clipOf(std::vector<Payload> payloads)
-{
-    Clip clip;
-    clip.payloads = std::move(payloads);
-    return clip;
 }
 
 QByteArray encoded(const QImage& image, const char* format,
@@ -167,7 +163,7 @@ TEST(ClipExportFormats, OffersOnlyFormatsThatCarryTheWholeClip)
 {
     for (const OfferCase& c : offerCases()) {
         SCOPED_TRACE(c.name);
-        const std::vector<Format> offered = ClipExport::formats(clipOf(c.payloads));
+        const std::vector<Format> offered = ClipExport::formats(bareClip(c.payloads));
         EXPECT_EQ(fieldOf(offered, &Format::label), c.labels);
         EXPECT_EQ(fieldOf(offered, &Format::ext), c.exts);
         EXPECT_EQ(fieldOf(offered, &Format::type), c.types);
@@ -181,29 +177,24 @@ TEST(ClipExportFormats, OffersOnlyFormatsThatCarryTheWholeClip)
 TEST(ClipExportFormats, ContentOfEachKindOfFormat)
 {
     const QByteArray png = encoded(filled({4, 3}, Qt::red), "png");
-    const std::vector<Format> image = ClipExport::formats(clipOf({payload({{Type::png, png}})}));
+    const std::vector<Format> image = ClipExport::formats(bareClip({payload({{Type::png, png}})}));
     ASSERT_EQ(image.size(), 4u);
     EXPECT_EQ(image[0].original, png);
     EXPECT_EQ(image[2].imageType, Type::jpeg);
 
     const std::vector<Format> text =
-        ClipExport::formats(clipOf({payload({{Type::string, "caf\xc3\xa9"}, {Type::rtf, "{\\rtf1 x}"}})}));
+        ClipExport::formats(bareClip({payload({{Type::string, "caf\xc3\xa9"}, {Type::rtf, "{\\rtf1 x}"}})}));
     ASSERT_EQ(text.size(), 3u);
     EXPECT_EQ(text[0].original, QByteArray("caf\xc3\xa9"));
     EXPECT_EQ(text[1].original, text[0].original);
     EXPECT_EQ(text[2].original, QByteArray("{\\rtf1 x}"));
 
-    const std::vector<Format> file = ClipExport::formats(clipOf({payload({{Type::fileURL, "file:///tmp/a%20b.txt"}})}));
+    const std::vector<Format> file = ClipExport::formats(bareClip({payload({{Type::fileURL, "file:///tmp/a%20b.txt"}})}));
     ASSERT_EQ(file.size(), 1u);
     EXPECT_EQ(file[0].file, QUrl::fromLocalFile(QStringLiteral("/tmp/a b.txt")));
 }
 
 // --- Writing
-
-Clip fileClipOf(const QString& path)
-{
-    return clipOf({payload({{Type::fileURL, QUrl::fromLocalFile(path).toEncoded()}})});
-}
 
 class ClipExportWrite : public ::testing::Test {
 protected:
@@ -234,7 +225,7 @@ TEST_F(ClipExportWrite, FileCopyReplacesAnExistingFileAndLeavesNoTemporaryItem)
 {
     writeFile(QStringLiteral("source.bin"), QByteArray("\x00\x01\xfe\xff", 4));
     writeFile(QStringLiteral("target.bin"), "older and longer content");
-    const Clip clip = fileClipOf(path(QStringLiteral("source.bin")));
+    const Clip clip = fileClip(path(QStringLiteral("source.bin")));
 
     EXPECT_EQ(failureOf(ClipExport::write(clip, ClipExport::formats(clip).at(0), path(QStringLiteral("target.bin")))),
               std::nullopt);
@@ -276,7 +267,7 @@ TEST_F(ClipExportWrite, ReencodingsShowThePictureAsItsOrientationSays)
         QImageReader source(&buffer);
         source.setAutoTransform(true);
         const QImage shown = source.read();
-        const Clip clip = clipOf({payload({{Type::tiff, bytes}})});
+        const Clip clip = bareClip({payload({{Type::tiff, bytes}})});
         for (const Format& format : ClipExport::formats(clip)) {
             if (!format.imageType)
                 continue;
@@ -297,7 +288,7 @@ TEST_F(ClipExportWrite, ReencodingsShowThePictureAsItsOrientationSays)
 
 TEST_F(ClipExportWrite, JpegOfHalfTransparentPixelsBlendsWithWhite)
 {
-    const Clip clip = clipOf({payload({{Type::png, encoded(filled({8, 8}, QColor(0, 0, 0, 128)), "png")}})});
+    const Clip clip = bareClip({payload({{Type::png, encoded(filled({8, 8}, QColor(0, 0, 0, 128)), "png")}})});
     const std::vector<Format> offered = ClipExport::formats(clip);
     const auto jpeg = std::find_if(offered.begin(), offered.end(), [](const Format& f) { return f.ext == "jpg"; });
     ASSERT_NE(jpeg, offered.end());
@@ -313,7 +304,7 @@ TEST_F(ClipExportWrite, PackageReplacesAnExistingPackageWhole)
     RichText document = RichText::plain(QStringLiteral("before "));
     document.appendAttachment({QStringLiteral("image.png"), picture, QSizeF()});
     document.appendText(QStringLiteral(" after"), {});
-    const Clip clip = clipOf({payload({{Type::rtfd, RichTextFormat::writeFlatRtfd(document).value()}})});
+    const Clip clip = bareClip({payload({{Type::rtfd, RichTextFormat::writeFlatRtfd(document).value()}})});
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("doc.rtfd")));
     writeFile(QStringLiteral("doc.rtfd/stale.png"), "left from an older export");
 
@@ -336,7 +327,7 @@ TEST_F(ClipExportWrite, FolderIsCopiedWholeAndReplacesAnOlderCopy)
     ASSERT_EQ(::symlink("a.txt", QFile::encodeName(path(QStringLiteral("Photos/link"))).constData()), 0);
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("Copy")));
     writeFile(QStringLiteral("Copy/stale.txt"), "from an older copy");
-    const Clip clip = clipOf({payload({{Type::fileURL, QUrl::fromLocalFile(path(QStringLiteral("Photos"))).toEncoded()
+    const Clip clip = bareClip({payload({{Type::fileURL, QUrl::fromLocalFile(path(QStringLiteral("Photos"))).toEncoded()
                                                            + "/"}})});
     const std::vector<Format> offered = ClipExport::formats(clip);
     ASSERT_EQ(offered.size(), 1u);
@@ -388,10 +379,10 @@ TEST_F(ClipExportWrite, ExportOntoASymbolicLinkReplacesTheLinkNotItsTarget)
         Clip clip;
         QString ext;
     } cases[] = {
-        {"text", clipOf({payload({{Type::string, "written text"}})}), QStringLiteral("txt")},
-        {"re-encoded image", clipOf({payload({{Type::png, encoded(filled({4, 4}, Qt::red), "png")}})}), QStringLiteral("jpg")},
-        {"file copy", fileClipOf(path(QStringLiteral("source.bin"))), QStringLiteral("bin")},
-        {"package", clipOf({payload({{Type::rtfd, RichTextFormat::writeFlatRtfd(document).value()}})}), QStringLiteral("rtfd")},
+        {"text", bareClip({payload({{Type::string, "written text"}})}), QStringLiteral("txt")},
+        {"re-encoded image", bareClip({payload({{Type::png, encoded(filled({4, 4}, Qt::red), "png")}})}), QStringLiteral("jpg")},
+        {"file copy", fileClip(path(QStringLiteral("source.bin"))), QStringLiteral("bin")},
+        {"package", bareClip({payload({{Type::rtfd, RichTextFormat::writeFlatRtfd(document).value()}})}), QStringLiteral("rtfd")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -416,8 +407,8 @@ TEST_F(ClipExportWrite, ExportOntoASymbolicLinkReplacesTheLinkNotItsTarget)
 
 TEST_F(ClipExportWrite, FormatsWithoutContentFailWithEncoding)
 {
-    const Clip image = clipOf({payload({{Type::png, encoded(filled({2, 2}, Qt::red), "png")}})});
-    const Clip text = clipOf({payload({{Type::string, "text"}})});
+    const Clip image = bareClip({payload({{Type::png, encoded(filled({2, 2}, Qt::red), "png")}})});
+    const Clip text = bareClip({payload({{Type::string, "text"}})});
     const Format empty{QStringLiteral("Empty"), QStringLiteral("bin"), Type::data, {}, {}, {}};
     Format jpeg = empty;
     jpeg.imageType = Type::jpeg;
@@ -451,10 +442,8 @@ QString makeFile(const QString& path, const QByteArray& bytes)
 
 std::tuple<Clip, int, QString> copyOf(const QString& source, const QString& dir)
 {
-    return {fileClipOf(source), 0, makeFile(dir + "/target.bin", "previous")};
+    return {fileClip(source), 0, makeFile(dir + "/target.bin", "previous")};
 }
-
-Clip textClip() { return clipOf({payload({{Type::string, "text"}})}); }
 
 std::vector<FailureCase> failureCases()
 {
@@ -462,17 +451,17 @@ std::vector<FailureCase> failureCases()
     return {
         {"destination folder missing (file copy)",
          [](const QString& d) {
-             return std::tuple{fileClipOf(makeFile(d + "/s.bin", "s")), 0, d + "/missing/t.bin"};
+             return std::tuple{fileClip(makeFile(d + "/s.bin", "s")), 0, d + "/missing/t.bin"};
          },
          K::system},
         {"destination folder missing (bytes)",
          [](const QString& d) {
-             return std::tuple{textClip(), 0, d + "/missing/t.txt"};
+             return std::tuple{textClip(QStringLiteral("text")), 0, d + "/missing/t.txt"};
          },
          K::system},
         {"destination folder missing (re-encoded image)",
          [](const QString& d) {
-             return std::tuple{clipOf({payload({{Type::png, encoded(filled({2, 2}, Qt::red), "png")}})}), 1,
+             return std::tuple{bareClip({payload({{Type::png, encoded(filled({2, 2}, Qt::red), "png")}})}), 1,
                                d + "/missing/t.png"};
          },
          K::system},
@@ -491,18 +480,18 @@ std::vector<FailureCase> failureCases()
              QDir(d).mkdir("locked");
              const QString target = makeFile(d + "/locked/t.txt", "previous");
              ::chmod(QFile::encodeName(d + "/locked").constData(), 0555);
-             return std::tuple{textClip(), 0, target};
+             return std::tuple{textClip(QStringLiteral("text")), 0, target};
          },
          K::system, true},
         {"destination is a folder (file copy)",
          [](const QString& d) {
              QDir(d).mkpath("folder/inside");
-             return std::tuple{fileClipOf(makeFile(d + "/s.bin", "s")), 0, d + "/folder"};
+             return std::tuple{fileClip(makeFile(d + "/s.bin", "s")), 0, d + "/folder"};
          },
          K::system},
         {"unreadable rich text with attachments",
          [](const QString& d) {
-             return std::tuple{clipOf({payload({{Type::rtfd, "not a flat RTFD"}})}), 0,
+             return std::tuple{bareClip({payload({{Type::rtfd, "not a flat RTFD"}})}), 0,
                                makeFile(d + "/t.rtfd", "previous")};
          },
          K::system},
@@ -518,7 +507,7 @@ std::vector<FailureCase> failureCases()
          [](const QString& d) {
              QDir(d).mkpath("folder/inner");
              makeFile(d + "/folder/a.txt", "a");
-             return std::tuple<Clip, int, QString>{fileClipOf(d + "/folder"), 0, d + "/folder/inner/copy"};
+             return std::tuple<Clip, int, QString>{fileClip(d + "/folder"), 0, d + "/folder/inner/copy"};
          },
          K::source},
         {"unreadable file inside a folder",
@@ -527,7 +516,7 @@ std::vector<FailureCase> failureCases()
              makeFile(d + "/folder/a.txt", "a");
              makeFile(d + "/folder/secret.txt", "b");
              ::chmod(QFile::encodeName(d + "/folder/secret.txt").constData(), 0);
-             return std::tuple<Clip, int, QString>{fileClipOf(d + "/folder"), 0, makeFile(d + "/copy", "previous")};
+             return std::tuple<Clip, int, QString>{fileClip(d + "/folder"), 0, makeFile(d + "/copy", "previous")};
          },
          K::system, true},
         {"FIFO source",
@@ -540,21 +529,21 @@ std::vector<FailureCase> failureCases()
         {"same file",
          [](const QString& d) {
              const QString source = makeFile(d + "/s.bin", "source");
-             return std::tuple{fileClipOf(source), 0, source};
+             return std::tuple{fileClip(source), 0, source};
          },
          K::source},
         {"same file through a hard link",
          [](const QString& d) {
              const QString source = makeFile(d + "/s.bin", "source");
              ::link(QFile::encodeName(source).constData(), QFile::encodeName(d + "/hard.bin").constData());
-             return std::tuple{fileClipOf(source), 0, d + "/hard.bin"};
+             return std::tuple{fileClip(source), 0, d + "/hard.bin"};
          },
          K::source},
         {"same file through a symbolic link",
          [](const QString& d) {
              const QString source = makeFile(d + "/s.bin", "source");
              QFile::link(source, d + "/soft.bin");
-             return std::tuple{fileClipOf(d + "/soft.bin"), 0, source};
+             return std::tuple{fileClip(d + "/soft.bin"), 0, source};
          },
          K::source},
     };

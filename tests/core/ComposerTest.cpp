@@ -13,11 +13,10 @@
 namespace tz {
 namespace {
 
+using TestClips::clipOf;
+using TestClips::imageClip;
 using TestClips::payload;
-
-Clip clipOf(std::vector<Payload> payloads) { return Clip::make(std::move(payloads), QStringLiteral("Test")); }
-Clip textClip(const QString& text) { return clipOf({payload({{Type::string, text.toUtf8()}})}); }
-Clip imageClip(const QByteArray& bytes) { return clipOf({payload({{Type::png, bytes}})}); }
+using TestClips::textClip;
 
 Payload composed(const Composer::Outcome& outcome)
 {

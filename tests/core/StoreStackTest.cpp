@@ -3,7 +3,6 @@
 #include "TestClips.h"
 #include "TestImages.h"
 
-#include "platform/TypeIdentifier.h"
 
 #include <QImage>
 
@@ -14,14 +13,7 @@
 namespace tz {
 namespace {
 
-using TestClips::payload;
-
-Clip imageClip(const QByteArray& bytes, ReferenceTime date)
-{
-    Clip clip = Clip::make({payload({{Type::png, bytes}})}, QStringLiteral("Test"));
-    clip.date = date;
-    return clip;
-}
+using TestClips::imageClip;
 
 class StoreStackTest : public StoreFixture {
 protected:

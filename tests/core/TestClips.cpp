@@ -4,9 +4,22 @@
 
 #include "TestImages.h"
 
+#include <QUrl>
+
 namespace tz::TestClips {
 
 Payload payload(std::initializer_list<Payload::Entry> representations) { return Payload(representations); }
+
+Clip clipOf(std::vector<Payload> payloads) { return Clip::make(std::move(payloads), QStringLiteral("Test")); }
+
+Clip bareClip(std::vector<Payload> payloads)
+{
+    Clip clip;
+    clip.payloads = std::move(payloads);
+    return clip;
+}
+
+Clip textClip(const QString& text) { return clipOf({payload({{Type::string, text.toUtf8()}})}); }
 
 Clip textClip(const QString& text, ReferenceTime date)
 {
@@ -20,6 +33,16 @@ Clip textClip(const QString& text, ReferenceTime date)
     clip.metadata = clip.kind;
     return clip;
 }
+
+Clip imageClip(const QByteArray& bytes, std::optional<ReferenceTime> date)
+{
+    Clip clip = clipOf({payload({{Type::png, bytes}})});
+    if (date)
+        clip.date = *date;
+    return clip;
+}
+
+Clip fileClip(const QString& path) { return clipOf({payload({{Type::fileURL, QUrl::fromLocalFile(path).toEncoded()}})}); }
 
 std::vector<Clip> textClips(int count)
 {

@@ -1,4 +1,5 @@
 #include "InterfaceFixture.h"
+#include "core/TestClips.h"
 #include "QtPrinters.h"
 #include "interface/ActionRole.h"
 #include "interface/ClipThumb.h"
@@ -22,6 +23,10 @@
 
 namespace tz {
 namespace {
+
+using TestClips::fileClip;
+using TestClips::imageClip;
+using TestClips::textClip;
 
 TEST(RelativeDateTest, ShowsTheLargestUnitAndTheNextOne)
 {
@@ -207,9 +212,7 @@ TEST_F(HistoryListTest, CheckBoxTogglesAndShiftClickChecksTheRange)
 
 TEST_F(HistoryListTest, IncompatibleCheckBoxIsDisabledButTheRowStillFocuses)
 {
-    Payload::Representations file;
-    file.insert(Type::fileURL, QUrl::fromLocalFile(QStringLiteral("/tmp/some file.txt")).toString().toUtf8());
-    setClips({Clip::make({Payload(file)}, QStringLiteral("Test")), textClip(QStringLiteral("text"))});
+    setClips({fileClip(QStringLiteral("/tmp/some file.txt")), textClip(QStringLiteral("text"))});
     m_list->show();
     HistoryModel* model = m_list->historyModel();  // text, file
     click(rowGeometry(0).checkBox.center());

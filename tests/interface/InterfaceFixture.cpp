@@ -3,7 +3,6 @@
 
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
-#include "platform/TypeIdentifier.h"
 
 #include <QCoreApplication>
 #include <QUuid>
@@ -20,20 +19,6 @@ InterfaceFixture::~InterfaceFixture()
 {
     m_store.reset();
     Pasteboard::releaseGlobally(m_pasteboardName);
-}
-
-Clip InterfaceFixture::textClip(const QString& text)
-{
-    Payload::Representations representations;
-    representations.insert(Type::string, text.toUtf8());
-    return Clip::make({Payload(representations)}, QStringLiteral("Test"));
-}
-
-Clip InterfaceFixture::imageClip(const QByteArray& bytes)
-{
-    Payload::Representations representations;
-    representations.insert(Type::png, bytes);
-    return Clip::make({Payload(representations)}, QStringLiteral("Test"));
 }
 
 QByteArray InterfaceFixture::png(const QImage& image) { return TestImages::encoded(image, "png"); }

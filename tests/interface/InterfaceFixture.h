@@ -19,8 +19,6 @@ protected:
     InterfaceFixture();
     ~InterfaceFixture() override;
 
-    static Clip textClip(const QString& text);
-    static Clip imageClip(const QByteArray& pngOrOtherBytes);
     static QByteArray png(const QImage& image);
     // Lets queued calls (model snapshots, thumbnails) arrive.
     void settle();

@@ -1,4 +1,5 @@
 #include "InterfaceFixture.h"
+#include "core/TestClips.h"
 #include "QtPrinters.h"
 #include "interface/FocusRing.h"
 #include "interface/HistoryListView.h"
@@ -24,6 +25,8 @@
 
 namespace tz {
 namespace {
+
+using TestClips::textClip;
 
 // How many columns of the glyph's bar area hold paint on each of its three bar rows.
 std::array<int, 3> barLengths(SortGlyph& glyph)

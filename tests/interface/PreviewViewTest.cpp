@@ -1,4 +1,5 @@
 #include "InterfaceFixture.h"
+#include "core/TestClips.h"
 #include "QtPrinters.h"
 #include "TestImages.h"
 #include "interface/FileFormatting.h"
@@ -29,6 +30,11 @@
 namespace tz {
 namespace {
 
+using TestClips::fileClip;
+using TestClips::imageClip;
+using TestClips::payload;
+using TestClips::textClip;
+
 void drain()
 {
     for (int round = 0; round < 3; ++round) {
@@ -36,14 +42,6 @@ void drain()
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
     }
-}
-
-Payload payload(std::initializer_list<std::pair<QString, QByteArray>> representations)
-{
-    Payload::Representations map;
-    for (const auto& [type, bytes] : representations)
-        map.insert(type, bytes);
-    return Payload(map);
 }
 
 QByteArray pngAt(QSize size, int perMetre)
@@ -328,8 +326,7 @@ TEST_F(PreviewViewTest, AFileClipShowsItsNameFolderAndProperties)
     file.write("# hi\n");
     file.close();
     build();
-    focus(Clip::make({payload({{Type::fileURL, QUrl::fromLocalFile(file.fileName()).toString().toUtf8()}})},
-                     QStringLiteral("Test")));
+    focus(fileClip(file.fileName()));
     ASSERT_EQ(m_view->presentations().size(), 1);
     auto* preview = qobject_cast<FilePreview*>(m_view->presentations().at(0));
     ASSERT_TRUE(preview);

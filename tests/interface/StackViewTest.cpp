@@ -1,4 +1,5 @@
 #include "InterfaceFixture.h"
+#include "core/TestClips.h"
 #include "QtPrinters.h"
 #include "interface/PopUpButton.h"
 #include "interface/PrimaryButton.h"
@@ -20,6 +21,8 @@
 
 namespace tz {
 namespace {
+
+using TestClips::textClip;
 
 TEST(StackAutoScrollTest, StepsTowardTheNearEdgeAndStaysInsideTheDocument)
 {

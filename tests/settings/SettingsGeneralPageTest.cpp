@@ -2,6 +2,7 @@
 #include "SettingsFixture.h"
 
 #include "core/ClipCoding.h"
+#include "core/TestClips.h"
 #include "interface/Palette.h"
 #include "interface/PopUpButton.h"
 #include "platform/Defaults.h"
@@ -175,8 +176,7 @@ TEST_F(GeneralPageTest, ReturnAndLeavingTheFieldCommitAValidLimit)
 {
     makePersistentStore();
     for (int i = 0; i < 5; ++i)
-        m_store->append(Clip::make({Payload{Payload::Entry{QStringLiteral("public.utf8-plain-text"), QByteArray::number(i)}}},
-                                   QStringLiteral("Test")));
+        m_store->append(TestClips::textClip(QString::number(i)));
     open();
     EXPECT_EQ(field()->text(), QStringLiteral("50"));
 

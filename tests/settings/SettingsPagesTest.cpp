@@ -1,6 +1,7 @@
 #include "QtPrinters.h"
 #include "SettingsFixture.h"
 #include "core/ClipCoding.h"
+#include "core/TestClips.h"
 #include "core/Store.h"
 #include "interface/ColorHex.h"
 #include "interface/Sheet.h"
@@ -62,12 +63,7 @@ protected:
         return bytes ? ClipCoding::decodePreferences(*bytes) : std::nullopt;
     }
 
-    void append(const QString& text)
-    {
-        Payload::Representations representations;
-        representations.insert(Type::string, text.toUtf8());
-        m_store->append(Clip::make({Payload(representations)}, QStringLiteral("Test")));
-    }
+    void append(const QString& text) { m_store->append(TestClips::textClip(text)); }
 
     std::unique_ptr<SettingsView> m_view;
 };

@@ -1,6 +1,8 @@
+#include "DelegateFixture.h"
 #include "QtPrinters.h"
 #include "ShellPrinters.h"
 #include "core/ClipCoding.h"
+#include "core/TestClips.h"
 #include "core/Store.h"
 #include "interface/Sheet.h"
 #include "interface/Surface.h"
@@ -11,7 +13,6 @@
 #include "platform/DisplayIdentity.h"
 #include "platform/HotKeyInProcess.h"
 #include "platform/LoginSetting.h"
-#include "platform/Pasteboard.h"
 #include "platform/ShortcutManager.h"
 #include "settings/SettingsWindow.h"
 #include "shell/AppDelegate.h"
@@ -30,10 +31,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
-#include <QUuid>
 
 #include <algorithm>
 #include <cmath>
@@ -41,12 +40,7 @@
 namespace tz {
 namespace {
 
-Clip textClip(const QString& text)
-{
-    Payload::Representations representations;
-    representations.insert(QStringLiteral("public.utf8-plain-text"), text.toUtf8());
-    return Clip::make({Payload(representations)}, QStringLiteral("Test"));
-}
+using TestClips::textClip;
 
 void sendKey(QWidget* target, int key)
 {
@@ -61,30 +55,13 @@ void sendMouse(QWidget* window, QEvent::Type type, QPointF local, Qt::MouseButto
     QCoreApplication::sendEvent(window, &event);
 }
 
-// A delegate on scratch services: a transient store on its own pasteboard, a
-// settings suite for the positions and an autostart folder in scratch. The
-// offscreen screens are A (1440×900, primary) and B to its right (two-screens.json).
-class AppDelegateTest : public ::testing::Test {
+// A delegate on scratch services with hot keys in process. The offscreen
+// screens are A (1440×900, primary) and B to its right (two-screens.json).
+class AppDelegateTest : public ::testing::Test, protected DelegateFixture {
 protected:
-    ~AppDelegateTest() override
-    {
-        delegate.reset();
-        Defaults::removeSuite(suiteName);
-    }
+    AppDelegateTest() : DelegateFixture("Shell.") {}
 
-    // A persistent store reads its settings from the suite and keeps its history in scratch.
-    void launch(Store::Mode mode = Store::Mode::Transient)
-    {
-        delegate.reset();
-        auto defaults = Defaults::suite(suiteName);
-        auto store = std::make_unique<Store>(mode, Pasteboard::withName(suiteName), defaults,
-                                             scratch.filePath(QStringLiteral("history.json")));
-        login = std::make_shared<LoginItemAutostart>(scratch.filePath(QStringLiteral("autostart")),
-                                                     QStringLiteral("/usr/bin/tezmorin"), QStringList());
-        delegate = std::make_unique<AppDelegate>(
-            AppDelegate::Services{std::move(store), defaults, login, DisplayIdentity::system(), hotKeys});
-        delegate->applicationDidFinishLaunching();
-    }
+    void launch(Store::Mode mode = Store::Mode::Transient) { DelegateFixture::launch(mode, hotKeys); }
 
     ClipWindow& main() const { return *delegate->mainWindow(); }
     Store& store() const { return delegate->store(); }
@@ -93,11 +70,7 @@ protected:
         return !main().isVisible() && !delegate->stackShelf()->isVisible() && !delegate->previewShelf()->isVisible();
     }
 
-    const QString suiteName = QStringLiteral("Shell.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QTemporaryDir scratch;
-    std::shared_ptr<LoginItemAutostart> login;
     std::shared_ptr<HotKeyInProcess> hotKeys = std::make_shared<HotKeyInProcess>();
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 TEST_F(AppDelegateTest, FirstLaunchPlacesTheWindowOnTheScreenUnderThePointerAndRemembersIt)

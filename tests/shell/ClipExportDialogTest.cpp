@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "TestImages.h"
+#include "core/TestClips.h"
 #include "core/Store.h"
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
@@ -23,12 +24,8 @@
 namespace tz {
 namespace {
 
-Clip clipOf(std::initializer_list<Payload::Entry> representations)
-{
-    Clip clip;
-    clip.payloads = {Payload(representations)};
-    return clip;
-}
+using TestClips::bareClip;
+using TestClips::payload;
 
 QByteArray png()
 {
@@ -82,7 +79,7 @@ protected:
 
 TEST_F(ClipExportDialogTest, NameFieldFollowsTheChosenFormat)
 {
-    const Clip image = clipOf({{Type::png, png()}});
+    const Clip image = bareClip({payload({{Type::png, png()}})});
     panels.present(image, &owner, store);
     ASSERT_NE(panels.panel(image.id), nullptr);
     EXPECT_EQ(name(image), QStringLiteral("Tezmorin.png"));
@@ -102,14 +99,14 @@ TEST_F(ClipExportDialogTest, NameFieldFollowsTheChosenFormat)
 
 TEST_F(ClipExportDialogTest, FileCopyIsNamedAfterItsSource)
 {
-    const Clip file = clipOf({{Type::fileURL, "file:///tmp/Quarterly%20report.pdf"}});
+    const Clip file = bareClip({payload({{Type::fileURL, "file:///tmp/Quarterly%20report.pdf"}})});
     panels.present(file, &owner, store);
     EXPECT_EQ(name(file), QStringLiteral("Quarterly report.pdf"));
     EXPECT_EQ(FormatSelector::nameFor(ClipExport::formats(file).front(), QStringLiteral("other.txt")),
               QStringLiteral("Quarterly report.pdf"));
     panels.cancel({file.id});
     // A folder's URL ends in a slash; its name is still its last component.
-    const Clip folder = clipOf({{Type::fileURL, "file:///tmp/Holiday%20photos/"}});
+    const Clip folder = bareClip({payload({{Type::fileURL, "file:///tmp/Holiday%20photos/"}})});
     panels.present(folder, &owner, store);
     EXPECT_EQ(name(folder), QStringLiteral("Holiday photos"));
     panels.cancel({folder.id});
@@ -117,8 +114,8 @@ TEST_F(ClipExportDialogTest, FileCopyIsNamedAfterItsSource)
 
 TEST_F(ClipExportDialogTest, OneDialogPerWindow)
 {
-    const Clip first = clipOf({{Type::string, "first"}});
-    const Clip second = clipOf({{Type::string, "second"}});
+    const Clip first = bareClip({payload({{Type::string, "first"}})});
+    const Clip second = bareClip({payload({{Type::string, "second"}})});
     panels.present(first, &owner, store);
     panels.present(second, &owner, store);
     EXPECT_NE(panels.panel(first.id), nullptr);
@@ -128,7 +125,7 @@ TEST_F(ClipExportDialogTest, OneDialogPerWindow)
 
 TEST_F(ClipExportDialogTest, CancelClosesTheDialogAndWritesNothing)
 {
-    const Clip text = clipOf({{Type::string, "text"}});
+    const Clip text = bareClip({payload({{Type::string, "text"}})});
     panels.present(text, &owner, store);
     ClipExportDialog* dialog = panels.panel(text.id);
     ASSERT_NE(dialog, nullptr);
@@ -150,7 +147,7 @@ TEST_F(ClipExportDialogTest, CancelClosesTheDialogAndWritesNothing)
 
 TEST_F(ClipExportDialogTest, NothingToOfferShowsTheMessageWithoutDialog)
 {
-    const Clip object = clipOf({{QStringLiteral("com.example.object"), QByteArray(1, '\x01')}});
+    const Clip object = bareClip({payload({{QStringLiteral("com.example.object"), QByteArray(1, '\x01')}})});
     panels.present(object, &owner, store);
     EXPECT_EQ(panels.panel(object.id), nullptr);
     EXPECT_EQ(store.message(), QStringLiteral("This item has no supported complete export format."));
@@ -158,7 +155,7 @@ TEST_F(ClipExportDialogTest, NothingToOfferShowsTheMessageWithoutDialog)
 
 TEST_F(ClipExportDialogTest, SaveReportsTheOutcomeInTheBanner)
 {
-    const Clip text = clipOf({{Type::string, "saved text"}});
+    const Clip text = bareClip({payload({{Type::string, "saved text"}})});
     panels.present(text, &owner, store);
     choose(text, 1);
     save(text, QStringLiteral("note"));
@@ -176,7 +173,7 @@ TEST_F(ClipExportDialogTest, SaveReportsTheOutcomeInTheBanner)
 
     const QString source = dir.filePath(QStringLiteral("source.bin"));
     QFile(source).open(QIODevice::WriteOnly);
-    const Clip file = clipOf({{Type::fileURL, QUrl::fromLocalFile(source).toEncoded()}});
+    const Clip file = bareClip({payload({{Type::fileURL, QUrl::fromLocalFile(source).toEncoded()}})});
     panels.present(file, &owner, store);
     QFile::remove(source);
     save(file, QStringLiteral("copy.bin"));
@@ -195,7 +192,7 @@ TEST_F(ClipExportDialogTest, QuittingDuringAnExportLeavesTheFreedStoreAlone)
 
     auto quitting = std::make_unique<Store>(Store::Mode::Transient, Pasteboard::withName(QStringLiteral("ClipExportDialogTest.quit")),
                                             std::make_shared<Defaults>(dir.filePath(QStringLiteral("quit.conf"))));
-    const Clip text = clipOf({{Type::string, "late"}});
+    const Clip text = bareClip({payload({{Type::string, "late"}})});
     panels.present(text, &owner, *quitting);
     accept(text, QStringLiteral("late.txt"));
     quitting.reset();

@@ -2,12 +2,9 @@
 // another client, every lock state, the count per combination, presses played
 // by xdotool, a layout change, and the delegate reporting a grab another
 // program holds. Skips without an X display.
+#include "DelegateFixture.h"
 #include "core/Store.h"
-#include "platform/Defaults.h"
-#include "platform/DisplayIdentity.h"
 #include "platform/HotKeyXcb.h"
-#include "platform/LoginItem.h"
-#include "platform/Pasteboard.h"
 #include "platform/ShortcutManager.h"
 #include "shell/AppDelegate.h"
 
@@ -15,8 +12,6 @@
 
 #include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
-#include <QUuid>
 
 #include <xcb/xcb.h>
 
@@ -165,21 +160,11 @@ TEST_F(HotKeyX11Test, TheDelegateReportsAShortcutAnotherProgramHolds)
 {
     ASSERT_TRUE(other.grab(vKeycode, ctrlAlt));
     service.reset();
-    const QString suiteName = QStringLiteral("HotKeyX11.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QTemporaryDir scratch;
-    auto defaults = Defaults::suite(suiteName);
-    {
-        AppDelegate delegate(AppDelegate::Services{
-            std::make_unique<Store>(Store::Mode::Transient, Pasteboard::withName(suiteName), defaults), defaults,
-            std::make_shared<LoginItemAutostart>(scratch.filePath(QStringLiteral("autostart")),
-                                                 QStringLiteral("/usr/bin/tezmorin"), QStringList()),
-            DisplayIdentity::system(), HotKeyService::system()});
-        delegate.applicationDidFinishLaunching();
-        EXPECT_EQ(delegate.store().message(), QStringLiteral("Shortcut unavailable. Choose another combination."));
-        EXPECT_TRUE(delegate.mainWindow()->isVisible());
-        EXPECT_FALSE(delegate.shortcut().hasHotKey());
-    }
-    Defaults::removeSuite(suiteName);
+    DelegateFixture launched("HotKeyX11.");
+    AppDelegate& delegate = launched.launch(Store::Mode::Transient, HotKeyService::system());
+    EXPECT_EQ(delegate.store().message(), QStringLiteral("Shortcut unavailable. Choose another combination."));
+    EXPECT_TRUE(delegate.mainWindow()->isVisible());
+    EXPECT_FALSE(delegate.shortcut().hasHotKey());
 }
 
 }  // namespace

@@ -1,13 +1,11 @@
 // The shelves on a real X server with a window manager (openbox): a shown shelf
 // sits directly below the main window's frame, and follows the main window when
 // it moves. Skips without an X display.
+#include "DelegateFixture.h"
 #include "ShellPrinters.h"
 #include "core/Store.h"
+#include "core/TestClips.h"
 #include "platform/Application.h"
-#include "platform/Defaults.h"
-#include "platform/DisplayIdentity.h"
-#include "platform/LoginItem.h"
-#include "platform/Pasteboard.h"
 #include "platform/WindowSystem.h"
 #include "shell/AppDelegate.h"
 #include "shell/ShelfGeometry.h"
@@ -18,8 +16,6 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWindow>
-#include <QTemporaryDir>
-#include <QUuid>
 
 #include <xcb/xcb.h>
 
@@ -66,47 +62,15 @@ xcb_window_t topLevel(xcb_connection_t* c, xcb_window_t window)
     }
 }
 
-Clip textClip(const QString& text)
-{
-    Payload::Representations representations;
-    representations.insert(QStringLiteral("public.utf8-plain-text"), text.toUtf8());
-    return Clip::make({Payload(representations)}, QStringLiteral("Test"));
-}
-
-// A launched delegate over a transient store, with its own pasteboard name and
-// settings suite (removed at the end) and a login item in a scratch folder.
-class LaunchedDelegate {
-public:
-    explicit LaunchedDelegate(const char* prefix)
-        : m_name(QLatin1String(prefix) + QUuid::createUuid().toString(QUuid::WithoutBraces))
-    {
-        auto defaults = Defaults::suite(m_name);
-        m_delegate = std::make_unique<AppDelegate>(AppDelegate::Services{
-            std::make_unique<Store>(Store::Mode::Transient, Pasteboard::withName(m_name), defaults), defaults,
-            std::make_shared<LoginItemAutostart>(m_scratch.path(), QStringLiteral("/x"), QStringList()),
-            DisplayIdentity::system()});
-        m_delegate->applicationDidFinishLaunching();
-    }
-    ~LaunchedDelegate()
-    {
-        m_delegate.reset();
-        Defaults::removeSuite(m_name);
-    }
-    AppDelegate& operator*() { return *m_delegate; }
-
-private:
-    QString m_name;
-    QTemporaryDir m_scratch;
-    std::unique_ptr<AppDelegate> m_delegate;
-};
+using TestClips::textClip;
 
 TEST(ShelfStackingX11, ShelfStaysBelowTheMainWindowAndFollowsIt)
 {
     xcb_connection_t* c = connection();
     if (!c)
         GTEST_SKIP() << "needs an X display";
-    LaunchedDelegate launched("Stacking.");
-    AppDelegate& delegate = *launched;
+    DelegateFixture launched("Stacking.");
+    AppDelegate& delegate = launched.launch();
     ClipWindow& main = *delegate.mainWindow();
     ClipWindow& stack = *delegate.stackShelf();
     ASSERT_TRUE(waitUntil([&] { return main.isVisible() && topLevel(c, xcb_window_t(main.winId())) != main.winId(); }))
@@ -138,8 +102,8 @@ TEST(TaskbarX11, OnlyARegularApplicationsMainWindowIsListed)
 {
     if (!connection())
         GTEST_SKIP() << "needs an X display";
-    LaunchedDelegate launched("Taskbar.");
-    AppDelegate& delegate = *launched;
+    DelegateFixture launched("Taskbar.");
+    AppDelegate& delegate = launched.launch();
     ClipWindow& main = *delegate.mainWindow();
     ClipWindow& stack = *delegate.stackShelf();
     ASSERT_TRUE(waitUntil([&] { return main.isVisible(); }));
@@ -187,8 +151,8 @@ TEST(WindowShapeX11, CornersOutsideTheCardShowTheDesktop)
     xcb_clear_area(c, 0, root, 0, 0, 0, 0);
     xcb_flush(c);
 
-    LaunchedDelegate launched("Shape.");
-    AppDelegate& delegate = *launched;
+    DelegateFixture launched("Shape.");
+    AppDelegate& delegate = launched.launch();
     ClipWindow& main = *delegate.mainWindow();
     ASSERT_TRUE(waitUntil([&] { return main.isVisible() && main.windowHandle()->isExposed(); }));
     const QRect frame = main.geometry();
@@ -213,8 +177,8 @@ TEST(WindowShapeX11, CutComesAndGoesWithTheCompositorsSelection)
         GTEST_SKIP() << "needs an X display";
     if (WindowSystem::hasCompositor())
         GTEST_SKIP() << "a compositor runs already";
-    LaunchedDelegate launched("Compositor.");
-    AppDelegate& delegate = *launched;
+    DelegateFixture launched("Compositor.");
+    AppDelegate& delegate = launched.launch();
     ClipWindow& main = *delegate.mainWindow();
     ASSERT_TRUE(waitUntil([&] { return main.isVisible() && main.windowHandle()->isExposed(); }));
     EXPECT_FALSE(main.mask().isEmpty()) << "cut to the card without a compositor";

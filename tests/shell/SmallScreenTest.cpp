@@ -1,21 +1,16 @@
+#include "DelegateFixture.h"
 #include "QtPrinters.h"
 #include "ShellPrinters.h"
 #include "core/Store.h"
 #include "interface/HistoryListView.h"
 #include "interface/MainView.h"
 #include "interface/SymbolButton.h"
-#include "platform/Defaults.h"
-#include "platform/DisplayIdentity.h"
-#include "platform/LoginItem.h"
-#include "platform/Pasteboard.h"
 #include "shell/AppDelegate.h"
 
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
 #include <QScreen>
-#include <QTemporaryDir>
-#include <QUuid>
 
 namespace tz {
 namespace {
@@ -23,15 +18,8 @@ namespace {
 // One screen 540 points high: a 1080-line screen at scale 2 (small-screen.json).
 TEST(SmallScreenTest, MainWindowShrinksToTheVisibleFrameAndTheListTakesTheLoss)
 {
-    const QString suiteName = QStringLiteral("Small.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QTemporaryDir scratch;
-    auto defaults = Defaults::suite(suiteName);
-    AppDelegate delegate({std::make_unique<Store>(Store::Mode::Transient, Pasteboard::withName(suiteName), defaults),
-                          defaults,
-                          std::make_shared<LoginItemAutostart>(scratch.filePath(QStringLiteral("autostart")),
-                                                               QStringLiteral("/usr/bin/tezmorin"), QStringList()),
-                          DisplayIdentity::system()});
-    delegate.applicationDidFinishLaunching();
+    DelegateFixture launched("Small.");
+    AppDelegate& delegate = launched.launch();
     const ClipWindow& main = *delegate.mainWindow();
     const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_LT(visible.height(), ClipWindow::mainSize.height());
@@ -51,7 +39,6 @@ TEST(SmallScreenTest, MainWindowShrinksToTheVisibleFrameAndTheListTakesTheLoss)
     // The placement rules still hold at the smaller size: centred, the top at the visible frame's top.
     EXPECT_EQ(main.geometry().center().x(), visible.center().x());
     EXPECT_EQ(main.geometry().top(), visible.top());
-    Defaults::removeSuite(suiteName);
 }
 
 }  // namespace

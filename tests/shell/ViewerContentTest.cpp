@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "TestImages.h"
+#include "core/TestClips.h"
 #include "core/Composer.h"
 #include "platform/ImageInfo.h"
 #include "richtext/RichTextFormat.h"
@@ -20,15 +21,8 @@
 namespace tz {
 namespace {
 
-Payload payload(std::initializer_list<std::pair<QString, QByteArray>> entries)
-{
-    Payload::Representations representations;
-    for (const auto& [type, bytes] : entries)
-        representations.insert(type, bytes);
-    return Payload(representations);
-}
-
-Clip clipOf(std::vector<Payload> payloads) { return Clip::make(std::move(payloads), QStringLiteral("Test")); }
+using TestClips::clipOf;
+using TestClips::payload;
 
 QByteArray png(QSize size) { return TestImages::filled(size, Qt::darkCyan, "png"); }
 
@@ -148,7 +142,7 @@ TEST_F(ViewerContentTest, JoinedTextSeparatesPlainPartsButNotCompositionParts)
     const Composer::Outcome composed =
         Composer::compose({clipOf({payload({{Type::string, "a"}})}), clipOf({payload({{Type::string, "b"}})})}, QString());
     ASSERT_FALSE(composed.failure);
-    const Clip composition = Clip::make(composed.payloads, QStringLiteral("Test"));
+    const Clip composition = clipOf(composed.payloads);
     EXPECT_EQ(textOf(LoadedQuickLook::load(composition, std::nullopt)).text.plainString(), QStringLiteral("ab"));
 }
 

@@ -1,11 +1,9 @@
+#include "DelegateFixture.h"
 #include "QtPrinters.h"
 #include "core/Store.h"
+#include "core/TestClips.h"
 #include "interface/MainView.h"
 #include "interface/SearchField.h"
-#include "platform/Defaults.h"
-#include "platform/DisplayIdentity.h"
-#include "platform/LoginItem.h"
-#include "platform/Pasteboard.h"
 #include "shell/AppDelegate.h"
 #include "shell/QuickLookController.h"
 
@@ -15,33 +13,21 @@
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTemporaryDir>
 #include <QUuid>
 #include <QWindow>
 
 namespace tz {
 namespace {
 
-Clip textClip(const QString& text)
-{
-    Payload::Representations representations;
-    representations.insert(QStringLiteral("public.utf8-plain-text"), text.toUtf8());
-    return Clip::make({Payload(representations)}, QStringLiteral("Test"));
-}
+using TestClips::textClip;
 
 // The viewer keys as the delegate routes them, on a launched delegate over a
 // transient store with three clips.
-class ViewerDelegateTest : public ::testing::Test {
+class ViewerDelegateTest : public ::testing::Test, protected DelegateFixture {
 protected:
-    ViewerDelegateTest()
+    ViewerDelegateTest() : DelegateFixture("Viewer.")
     {
-        auto defaults = Defaults::suite(suiteName);
-        auto store = std::make_unique<Store>(Store::Mode::Transient, Pasteboard::withName(suiteName), defaults);
-        auto login = std::make_shared<LoginItemAutostart>(scratch.filePath(QStringLiteral("autostart")),
-                                                          QStringLiteral("/usr/bin/tezmorin"), QStringList());
-        delegate = std::make_unique<AppDelegate>(
-            AppDelegate::Services{std::move(store), defaults, login, DisplayIdentity::system()});
-        delegate->applicationDidFinishLaunching();
+        launch();
         delegate->store().setClips({textClip(QStringLiteral("one")), textClip(QStringLiteral("two")),
                                     textClip(QStringLiteral("three"))});
         main()->activateWindow();
@@ -49,11 +35,6 @@ protected:
         timer.start();
         while (!main()->isActiveWindow() && timer.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    ~ViewerDelegateTest() override
-    {
-        delegate.reset();
-        Defaults::removeSuite(suiteName);
     }
 
     ClipWindow* main() const { return delegate->mainWindow(); }
@@ -77,10 +58,6 @@ protected:
             texts.push_back(clip->searchableText);
         return texts;
     }
-
-    const QString suiteName = QStringLiteral("Viewer.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QTemporaryDir scratch;
-    std::unique_ptr<AppDelegate> delegate;
 };
 
 TEST_F(ViewerDelegateTest, TheListStartsWithTheKeyboardAndArrowsBrowseIt)

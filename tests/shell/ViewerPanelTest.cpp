@@ -1,5 +1,6 @@
 #include "QtPrinters.h"
 #include "TestImages.h"
+#include "core/TestClips.h"
 #include "platform/FilePrefix.h"
 #include "platform/TypeIdentifier.h"
 #include "shell/QuickLookController.h"
@@ -107,19 +108,8 @@ TEST(QuickLookControllerTest, ZoomText)
         EXPECT_EQ(QuickLookController::zoomText(zoom), QString::fromLatin1(text)) << zoom;
 }
 
-Clip textClip(const QString& text)
-{
-    Payload::Representations representations;
-    representations.insert(Type::string, text.toUtf8());
-    return Clip::make({Payload(representations)}, QStringLiteral("Test"));
-}
-
-Clip fileClip(const QString& path)
-{
-    Payload::Representations representations;
-    representations.insert(Type::fileURL, QUrl::fromLocalFile(path).toEncoded());
-    return Clip::make({Payload(representations)}, QStringLiteral("Test"));
-}
+using TestClips::fileClip;
+using TestClips::textClip;
 
 // A loader that holds each load until released, and records what it loaded.
 struct HeldLoader {
@@ -235,9 +225,7 @@ TEST_F(ViewerPanelTest, DismissDuringALoadDropsItsResult)
 TEST_F(ViewerPanelTest, ImagesGetTheToolBarAndZoomLabel)
 {
     makeController();
-    Payload::Representations representations;
-    representations.insert(Type::png, TestImages::filled(QSize(3000, 2000), Qt::blue, "png"));
-    controller->show(Clip::make({Payload(representations)}, QStringLiteral("Test")), std::nullopt, true);
+    controller->show(TestClips::imageClip(TestImages::filled(QSize(3000, 2000), Qt::blue, "png")), std::nullopt, true);
     ASSERT_TRUE(waitFor([&] { return controller->imageScroll() != nullptr; }));
     EXPECT_EQ(controller->panel()->windowTitle(), QStringLiteral("Image"));
     EXPECT_EQ(controller->tools()->height(), 40);
