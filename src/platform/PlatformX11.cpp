@@ -24,6 +24,7 @@ void installWhenOnX11()
     backends.clipboardOwnerClass = FrontmostApplicationX11::clipboardOwnerClass;
     backends.setSkipTaskbar = WindowSystemX11::setSkipTaskbar;
     backends.skipsTaskbar = WindowSystemX11::skipsTaskbar;
+    backends.moveToCurrentDesktop = WindowSystemX11::moveToCurrentDesktop;
     backends.trayForeground = SystemTrayX11::foreground;
     backends.hotKeys = []() -> std::shared_ptr<HotKeyService> { return HotKeyXcb::open(); };
     PlatformBackends::install(std::move(backends));

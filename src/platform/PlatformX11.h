@@ -44,6 +44,7 @@ bool canSetWindowOpacity();
 bool canBypassWindowManager();
 void setSkipTaskbar(QWindow* window, bool skip);
 bool skipsTaskbar(QWindow* window);
+void moveToCurrentDesktop(QWindow* window);
 }  // namespace WindowSystemX11
 
 namespace SystemTrayX11 {

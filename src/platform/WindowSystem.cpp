@@ -41,4 +41,10 @@ bool skipsTaskbar(QWindow* window)
     return backend && backend(window);
 }
 
+void moveToCurrentDesktop(QWindow* window)
+{
+    if (const auto& backend = PlatformBackends::current().moveToCurrentDesktop)
+        backend(window);
+}
+
 }  // namespace tz::WindowSystem

@@ -25,6 +25,11 @@ bool canBypassWindowManager();
 void setSkipTaskbar(QWindow* window, bool skip);
 // Whether `window` is marked to skip the taskbar; false where there is none.
 bool skipsTaskbar(QWindow* window);
+// Puts `window` on the virtual desktop the user is on (_NET_WM_DESKTOP), so that
+// showing it brings it there; before the window is mapped the desktop is written
+// for the window manager to read, afterwards it is asked for. A window on every
+// desktop stays there; nothing where there are no desktops.
+void moveToCurrentDesktop(QWindow* window);
 
 }  // namespace WindowSystem
 }  // namespace tz

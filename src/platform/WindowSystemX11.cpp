@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tz::WindowSystemX11 {
@@ -46,6 +48,31 @@ std::vector<xcb_atom_t> netWmState(xcb_connection_t* c, xcb_window_t window, xcb
         return {};
     const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(property.get()));
     return std::vector<xcb_atom_t>(atoms, atoms + xcb_get_property_value_length(property.get()) / 4);
+}
+
+// A 32-bit CARDINAL property of `window`; none when it is not set.
+std::optional<uint32_t> cardinal(xcb_connection_t* c, xcb_window_t window, xcb_atom_t property)
+{
+    auto value = reply(xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_ATOM_CARDINAL, 0, 1),
+                                              nullptr));
+    if (!value || value->format != 32 || xcb_get_property_value_length(value.get()) < 4)
+        return std::nullopt;
+    return *static_cast<const uint32_t*>(xcb_get_property_value(value.get()));
+}
+
+// Asks the window manager to change `type` of the mapped `window`: the state of
+// a mapped window belongs to it.
+void askWindowManager(xcb_connection_t* c, xcb_window_t window, xcb_atom_t type, std::initializer_list<uint32_t> data)
+{
+    xcb_client_message_event_t event{};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = window;
+    event.type = type;
+    std::copy(data.begin(), data.end(), event.data.data32);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&event));
 }
 
 // A compositing manager owns this selection for the screen it composes; our
@@ -149,20 +176,9 @@ void setSkipTaskbar(QWindow* window, bool skip)
     const xcb_atom_t skipTaskbar = atom(c, "_NET_WM_STATE_SKIP_TASKBAR");
     if (state == XCB_ATOM_NONE || skipTaskbar == XCB_ATOM_NONE)
         return;
-    if (window->isVisible()) {
-        // A mapped window's state belongs to the window manager: ask it.
-        xcb_client_message_event_t event{};
-        event.response_type = XCB_CLIENT_MESSAGE;
-        event.format = 32;
-        event.window = id;
-        event.type = state;
-        event.data.data32[0] = skip ? 1 : 0;  // _NET_WM_STATE_ADD, _NET_WM_STATE_REMOVE
-        event.data.data32[1] = skipTaskbar;
-        event.data.data32[3] = 1;  // a normal application
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&event));
-    }
+    // _NET_WM_STATE_ADD or _NET_WM_STATE_REMOVE, from a normal application.
+    if (window->isVisible())
+        askWindowManager(c, id, state, {skip ? 1u : 0u, skipTaskbar, 0, 1});
     // Also the property itself, which the window manager reads when it maps the
     // window and which Qt keeps when it adds states of its own.
     std::vector<xcb_atom_t> atoms = netWmState(c, id, state);
@@ -187,6 +203,28 @@ bool skipsTaskbar(QWindow* window)
         return false;
     const std::vector<xcb_atom_t> atoms = netWmState(c, xcb_window_t(window->winId()), atom(c, "_NET_WM_STATE"));
     return std::find(atoms.begin(), atoms.end(), atom(c, "_NET_WM_STATE_SKIP_TASKBAR")) != atoms.end();
+}
+
+void moveToCurrentDesktop(QWindow* window)
+{
+    xcb_connection_t* c = connection();
+    if (!c || !window)
+        return;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
+    const std::optional<uint32_t> current = cardinal(c, root, atom(c, "_NET_CURRENT_DESKTOP"));
+    if (desktop == XCB_ATOM_NONE || !current)
+        return;
+    const xcb_window_t id = xcb_window_t(window->winId());
+    constexpr uint32_t everyDesktop = 0xFFFFFFFF;
+    const std::optional<uint32_t> now = cardinal(c, id, desktop);
+    if (now == everyDesktop || now == current)
+        return;
+    if (window->isVisible())
+        askWindowManager(c, id, desktop, {*current, 1});  // from a normal application
+    else
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &*current);
+    xcb_flush(c);
 }
 
 }  // namespace tz::WindowSystemX11
