@@ -34,6 +34,11 @@ bool overOwnWindow()
     return false;
 }
 
+// The raw-press selection on the root window is one per connection, shared by
+// every monitor: the first one in selects it, the last one out clears it, so a
+// monitor replaced by a newer one never takes the newer one's presses away.
+int selectionUsers = 0;
+
 }  // namespace
 
 GlobalMouseMonitor::GlobalMouseMonitor(std::function<void()> pressed, QObject* parent)
@@ -46,7 +51,8 @@ GlobalMouseMonitor::GlobalMouseMonitor(std::function<void()> pressed, QObject* p
     if (!xi || !xi->present)
         return;
     m_opcode = xi->major_opcode;
-    select(true);
+    if (selectionUsers++ == 0)
+        select(true);
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -55,7 +61,8 @@ GlobalMouseMonitor::~GlobalMouseMonitor()
     if (!isAvailable())
         return;
     QCoreApplication::instance()->removeNativeEventFilter(this);
-    select(false);
+    if (--selectionUsers == 0)
+        select(false);
 }
 
 void GlobalMouseMonitor::select(bool on)

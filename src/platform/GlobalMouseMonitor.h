@@ -12,7 +12,7 @@ namespace tz {
 // another program's window, on the desktop or on a panel, focus or not.
 class GlobalMouseMonitor : public QObject, public QAbstractNativeEventFilter {
 public:
-    // `pressed` runs on the GUI thread, after the press.
+    // Made and deleted on the GUI thread; `pressed` runs there, after the press.
     explicit GlobalMouseMonitor(std::function<void()> pressed, QObject* parent = nullptr);
     ~GlobalMouseMonitor() override;
 
