@@ -32,6 +32,10 @@ constexpr double zoomStep = 1.25;
 constexpr int toolsHeight = 40;
 
 // The decorated panel; its close box and display changes go to the controller.
+// Its frame is the whole window with the title bar and border that the window
+// manager adds: the content gets the rest. That decoration is known only once
+// the window manager has framed the panel, so the frame is set again when it
+// becomes known or changes.
 class QuickLookPanel : public QWidget {
 public:
     explicit QuickLookPanel(QuickLookController* controller)
@@ -40,7 +44,31 @@ public:
     {
     }
 
+    // The outer frame and its limits, in Qt's coordinates.
+    void setFrame(const QRect& frame, const QSize& minimum, const QSize& maximum)
+    {
+        m_frame = frame;
+        m_minimum = minimum;
+        m_maximum = maximum;
+        applyFrame();
+    }
+
 protected:
+    bool event(QEvent* event) override
+    {
+        const bool result = QWidget::event(event);
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show) && m_frame.isValid()
+            && decoration() != m_appliedDecoration)
+            applyFrame();
+        return result;
+    }
+    void hideEvent(QHideEvent* event) override
+    {
+        // A frame the user changed meanwhile is not put back on a later decoration change.
+        m_frame = QRect();
+        QWidget::hideEvent(event);
+    }
     void closeEvent(QCloseEvent* event) override
     {
         event->ignore();
@@ -55,7 +83,22 @@ protected:
     }
 
 private:
+    QSize decoration() const { return frameGeometry().size() - geometry().size(); }
+    void applyFrame()
+    {
+        m_appliedDecoration = decoration();
+        const QSize one(1, 1);
+        setMaximumSize((m_maximum - m_appliedDecoration).expandedTo(one));
+        setMinimumSize((m_minimum - m_appliedDecoration).expandedTo(one).boundedTo(maximumSize()));
+        resize((m_frame.size() - m_appliedDecoration).expandedTo(one));
+        move(m_frame.topLeft());
+    }
+
     QPointer<QuickLookController> m_controller;
+    QRect m_frame;
+    QSize m_minimum;
+    QSize m_maximum;
+    QSize m_appliedDecoration;
 };
 
 QToolButton* symbolButton(const QString& symbol, const QString& label, QWidget* parent)
@@ -80,16 +123,13 @@ QPushButton* titledButton(const QString& title, const QString& label, QWidget* p
 
 QRectF primary() { return ScreenRect::primaryGeometry(); }
 
-// The frame is the whole window with the title bar that the window manager
-// adds; once the panel has been shown that bar's size is known and the content
-// gets the rest.
-void setPanelFrame(QWidget* panel, const ScreenRect& frame)
+// Sets the panel's outer frame, with its minimum and maximum outer sizes.
+void setPanelFrame(QWidget* panel, const ScreenRect& frame, const QSizeF& minimum, const QSizeF& maximum)
 {
-    const QRect rect = frame.toQt(primary()).toRect();
-    const QSize decoration = panel->frameGeometry().size() - panel->geometry().size();
-    panel->resize((rect.size() - decoration).expandedTo(QSize(1, 1)));
-    panel->move(rect.topLeft());
+    static_cast<QuickLookPanel*>(panel)->setFrame(frame.toQt(primary()).toRect(), minimum.toSize(), maximum.toSize());
 }
+
+QSizeF minimumFor(const ScreenRect& frame) { return {std::min(frame.width, 320.0), std::min(frame.height, 240.0)}; }
 
 ScreenRect visibleFrameOf(const QScreen* screen) { return ScreenRect::fromQt(QRectF(screen->availableGeometry()), primary()); }
 
@@ -162,8 +202,7 @@ QWidget* QuickLookController::makePanel(const ScreenRect& frame)
     auto* panel = new QuickLookPanel(this);
     m_panel = panel;
     panel->setWindowTitle(QStringLiteral("Quick Look"));
-    panel->setMinimumSize(int(std::min(frame.width, 320.0)), int(std::min(frame.height, 240.0)));
-    setPanelFrame(panel, frame);
+    setPanelFrame(panel, frame, minimumFor(frame), QSizeF(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
     auto* column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -244,10 +283,8 @@ void QuickLookController::show(const Clip& clip, const std::optional<Payload>& p
 
     m_panel->setPalette(m_owner->palette());
     const ScreenRect f = frame(ownerFrame, visible);
-    m_panel->setMinimumSize(int(std::min(f.width, 320.0)), int(std::min(f.height, 240.0)));
     // At least one pixel: a screen under 32 points would otherwise give a negative size.
-    m_panel->setMaximumSize(int(std::max(visible.width - 32, 1.0)), int(std::max(visible.height - 32, 1.0)));
-    setPanelFrame(m_panel, f);
+    setPanelFrame(m_panel, f, minimumFor(f), {std::max(visible.width - 32, 1.0), std::max(visible.height - 32, 1.0)});
 
     setToolsShown(false);
     m_imageScroll = nullptr;
@@ -461,10 +498,8 @@ void QuickLookController::recoverFrame()
     const ScreenRect current = ScreenRect::fromQt(QRectF(m_panel->frameGeometry()), primary());
     const double width = std::min(current.width, area.width);
     const double height = std::min(current.height, area.height);
-    m_panel->setMaximumSize(int(area.width), int(area.height));
-    m_panel->setMinimumSize(int(std::min(width, 320.0)), int(std::min(height, 240.0)));
     const ScreenRect placed = WindowPlacement::constrain({current.x, current.y, width, height}, area);
-    setPanelFrame(m_panel, placed);
+    setPanelFrame(m_panel, placed, minimumFor(placed), {area.width, area.height});
     if (m_imageScroll)
         m_imageScroll->updateBackingScale(screen->devicePixelRatio());
 }
