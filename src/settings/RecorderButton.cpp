@@ -47,10 +47,17 @@ RecorderButton::RecorderButton(ShortcutManager* manager, QWidget* parent) : QPus
     setFocusPolicy(Qt::StrongFocus);
     setAutoDefault(false);
     connect(this, &QPushButton::clicked, this, &RecorderButton::begin);
+    // However recording ends (here, by the settings window, by clear()), the keyboard goes back.
+    if (manager)
+        connect(manager, &ShortcutManager::recordingChanged, this, [this] {
+            if (!m_manager || !m_manager->isRecording())
+                setKeyboardHeld(false);
+        });
 }
 
 RecorderButton::~RecorderButton()
 {
+    setKeyboardHeld(false);
     if (m_monitoring)
         qApp->removeEventFilter(this);
 }
@@ -66,6 +73,26 @@ void RecorderButton::begin()
         qApp->installEventFilter(this);
         m_monitoring = true;
     }
+    if (m_manager && m_manager->isRecording())
+        setKeyboardHeld(true);
+}
+
+void RecorderButton::setKeyboardHeld(bool held)
+{
+    if (!held) {
+        if (m_keyboardHolder)
+            m_keyboardHolder->setKeyboardGrabEnabled(false);
+        m_keyboardHolder = nullptr;
+        return;
+    }
+    QWindow* window = this->window() ? this->window()->windowHandle() : nullptr;
+    if (m_keyboardHolder == window || !window || !window->isVisible())
+        return;
+    setKeyboardHeld(false);
+    // Refused while another program holds the whole keyboard: recording then
+    // sees what reaches the window, as without the hold.
+    if (window->setKeyboardGrabEnabled(true))
+        m_keyboardHolder = window;
 }
 
 void RecorderButton::endRecording()
@@ -143,6 +170,14 @@ void RecorderButton::changeEvent(QEvent* event)
     if (event->type() == QEvent::ActivationChange && !isActiveWindow())
         endRecording();
     QPushButton::changeEvent(event);
+}
+
+void RecorderButton::hideEvent(QHideEvent* event)
+{
+    // Closing the window ends recording and lets the keyboard go with it.
+    endRecording();
+    setKeyboardHeld(false);
+    QPushButton::hideEvent(event);
 }
 
 }  // namespace tz
