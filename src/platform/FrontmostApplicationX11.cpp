@@ -1,5 +1,6 @@
 #include "PlatformX11.h"
 
+#include "X11ConnectionHolder.h"
 #include "Xcb.h"
 
 #include <QByteArray>
@@ -123,23 +124,31 @@ std::optional<uint32_t> declaredProcess(xcb_connection_t* connection, xcb_window
     return *static_cast<const uint32_t*>(xcb_get_property_value(pid.get()));
 }
 
-// The process of the local client that made the window, as the X server knows
-// it (X-Resource); none for remote clients or without the extension.
-std::optional<uint32_t> clientProcess(xcb_connection_t* connection, xcb_window_t window)
+// The processes of local clients as the X server knows them (X-Resource): of
+// the client that made `window`, or of every client for none; empty for remote
+// clients or without the extension.
+std::vector<uint32_t> clientProcesses(xcb_connection_t* connection, xcb_window_t window)
 {
+    std::vector<uint32_t> processes;
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(connection, &xcb_res_id);
     if (!extension || !extension->present)
-        return std::nullopt;
+        return processes;
     xcb_res_client_id_spec_t spec{window, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     const Reply<xcb_res_query_client_ids_reply_t> ids(
         xcb_res_query_client_ids_reply(connection, xcb_res_query_client_ids(connection, 1, &spec), nullptr));
     if (!ids)
-        return std::nullopt;
+        return processes;
     for (auto it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem > 0; xcb_res_client_id_value_next(&it))
         if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
             && xcb_res_client_id_value_value_length(it.data) >= 1)
-            return *xcb_res_client_id_value_value(it.data);
-    return std::nullopt;
+            processes.push_back(*xcb_res_client_id_value_value(it.data));
+    return processes;
+}
+
+std::optional<uint32_t> clientProcess(xcb_connection_t* connection, xcb_window_t window)
+{
+    const std::vector<uint32_t> processes = clientProcesses(connection, window);
+    return processes.empty() ? std::nullopt : std::optional<uint32_t>(processes.front());
 }
 
 // The program a process runs ("xclip"); empty when the process is gone or not ours to read.
@@ -179,9 +188,14 @@ QString applicationOf(xcb_connection_t* connection, xcb_window_t window, WindowR
         return windowClass;
     // A bare window (xclip's): the program of the process behind it.
     const std::optional<uint32_t> pid = declared ? declared : clientProcess(connection, window);
-    if (pid == self)
+    if (!pid || pid == self)
         return {};
-    return pid ? programOf(*pid) : QString();
+    if (const QString program = programOf(*pid); !program.isEmpty() || declared)
+        return program;
+    // The process that connected is gone: a fork of it may still hold the connection.
+    const std::optional<uint32_t> holder = X11ConnectionHolder::find(
+        xcb_get_file_descriptor(connection), *pid, clientProcesses(connection, XCB_WINDOW_NONE));
+    return holder ? programOf(*holder) : QString();
 }
 
 xcb_window_t clipboardOwner(xcb_connection_t* connection)

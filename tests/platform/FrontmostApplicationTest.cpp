@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QWindow>
 
@@ -51,11 +54,7 @@ public:
     // Makes `window` the owner of the CLIPBOARD selection (none: nobody owns it).
     void ownClipboard(xcb_window_t window)
     {
-        static constexpr char name[] = "CLIPBOARD";
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
-        xcb_set_selection_owner(m_connection, window, reply->atom, XCB_CURRENT_TIME);
-        std::free(reply);
+        xcb_set_selection_owner(m_connection, window, clipboard(), XCB_CURRENT_TIME);
         sync();
     }
 
@@ -69,6 +68,15 @@ public:
         sync();
     }
 
+    xcb_window_t clipboardOwner()
+    {
+        xcb_get_selection_owner_reply_t* reply =
+            xcb_get_selection_owner_reply(m_connection, xcb_get_selection_owner(m_connection, clipboard()), nullptr);
+        const xcb_window_t owner = reply ? reply->owner : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(reply);
+        return owner;
+    }
+
     void activate(xcb_window_t window)
     {
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_root, m_activeWindow, XCB_ATOM_WINDOW, 32, 1, &window);
@@ -76,6 +84,16 @@ public:
     }
 
 private:
+    xcb_atom_t clipboard()
+    {
+        static constexpr char name[] = "CLIPBOARD";
+        xcb_intern_atom_reply_t* reply =
+            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof name - 1, name), nullptr);
+        const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+        std::free(reply);
+        return atom;
+    }
+
     // Qt's connection reads after the server has applied everything sent here.
     void sync() { std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr)); }
 
@@ -172,6 +190,39 @@ TEST(FrontmostApplicationTest, NamesTheClipboardOwnerFirstAndNeverItself)
     ours.create();
     windowManager.activate(xcb_window_t(ours.winId()));
     EXPECT_EQ(FrontmostApplication::name(), std::nullopt);
+}
+
+// xclip from a shell forks: the process the X server recorded for the connection
+// exits at once and its child owns the clipboard. The name comes from the child
+// that still holds the connection.
+TEST(FrontmostApplicationTest, NamesAForkingOwnerWhoseFirstProcessIsGone)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server and Qt on xcb";
+    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
+        GTEST_SKIP() << "needs xclip";
+    QTemporaryDir home;
+    qputenv("XDG_DATA_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_DATA_DIRS", home.path().toLocal8Bit());
+    WindowManagerStandIn windowManager;
+    windowManager.activate(XCB_WINDOW_NONE);
+    for (int copy = 0; copy < 10; ++copy) {
+        const xcb_window_t before = windowManager.clipboardOwner();
+        QProcess shell;
+        shell.start(QStringLiteral("sh"),
+                    {QStringLiteral("-c"), QStringLiteral("printf 'copy %1' | xclip -selection clipboard -i").arg(copy)});
+        // The shell returns once xclip's first process has exited.
+        ASSERT_TRUE(shell.waitForFinished(30000)) << "copy " << copy;
+        QElapsedTimer waited;
+        waited.start();
+        while (windowManager.clipboardOwner() == before && waited.elapsed() < 30000)
+            QThread::msleep(10);
+        ASSERT_NE(windowManager.clipboardOwner(), before) << "copy " << copy << ": xclip never took the clipboard";
+        EXPECT_EQ(FrontmostApplication::name().value_or("(none)"), QStringLiteral("xclip")) << "copy " << copy;
+    }
+    // Taking the clipboard back ends the last xclip.
+    windowManager.ownClipboard(windowManager.window({}));
+    windowManager.ownClipboard(XCB_WINDOW_NONE);
 }
 
 }  // namespace

@@ -51,13 +51,10 @@ expect(image["kind"] == "Image" and image["title"] == "Image", f"image kind/titl
 expect(image["metadata"] == "PNG image \u00b7 7 \u00d7 5", f"image metadata {image['metadata']!r}")
 expect("public.png" in image["payloads"][0]["representations"], "image has no public.png")
 
-# Copied with xclip while our window is open: never our own name. A forking
-# xclip names itself when the change is read before its first process exits, and
-# can be told no more after (its window then belongs to a process the X server
-# never knew): either is right, our name never. The foreground xclip always names itself.
-for clip in clips[:4]:
-    expect(clip["source"] in ("xclip", "Unknown app"), f"source {clip['source']!r} of a forking xclip")
-for clip in clips[4:]:
+# Copied with xclip while our window is open: named after it, never after us.
+# A forking xclip's first process exits at once; its child, which holds the
+# connection, names the change. The foreground xclip names itself.
+for clip in clips:
     expect(clip["source"] == "xclip", f"source {clip['source']!r}, expected 'xclip'")
 
 if phase == "first":
