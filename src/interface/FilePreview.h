@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewWork.h"
+#include "platform/BackgroundWork.h"
 
 #include <QDateTime>
 #include <QUrl>
@@ -44,7 +44,7 @@ private:
     std::optional<FileProperties> m_values;
     QWidget* m_icon = nullptr;
     QVBoxLayout* m_column = nullptr;
-    ViewWork m_work{this};
+    BackgroundWork m_work{this};
 };
 
 }  // namespace tz

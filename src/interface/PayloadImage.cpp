@@ -37,21 +37,22 @@ PayloadImage::PayloadImage(const QByteArray& data, QWidget* parent)
     };
     const qreal ratio = devicePixelRatioF();
     m_work.run<Decoded>(
-        [data, ratio] {
+        // The shelf drops this widget when the focus moves on: a decode not yet begun is then skipped.
+        [data, ratio](const Cancellation& cancellation) {
             Decoded decoded{decode(data), {}};
-            if (!decoded.image.isNull() && decoded.image.width() > shelfWidth * ratio)
+            if (!cancellation.isCancelled() && !decoded.image.isNull() && decoded.image.width() > shelfWidth * ratio)
                 decoded.display = decoded.image.scaledToWidth(int(std::lround(shelfWidth * ratio)), Qt::SmoothTransformation);
             return decoded;
         },
-                       [this](Decoded result) {
-                           m_spin->stop();
-                           m_image = std::move(result.image);
-                           m_display = std::move(result.display);
-                           m_state = m_image.isNull() ? State::Unavailable : State::Shown;
-                           updateGeometry();
-                           update();
-                           emit decoded();
-                       });
+        [this](Decoded result) {
+            m_spin->stop();
+            m_image = std::move(result.image);
+            m_display = std::move(result.display);
+            m_state = m_image.isNull() ? State::Unavailable : State::Shown;
+            updateGeometry();
+            update();
+            emit decoded();
+        });
 }
 
 QImage PayloadImage::decode(const QByteArray& data)

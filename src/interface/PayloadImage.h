@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewWork.h"
+#include "platform/BackgroundWork.h"
 
 #include <QAbstractButton>
 #include <QByteArray>
@@ -53,7 +53,7 @@ private:
     QImage m_display;
     QTimer* m_spin = nullptr;
     int m_phase = 0;
-    ViewWork m_work{this};
+    BackgroundWork m_work{this};
 };
 
 }  // namespace tz

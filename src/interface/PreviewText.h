@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DocumentView.h"
-#include "ViewWork.h"
+#include "platform/BackgroundWork.h"
 
 #include "core/Payload.h"
 
@@ -33,7 +33,7 @@ signals:
 
 private:
     bool m_ready = false;
-    ViewWork m_work{this};
+    BackgroundWork m_work{this};
 };
 
 }  // namespace tz

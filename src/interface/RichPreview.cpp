@@ -1,5 +1,6 @@
 #include "RichPreview.h"
 
+#include "InterfaceFont.h"
 #include "RichTextDocument.h"
 #include "richtext/FlatRtfd.h"
 
@@ -8,6 +9,23 @@ namespace {
 
 // Pictures wider than the shelf are shrunk while decoding.
 constexpr qreal maxPictureWidth = 193;
+
+RichTextStyle shelfStyle()
+{
+    RichTextStyle style;
+    style.font = InterfaceFont::font(13);
+    style.secondaryLabel = RichTextDocument::secondaryLabel();
+    style.underlineLinks = true;
+    style.maxPictureWidth = maxPictureWidth;
+    return style;
+}
+
+std::unique_ptr<QTextDocument> documentOf(const RichText& text)
+{
+    auto document = RichTextDocument::build(text, RichTextDocument::decodePictures(text, maxPictureWidth), shelfStyle());
+    document->setDocumentMargin(0);
+    return document;
+}
 
 }  // namespace
 
@@ -24,14 +42,14 @@ void RichPreview::updateData(const QByteArray& data)
     if (m_previous == data)
         return;
     m_previous = data;
-    const int generation = ++m_generation;
+    // A newer update supersedes this decoding: its result never arrives.
     m_work.run<DocumentHandoff>(
         [data] {
             const std::optional<RichText> text = FlatRtfd::read(data);
-            return text ? DocumentHandoff(RichTextDocument::build(*text, maxPictureWidth)) : DocumentHandoff();
+            return text ? DocumentHandoff(documentOf(*text)) : DocumentHandoff();
         },
-        [this, generation](DocumentHandoff decoded) {
-            if (!decoded || generation != m_generation)
+        [this](DocumentHandoff decoded) {
+            if (!decoded)
                 return;
             show(decoded.take());
             emit shown();

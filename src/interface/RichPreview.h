@@ -1,7 +1,7 @@
 #pragma once
 
 #include "DocumentView.h"
-#include "ViewWork.h"
+#include "platform/BackgroundWork.h"
 
 #include <QByteArray>
 
@@ -21,7 +21,6 @@ public:
 
     // Shows new bytes; equal bytes decode nothing again.
     void updateData(const QByteArray& data);
-    int generation() const { return m_generation; }
 
 signals:
     // A decoded text was shown.
@@ -29,8 +28,7 @@ signals:
 
 private:
     std::optional<QByteArray> m_previous;
-    int m_generation = 0;
-    ViewWork m_work{this};
+    BackgroundWork m_work{this};
 };
 
 }  // namespace tz

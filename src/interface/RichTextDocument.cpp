@@ -1,12 +1,12 @@
 #include "RichTextDocument.h"
 
-#include "InterfaceFont.h"
 #include "platform/ImageInfo.h"
 #include "richtext/RichText.h"
 
 #include <QBuffer>
 #include <QImageReader>
 #include <QTextCursor>
+#include <QTextImageFormat>
 #include <QUrl>
 
 #include <cmath>
@@ -16,31 +16,13 @@ namespace {
 
 QColor rgb(const Rgb& color) { return QColor(color.red, color.green, color.blue); }
 
-QTextCharFormat formatOf(const TextStyle& style)
+QColor colorOf(const TextColor& color, const RichTextStyle& shown)
 {
-    QTextCharFormat format;
-    QFont font = style.family.isEmpty() ? InterfaceFont::font(style.pointSize) : QFont(style.family);
-    font.setPixelSize(std::max(1, int(std::lround(style.pointSize))));
-    font.setBold(style.bold);
-    font.setItalic(style.italic);
-    format.setFont(font);
-    format.setFontUnderline(style.underline || !style.link.isEmpty());
-    format.setFontStrikeOut(style.strike);
-    if (const auto* color = std::get_if<Rgb>(&style.color))
-        format.setForeground(rgb(*color));
-    else if (const auto* semantic = std::get_if<SemanticColor>(&style.color); semantic && *semantic == SemanticColor::SecondaryLabel)
-        format.setForeground(secondaryLabel());
-    if (style.background)
-        format.setBackground(rgb(*style.background));
-    if (style.baselineOffset > 0)
-        format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
-    else if (style.baselineOffset < 0)
-        format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
-    if (!style.link.isEmpty()) {
-        format.setAnchor(true);
-        format.setAnchorHref(style.link);
-    }
-    return format;
+    if (const auto* plain = std::get_if<Rgb>(&color))
+        return rgb(*plain);
+    if (const auto* semantic = std::get_if<SemanticColor>(&color); semantic && *semantic == SemanticColor::SecondaryLabel)
+        return shown.secondaryLabel;
+    return shown.label;
 }
 
 // The picture at most `maxWidth` wide; decoding at the reduced size where the format allows.
@@ -63,37 +45,85 @@ QImage picture(const QByteArray& bytes, qreal maxWidth)
 
 QColor secondaryLabel() { return QColor(0x8e, 0x8e, 0x93); }
 
-std::unique_ptr<QTextDocument> build(const RichText& text, qreal maxPictureWidth)
+std::vector<AttachmentPicture> decodePictures(const RichText& text, qreal maxWidth)
+{
+    std::vector<AttachmentPicture> pictures;
+    for (const RichText::Element& element : text.elements())
+        if (const auto* attachment = std::get_if<TextAttachment>(&element))
+            pictures.push_back({attachment->bytes ? picture(*attachment->bytes, maxWidth) : QImage(),
+                                QStringLiteral("[%1]").arg(attachment->fileName)});
+    return pictures;
+}
+
+QTextCharFormat charFormat(const TextStyle& style, const RichTextStyle& shown)
+{
+    QTextCharFormat format;
+    QFont font = shown.font;
+    if (!style.family.isEmpty())
+        font.setFamilies({style.family});
+    font.setPixelSize(std::max(1, int(std::lround(style.pointSize))));
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    format.setFont(font);
+    format.setFontUnderline(style.underline || (shown.underlineLinks && !style.link.isEmpty()));
+    format.setFontStrikeOut(style.strike);
+    if (const QColor color = colorOf(style.color, shown); color.isValid())
+        format.setForeground(color);
+    if (style.background)
+        format.setBackground(rgb(*style.background));
+    if (style.baselineOffset > 0)
+        format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    else if (style.baselineOffset < 0)
+        format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    if (!style.link.isEmpty()) {
+        format.setAnchor(true);
+        format.setAnchorHref(style.link);
+    }
+    return format;
+}
+
+void insertAttachment(QTextCursor& cursor, const TextAttachment& attachment, const AttachmentPicture& picture,
+                      std::size_t index, const RichTextStyle& shown)
+{
+    if (picture.image.isNull()) {
+        // An attachment without a picture still holds its place.
+        QTextCharFormat format;
+        if (shown.secondaryLabel.isValid())
+            format.setForeground(shown.secondaryLabel);
+        cursor.insertText(picture.placeholder.isEmpty() ? QString(QChar(RichText::attachmentCharacter)) : picture.placeholder,
+                          format);
+        return;
+    }
+    const QUrl name(QStringLiteral("tz-attachment:%1").arg(index));
+    cursor.document()->addResource(QTextDocument::ImageResource, name, picture.image);
+    QTextImageFormat format;
+    format.setName(name.toString());
+    QSizeF size = attachment.bounds.isEmpty() ? QSizeF(picture.image.size()) : attachment.bounds;
+    if (size.width() > shown.maxPictureWidth)
+        size = size.scaled(shown.maxPictureWidth, size.height(), Qt::KeepAspectRatio);
+    format.setWidth(size.width());
+    format.setHeight(size.height());
+    cursor.insertImage(format);
+}
+
+std::unique_ptr<QTextDocument> build(const RichText& text, const std::vector<AttachmentPicture>& pictures,
+                                     const RichTextStyle& shown)
 {
     auto document = std::make_unique<QTextDocument>();
-    document->setDocumentMargin(0);
     document->setUndoRedoEnabled(false);
     QTextCursor cursor(document.get());
-    int pictures = 0;
+    cursor.beginEditBlock();
+    std::size_t index = 0;
     for (const RichText::Element& element : text.elements()) {
         if (const auto* run = std::get_if<TextRun>(&element)) {
-            cursor.insertText(run->text, formatOf(run->style));
+            cursor.insertText(run->text, charFormat(run->style, shown));
             continue;
         }
-        const auto& attachment = std::get<TextAttachment>(element);
-        const QImage image = attachment.bytes ? picture(*attachment.bytes, maxPictureWidth) : QImage();
-        if (image.isNull()) {
-            QTextCharFormat name;
-            name.setForeground(secondaryLabel());
-            cursor.insertText(QStringLiteral("[%1]").arg(attachment.fileName), name);
-            continue;
-        }
-        const QUrl url(QStringLiteral("attachment:%1").arg(++pictures));
-        document->addResource(QTextDocument::ImageResource, url, image);
-        QTextImageFormat format;
-        format.setName(url.toString());
-        QSizeF shown = attachment.bounds.isEmpty() ? QSizeF(image.size()) : attachment.bounds;
-        if (shown.width() > maxPictureWidth)
-            shown = shown.scaled(maxPictureWidth, shown.height(), Qt::KeepAspectRatio);
-        format.setWidth(shown.width());
-        format.setHeight(shown.height());
-        cursor.insertImage(format);
+        const std::size_t at = index++;
+        insertAttachment(cursor, std::get<TextAttachment>(element), at < pictures.size() ? pictures[at] : AttachmentPicture{},
+                         at, shown);
     }
+    cursor.endEditBlock();
     return document;
 }
 

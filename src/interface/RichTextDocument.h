@@ -1,22 +1,58 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QTextCharFormat>
 #include <QTextDocument>
 
+#include <limits>
 #include <memory>
+#include <vector>
+
+class QTextCursor;
 
 namespace tz {
 
 class RichText;
+struct TextAttachment;
+struct TextStyle;
 
-// Builds a text document for display from a rich text value, with its pictures
-// decoded and shrunk to at most `maxPictureWidth` points. Runs on any thread;
-// the document belongs to the calling thread until moved.
+// How a document shows a rich text: what the preview shelf and the viewer do differently.
+struct RichTextStyle {
+    QFont font;             // runs without a family of their own; sizes come from the text (a point is a pixel)
+    QColor label;           // label-coloured runs and runs without a colour; invalid: the document's own colour
+    QColor secondaryLabel;  // secondary-label runs and what stands for a picture not shown
+    bool underlineLinks = false;
+    qreal maxPictureWidth = std::numeric_limits<qreal>::infinity();  // wider pictures are shown this wide
+};
+
+// An attachment's picture as shown, or what stands in its place.
+struct AttachmentPicture {
+    QImage image;
+    QString placeholder;  // shown, in the secondary colour, for a null image; empty: the attachment character
+};
+
+// Builds a text document for display from a rich text value and the pictures of
+// its attachments (in text order; missing ones show their placeholder). Runs on
+// any thread; the document belongs to the calling thread until moved.
 namespace RichTextDocument {
 
-// Colour for text marked with the secondary label colour.
+// The preview shelf's colour for text marked with the secondary label colour.
 QColor secondaryLabel();
 
-std::unique_ptr<QTextDocument> build(const RichText& text, qreal maxPictureWidth);
+// The pictures of `text`'s attachments, decoded at most `maxWidth` wide; one that
+// does not decode stands as its file name in brackets. Any thread.
+std::vector<AttachmentPicture> decodePictures(const RichText& text, qreal maxWidth);
+
+QTextCharFormat charFormat(const TextStyle& style, const RichTextStyle& shown);
+// Inserts attachment number `index` at `cursor`: its picture, or its placeholder.
+void insertAttachment(QTextCursor& cursor, const TextAttachment& attachment, const AttachmentPicture& picture,
+                      std::size_t index, const RichTextStyle& shown);
+
+std::unique_ptr<QTextDocument> build(const RichText& text, const std::vector<AttachmentPicture>& pictures,
+                                     const RichTextStyle& shown);
 
 }  // namespace RichTextDocument
 }  // namespace tz

@@ -29,12 +29,12 @@ QImage paintable(QImage image)
 }
 
 // The decoded pictures of a text's attachments, in order.
-std::vector<QImage> decodePictures(const RichText& text)
+std::vector<AttachmentPicture> decodePictures(const RichText& text)
 {
-    std::vector<QImage> pictures;
+    std::vector<AttachmentPicture> pictures;
     for (const RichText::Element& element : text.elements())
         if (const auto* attachment = std::get_if<TextAttachment>(&element))
-            pictures.push_back(attachment->bytes ? LoadedQuickLook::decode(*attachment->bytes) : QImage());
+            pictures.push_back({attachment->bytes ? LoadedQuickLook::decode(*attachment->bytes) : QImage(), {}});
     return pictures;
 }
 
@@ -52,7 +52,7 @@ void appendPicture(LoadedQuickLook::Text& joined, const QImage& image, const QBy
     const double h = image.height();
     const double k = w >= 1 ? std::min(LoadedQuickLook::inlineImageWidth / w, 1.0) : 1.0;
     joined.text.appendAttachment({QStringLiteral("image"), bytes, QSizeF(w * k, h * k)});
-    joined.pictures.push_back(image);
+    joined.pictures.push_back({image, {}});
 }
 
 void appendPart(LoadedQuickLook::Text& joined, const Payload& part)
@@ -66,7 +66,7 @@ void appendPart(LoadedQuickLook::Text& joined, const Payload& part)
     }
     for (const QString& type : {Type::rtfd, Type::rtf, Type::html})
         if (std::optional<RichText> rich = readRich(part, type)) {
-            std::vector<QImage> pictures = decodePictures(*rich);
+            std::vector<AttachmentPicture> pictures = decodePictures(*rich);
             joined.text.append(*rich);
             joined.pictures.insert(joined.pictures.end(), pictures.begin(), pictures.end());
             return;
@@ -89,7 +89,7 @@ void appendPart(LoadedQuickLook::Text& joined, const Payload& part)
 std::optional<LoadedQuickLook> single(const Payload& part)
 {
     if (std::optional<RichText> rich = readRich(part, Type::rtfd); rich && rich->attachmentCount() > 0) {
-        std::vector<QImage> pictures = decodePictures(*rich);
+        std::vector<AttachmentPicture> pictures = decodePictures(*rich);
         return LoadedQuickLook{LoadedQuickLook::Text{std::move(*rich), std::move(pictures)}};
     }
     if (const std::optional<QByteArray> bytes = part.imageData()) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Clip.h"
+#include "interface/RichTextDocument.h"
 #include "richtext/RichText.h"
 
 #include <QImage>
@@ -24,7 +25,7 @@ struct LoadedQuickLook {
         RichText text;
         // The decoded picture of each attachment, in text order; a null image
         // where the bytes do not decode.
-        std::vector<QImage> pictures;
+        std::vector<AttachmentPicture> pictures;
     };
     struct File {
         QUrl url;

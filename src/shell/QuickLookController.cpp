@@ -1,10 +1,10 @@
 #include "QuickLookController.h"
 
-#include "ViewerFilePreview.h"
 #include "ImageZoom.h"
+#include "QuickLookFilePreview.h"
+#include "QuickLookText.h"
 #include "WindowPlacement.h"
 #include "ZoomImageScrollView.h"
-#include "ViewerDocument.h"
 #include "interface/Symbols.h"
 #include "platform/GlobalMouseMonitor.h"
 #include "platform/SerialQueue.h"
@@ -18,7 +18,8 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
-#include <QTextEdit>
+#include <QTextDocument>
+#include <QTextFrame>
 #include <QToolButton>
 #include <QWindow>
 
@@ -135,49 +136,19 @@ ScreenRect visibleFrameOf(const QScreen* screen) { return ScreenRect::fromQt(QRe
 
 }  // namespace
 
-class QuickLookController::DocumentHandoff {
-public:
-    // Call on the thread that made `document`.
-    explicit DocumentHandoff(std::unique_ptr<QTextDocument> document) : m_document(document.release())
-    {
-        m_document->moveToThread(QCoreApplication::instance()->thread());
-    }
-    ~DocumentHandoff()
-    {
-        if (m_document)
-            m_document->deleteLater();
-    }
-    std::unique_ptr<QTextDocument> take() { return std::unique_ptr<QTextDocument>(std::exchange(m_document, nullptr)); }
-
-private:
-    QTextDocument* m_document;
-};
-
-bool QuickLookController::PreviewRequest::isCancelled()
-{
-    std::lock_guard guard(lock);
-    return cancelled;
-}
-
-void QuickLookController::PreviewRequest::cancel()
-{
-    std::lock_guard guard(lock);
-    cancelled = true;
-}
-
 QuickLookController::QuickLookController(QObject* parent, Loader loader)
     : QObject(parent), m_load(loader ? std::move(loader) : Loader(&LoadedQuickLook::load)),
-      m_loader(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.quicklook")))
+      m_loader(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.quicklook"))),
+      m_request(this, [queue = m_loader.get()](std::function<void()> job) { queue->async(std::move(job)); })
 {
 }
 
 QuickLookController::~QuickLookController()
 {
-    if (m_pendingRequest)
-        m_pendingRequest->cancel();
+    m_request.cancel();
     removeDismissalMonitors();
     delete m_panel;
-    // The queue finishes a load still running; its result finds no controller.
+    // The queue finishes a load still running; its result is dropped.
     m_loader.reset();
 }
 
@@ -275,11 +246,7 @@ void QuickLookController::show(const Clip& clip, const std::optional<Payload>& p
     if (!m_panel->isVisible())
         m_previousResponder = m_owner->focusWidget() ? m_owner->focusWidget() : m_owner.data();
 
-    if (m_pendingRequest)
-        m_pendingRequest->cancel();
-    auto request = std::make_shared<PreviewRequest>();
-    m_pendingRequest = request;
-    const quint64 generation = ++m_generation;
+    ++m_generation;
 
     m_panel->setPalette(m_owner->palette());
     const ScreenRect f = frame(ownerFrame, visible);
@@ -297,37 +264,15 @@ void QuickLookController::show(const Clip& clip, const std::optional<Payload>& p
     m_panel->activateWindow();
     installDismissalMonitors();
 
-    QPointer<QuickLookController> self(this);
-    QObject* context = this;
-    m_loader->async([self, context, request, generation, clip, payload, actualSize, palette = m_panel->palette(),
-                     load = m_load] {
-        if (request->isCancelled())
-            return;
-        auto loaded = std::make_shared<const LoadedQuickLook>(load(clip, payload));
-        if (request->isCancelled())
-            return;
-        // A long text is laid into its document here, not on the GUI thread.
-        std::shared_ptr<DocumentHandoff> document;
-        if (const auto* text = std::get_if<LoadedQuickLook::Text>(&loaded->content)) {
-            document = std::make_shared<DocumentHandoff>(ViewerDocument::build(text->text, text->pictures, palette));
-            if (request->isCancelled())
-                return;
-        }
-        // Queued on the controller, so that its end drops a result still waiting (and the
-        // document in it) while the application runs; the queue is joined before that.
-        QMetaObject::invokeMethod(
-            context,
-            [self, generation, loaded, document, actualSize] {
-                // Overtaken by a newer show or a dismissal: dropped without a word.
-                if (self && self->m_generation == generation && self->isShown())
-                    self->display(*loaded, actualSize, document);
-            },
-            Qt::QueuedConnection);
-    });
+    // A newer show or a dismissal cancels this request: its result never arrives.
+    m_request.run<LoadedQuickLook>([clip, payload, load = m_load] { return load(clip, payload); },
+                                   [this, actualSize](LoadedQuickLook loaded) {
+                                       if (isShown())
+                                           display(loaded, actualSize);
+                                   });
 }
 
-void QuickLookController::display(const LoadedQuickLook& loaded, bool actualSize,
-                                  std::shared_ptr<DocumentHandoff> document)
+void QuickLookController::display(const LoadedQuickLook& loaded, bool actualSize)
 {
     if (!m_panel)
         return;
@@ -337,12 +282,12 @@ void QuickLookController::display(const LoadedQuickLook& loaded, bool actualSize
     if (const auto* image = std::get_if<LoadedQuickLook::Image>(&loaded.content)) {
         showImage(*image, actualSize);
     } else if (const auto* text = std::get_if<LoadedQuickLook::Text>(&loaded.content)) {
-        installContent(textView(*text, document ? document->take() : nullptr));
+        installContent(textView(*text));
     } else if (const auto* file = std::get_if<LoadedQuickLook::File>(&loaded.content)) {
         const QString path = file->url.toLocalFile();
         const QFileInfo info(path);
         if (info.isFile() && info.isReadable()) {
-            installContent(new ViewerFilePreview(path));
+            installContent(new QuickLookFilePreview(path));
             m_panel->setWindowTitle(info.fileName());
         } else {
             installContent(message(QStringLiteral("The file is unavailable at ") + path));
@@ -370,20 +315,16 @@ void QuickLookController::showImage(const LoadedQuickLook::Image& image, bool ac
     m_panel->setWindowTitle(QStringLiteral("Image"));
 }
 
-QWidget* QuickLookController::textView(const LoadedQuickLook::Text& text, std::unique_ptr<QTextDocument> document)
+QWidget* QuickLookController::textView(const LoadedQuickLook::Text& text)
 {
-    auto* view = new QTextEdit;
-    view->setReadOnly(true);
-    view->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    view->setFrameShape(QFrame::NoFrame);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    view->setLineWrapMode(QTextEdit::WidgetWidth);
-    if (!document)
-        document = ViewerDocument::build(text.text, text.pictures, m_panel ? m_panel->palette() : view->palette());
-    // The view owns the document from here on.
-    document->setParent(view);
-    view->setDocument(document.release());
+    auto* view = new QuickLookText(text.text, text.pictures,
+                                   QuickLookText::style(m_panel ? m_panel->palette() : QApplication::palette()));
+    QTextFrameFormat insets = view->document()->rootFrame()->frameFormat();
+    insets.setLeftMargin(24);
+    insets.setRightMargin(24);
+    insets.setTopMargin(20);
+    insets.setBottomMargin(20);
+    view->document()->rootFrame()->setFrameFormat(insets);
     const QSize size = m_contentContainer && !m_contentContainer->size().isEmpty() ? m_contentContainer->size()
                                                                                    : QSize(700, 500);
     view->resize(size);
@@ -454,10 +395,7 @@ void QuickLookController::dismiss(bool restoreFocus)
 {
     m_clipID.reset();
     ++m_generation;
-    if (m_pendingRequest) {
-        m_pendingRequest->cancel();
-        m_pendingRequest.reset();
-    }
+    m_request.cancel();
     removeDismissalMonitors();
     if (!m_panel)
         return;

@@ -2,6 +2,7 @@
 
 #include "LoadedQuickLook.h"
 #include "ZoomImageScrollView.h"
+#include "platform/BackgroundWork.h"
 #include "platform/ScreenRect.h"
 
 #include <QObject>
@@ -11,11 +12,9 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 
 class QLabel;
-class QTextDocument;
 class QVBoxLayout;
 
 namespace tz {
@@ -56,13 +55,8 @@ public:
     // "40%", "5.0%" below 10 percent.
     static QString zoomText(double magnification);
 
-    // A text's document made off the GUI thread, on its way to the view; one no
-    // view takes is deleted on the GUI thread.
-    class DocumentHandoff;
-
     QWidget* makePanel(const ScreenRect& frame);
-    // `document`: the text's document made beside the load; none makes it here.
-    void display(const LoadedQuickLook& loaded, bool actualSize, std::shared_ptr<DocumentHandoff> document = {});
+    void display(const LoadedQuickLook& loaded, bool actualSize);
 
     // The close box: the panel is only hidden, never closed.
     bool windowShouldClose();
@@ -73,17 +67,10 @@ public:
     void fit();
 
 private:
-    struct PreviewRequest {
-        std::mutex lock;
-        bool cancelled = false;
-        bool isCancelled();
-        void cancel();
-    };
-
     void makeTools();
     void installContent(QWidget* view);
     QWidget* message(const QString& text);
-    QWidget* textView(const LoadedQuickLook::Text& text, std::unique_ptr<QTextDocument> document);
+    QWidget* textView(const LoadedQuickLook::Text& text);
     void showImage(const LoadedQuickLook::Image& image, bool actualSize);
     void setToolsShown(bool shown);
     void updateZoomLabel();
@@ -98,7 +85,6 @@ private:
     quint64 m_generation = 0;
     std::optional<QUuid> m_clipID;
     QPointer<QWidget> m_previousResponder;
-    std::shared_ptr<PreviewRequest> m_pendingRequest;
     bool m_monitoring = false;
     std::unique_ptr<GlobalMouseMonitor> m_outsideMouse;
     QMetaObject::Connection m_inactiveObserver;
@@ -108,6 +94,8 @@ private:
     QLabel* m_zoomLabel = nullptr;
     Loader m_load;
     std::unique_ptr<SerialQueue> m_loader;
+    // The pending request: a newer show or a dismissal cancels it.
+    BackgroundWork m_request;
 };
 
 }  // namespace tz

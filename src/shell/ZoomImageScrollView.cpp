@@ -3,13 +3,10 @@
 #include "CenteredClipView.h"
 #include "ImageZoom.h"
 
-#include <QCoreApplication>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QPaintEvent>
-#include <QPointer>
 #include <QScrollBar>
-#include <QThreadPool>
 #include <QTimer>
 #include <QWheelEvent>
 
@@ -47,13 +44,12 @@ ZoomImageScrollView::ZoomImageScrollView(QWidget* parent) : QAbstractScrollArea(
     connect(m_smoothDelay, &QTimer::timeout, this, &ZoomImageScrollView::makeSmoothCopy);
 }
 
-ZoomImageScrollView::~ZoomImageScrollView() { ++*m_smoothGeneration; }
-
 void ZoomImageScrollView::setImage(const QImage& image, QSize pixels, double backingScale)
 {
     m_image = image;
     m_pixels = pixels;
     m_backingScale = std::max(backingScale, 1.0);
+    m_smoothWork.cancel();
     m_smooth = QImage();
     m_smoothScale = 0;
     updateScrollBars();
@@ -187,7 +183,7 @@ void ZoomImageScrollView::requestSmoothCopy()
 {
     const double scale = m_magnification * viewport()->devicePixelRatioF() / m_backingScale;
     // A copy on its way is of no use any more.
-    ++*m_smoothGeneration;
+    m_smoothWork.cancel();
     if (m_image.isNull() || scale >= 1 || scale == m_smoothScale) {
         m_smoothDelay->stop();
         return;
@@ -202,27 +198,15 @@ void ZoomImageScrollView::makeSmoothCopy()
     const double scale = m_magnification * viewport()->devicePixelRatioF() / m_backingScale;
     if (m_image.isNull() || scale >= 1)
         return;
-    const int generation = ++*m_smoothGeneration;
     const QSize size(std::max(1, int(std::lround(m_image.width() * scale))),
                      std::max(1, int(std::lround(m_image.height() * scale))));
-    QPointer<ZoomImageScrollView> self(this);
-    auto latest = m_smoothGeneration;
-    QThreadPool::globalInstance()->start([self, latest, generation, image = m_image, size, scale] {
-        // A zoom that moved on meanwhile makes this copy useless: skip it.
-        if (*latest != generation)
-            return;
-        QImage smooth = image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, latest, generation, smooth = std::move(smooth), scale] {
-                if (!self || *latest != generation)
-                    return;
-                self->m_smooth = smooth;
-                self->m_smoothScale = scale;
-                self->viewport()->update();
-            },
-            Qt::QueuedConnection);
-    });
+    // A zoom that moves on meanwhile cancels this copy.
+    m_smoothWork.run<QImage>([image = m_image, size] { return image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); },
+                             [this, scale](QImage smooth) {
+                                 m_smooth = std::move(smooth);
+                                 m_smoothScale = scale;
+                                 viewport()->update();
+                             });
 }
 
 void ZoomImageScrollView::paintEvent(QPaintEvent* event)

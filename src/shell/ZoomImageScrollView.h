@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/BackgroundWork.h"
+
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QPointF>
@@ -7,9 +9,7 @@
 
 class QTimer;
 
-#include <atomic>
 #include <functional>
-#include <memory>
 #include <optional>
 
 namespace tz {
@@ -22,7 +22,6 @@ class ZoomImageScrollView : public QAbstractScrollArea {
     Q_OBJECT
 public:
     explicit ZoomImageScrollView(QWidget* parent = nullptr);
-    ~ZoomImageScrollView() override;
 
     // The panel's steps for a new picture; the zoom is left for setZoom or fitImage.
     void setImage(const QImage& image, QSize pixels, double backingScale);
@@ -74,7 +73,7 @@ private:
     double m_smoothScale = 0;
     // Zoom steps in a row ask for one copy, once they pause.
     QTimer* m_smoothDelay = nullptr;
-    std::shared_ptr<std::atomic<int>> m_smoothGeneration = std::make_shared<std::atomic<int>>(0);
+    BackgroundWork m_smoothWork{this};
 };
 
 }  // namespace tz

@@ -10,7 +10,7 @@
 #include "interface/PrimaryButton.h"
 #include "interface/RichPreview.h"
 #include "interface/SymbolButton.h"
-#include "interface/ViewWork.h"
+#include "platform/BackgroundWork.h"
 #include "platform/Pasteboard.h"
 #include "richtext/RichTextFormat.h"
 #include "platform/TypeIdentifier.h"
@@ -156,9 +156,9 @@ struct HeldJobs {
     std::vector<std::function<void()>> jobs;
     HeldJobs()
     {
-        ViewWork::setDefaultExecutor([this](std::function<void()> job) { jobs.push_back(std::move(job)); });
+        BackgroundWork::setDefaultExecutor([this](std::function<void()> job) { jobs.push_back(std::move(job)); });
     }
-    ~HeldJobs() { ViewWork::setDefaultExecutor({}); }
+    ~HeldJobs() { BackgroundWork::setDefaultExecutor({}); }
 };
 
 QByteArray rtfd(const QString& text) { return *RichTextFormat::writeFlatRtfd(RichText::plain(text)); }

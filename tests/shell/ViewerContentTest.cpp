@@ -157,7 +157,7 @@ TEST_F(ViewerContentTest, InlinePicturesAreAtMost640PointsWide)
             bounds.push_back(attachment->bounds);
     EXPECT_EQ(bounds, (std::vector<QSizeF>{QSizeF(640, 200), QSizeF(300, 100)}));
     ASSERT_EQ(text.pictures.size(), 2u);
-    EXPECT_EQ(text.pictures[0].size(), QSize(1280, 400));
+    EXPECT_EQ(text.pictures[0].image.size(), QSize(1280, 400));
 }
 
 TEST_F(ViewerContentTest, RichDocumentsAndOpaqueTypes)
@@ -169,7 +169,7 @@ TEST_F(ViewerContentTest, RichDocumentsAndOpaqueTypes)
     const auto single = LoadedQuickLook::load(clipOf({payload({{Type::rtfd, rtfd}})}), std::nullopt);
     EXPECT_EQ(textOf(single).text.attachmentCount(), 1);
     ASSERT_EQ(textOf(single).pictures.size(), 1u);
-    EXPECT_EQ(textOf(single).pictures[0].size(), QSize(20, 10));
+    EXPECT_EQ(textOf(single).pictures[0].image.size(), QSize(20, 10));
 
     // Without pictures the RTFD is read through the joined text.
     const QByteArray plainRtfd = *RichTextFormat::writeFlatRtfd(RichText::plain(QStringLiteral("just text")));

@@ -5,7 +5,7 @@
 #include "platform/TypeIdentifier.h"
 #include "shell/QuickLookController.h"
 #include "shell/QuickLookKeys.h"
-#include "shell/ViewerFilePreview.h"
+#include "shell/QuickLookFilePreview.h"
 #include "shell/ZoomImageScrollView.h"
 
 #include <gtest/gtest.h>
@@ -270,17 +270,17 @@ TEST_F(ViewerPanelTest, RegularFilesArePreviewedFromABoundedPrefix)
     file.close();
     makeController();
     controller->show(fileClip(path), std::nullopt, false);
-    ViewerFilePreview* preview = nullptr;
+    QuickLookFilePreview* preview = nullptr;
     ASSERT_TRUE(waitFor([&] {
-        preview = controller->panel()->findChild<ViewerFilePreview*>();
+        preview = controller->panel()->findChild<QuickLookFilePreview*>();
         return preview && !preview->shown().isEmpty();
     }));
     EXPECT_EQ(controller->panel()->windowTitle(), QStringLiteral("notes.txt"));
     EXPECT_EQ(preview->shown(), QStringLiteral("text"));
 
-    const std::optional<FilePrefix> prefix = FilePrefix::read(path, ViewerFilePreview::textLimit);
+    const std::optional<FilePrefix> prefix = FilePrefix::read(path, QuickLookFilePreview::textLimit);
     ASSERT_TRUE(prefix);
-    EXPECT_EQ(prefix->bytes.size(), ViewerFilePreview::textLimit);
+    EXPECT_EQ(prefix->bytes.size(), QuickLookFilePreview::textLimit);
     EXPECT_EQ(prefix->fileSize, qint64(16) << 20);
     EXPECT_FALSE(prefix->isComplete());
     EXPECT_FALSE(FilePrefix::read(QStringLiteral("/dev/zero"), 10)) << "devices are not read";

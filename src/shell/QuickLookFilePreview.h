@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QWidget>
+#include "platform/BackgroundWork.h"
 
-#include <memory>
+#include <QWidget>
 
 class QLabel;
 class QVBoxLayout;
@@ -13,14 +13,13 @@ namespace tz {
 // an image file or the beginning of a text file. The file is read on a worker
 // thread, regular files only and never more than a bounded prefix, so a huge or
 // endless file cannot freeze the viewer or fill the memory.
-class ViewerFilePreview : public QWidget {
+class QuickLookFilePreview : public QWidget {
     Q_OBJECT
 public:
     static constexpr qint64 textLimit = 1 << 20;
     static constexpr qint64 imageLimit = qint64(256) << 20;
 
-    explicit ViewerFilePreview(const QString& path, QWidget* parent = nullptr);
-    ~ViewerFilePreview() override;
+    explicit QuickLookFilePreview(const QString& path, QWidget* parent = nullptr);
 
     QString path() const { return m_path; }
     // What the read found: "image", "text", "other" or "unreadable"; empty while reading.
@@ -39,7 +38,7 @@ private:
     QString m_shown;
     QVBoxLayout* m_column = nullptr;
     QLabel* m_details = nullptr;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    BackgroundWork m_read{this};
 };
 
 }  // namespace tz

@@ -1,23 +1,20 @@
-#include "ViewerFilePreview.h"
+#include "QuickLookFilePreview.h"
 
+#include "QuickLookText.h"
 #include "ZoomImageScrollView.h"
 #include "interface/Symbols.h"
 #include "platform/FilePrefix.h"
 #include "platform/ImageInfo.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLocale>
 #include <QMimeDatabase>
-#include <QPlainTextEdit>
-#include <QPointer>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 namespace tz {
 
-struct ViewerFilePreview::Result {
+struct QuickLookFilePreview::Result {
     QString kind;      // "image", "text", "other", "unreadable"
     QString mimeName;  // the type's description
     qint64 size = 0;
@@ -28,14 +25,16 @@ struct ViewerFilePreview::Result {
 
 namespace {
 
-ViewerFilePreview::Result readFile(const QString& path)
+constexpr double textPixelSize = 13;
+
+QuickLookFilePreview::Result readFile(const QString& path)
 {
-    ViewerFilePreview::Result result;
+    QuickLookFilePreview::Result result;
     const QMimeDatabase mimes;
     QMimeType type = mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
     const bool image = type.name().startsWith(QLatin1String("image/"));
     const std::optional<FilePrefix> prefix =
-        FilePrefix::read(path, image ? ViewerFilePreview::imageLimit : ViewerFilePreview::textLimit);
+        FilePrefix::read(path, image ? QuickLookFilePreview::imageLimit : QuickLookFilePreview::textLimit);
     if (!prefix) {
         result.kind = QStringLiteral("unreadable");
         return result;
@@ -63,7 +62,7 @@ ViewerFilePreview::Result readFile(const QString& path)
 
 }  // namespace
 
-ViewerFilePreview::ViewerFilePreview(const QString& path, QWidget* parent) : QWidget(parent), m_path(path)
+QuickLookFilePreview::QuickLookFilePreview(const QString& path, QWidget* parent) : QWidget(parent), m_path(path)
 {
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(24, 20, 24, 20);
@@ -90,25 +89,10 @@ ViewerFilePreview::ViewerFilePreview(const QString& path, QWidget* parent) : QWi
     m_column->addLayout(header);
     m_column->addStretch(1);
 
-    QPointer<ViewerFilePreview> self(this);
-    std::weak_ptr<bool> alive = m_alive;
-    QThreadPool::globalInstance()->start([self, alive, path] {
-        if (alive.expired())
-            return;
-        Result result = readFile(path);
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [self, result = std::move(result)] {
-                if (self)
-                    self->showResult(result);
-            },
-            Qt::QueuedConnection);
-    });
+    m_read.run<Result>([path] { return readFile(path); }, [this](Result result) { showResult(result); });
 }
 
-ViewerFilePreview::~ViewerFilePreview() { m_alive.reset(); }
-
-void ViewerFilePreview::showResult(const Result& result)
+void QuickLookFilePreview::showResult(const Result& result)
 {
     m_shown = result.kind;
     if (result.kind == QLatin1String("unreadable")) {
@@ -122,11 +106,10 @@ void ViewerFilePreview::showResult(const Result& result)
         image->setImage(result.image, result.image.size(), devicePixelRatioF());
         content = image;
     } else if (result.kind == QLatin1String("text")) {
-        auto* text = new QPlainTextEdit(this);
-        text->setReadOnly(true);
-        text->setFrameShape(QFrame::NoFrame);
-        text->setPlainText(result.text);
-        content = text;
+        // A file of one long line is laid out in pieces, like any text in the viewer.
+        TextStyle plain;
+        plain.pointSize = textPixelSize;
+        content = new QuickLookText(RichText::plain(result.text, plain), {}, QuickLookText::style(palette()), this);
     }
     if (content) {
         // The stretch at the end gives way to the content.
