@@ -11,6 +11,7 @@
 #include "shell/ImageZoom.h"
 #include "shell/QuickLookController.h"
 #include "shell/QuickLookKeys.h"
+#include "shell/QuickLookText.h"
 #include "shell/ZoomImageScrollView.h"
 
 #include <QBuffer>
@@ -207,14 +208,17 @@ void WindowValidationViewer::longText()
     QWidget* panel = m_viewer->panel();
     m_viewer->display(loaded, false);
     layOut(panel);
-    QTextEdit* view = findTextScroll(panel);
+    auto* view = qobject_cast<QuickLookText*>(findTextScroll(panel));
     if (!view)
         ValidationLine::fatal(QStringLiteral("Missing native text scroll view"));
+    // The text goes in a slice per turn of the event loop.
+    while (!view->isComplete())
+        QCoreApplication::processEvents();
     QTextDocument* document = view->document();
     document->setTextWidth(view->viewport()->width());
     const double textHeight = document->size().height();
     const double contentHeight = view->viewport()->height();
-    ValidationLine::check(view->toPlainText() == text && textHeight > contentHeight,
+    ValidationLine::check(view->plainText() == text && textHeight > contentHeight,
                           QStringLiteral("long text document extends vertically with scrollable complete content"));
     QScrollBar* bar = view->verticalScrollBar();
     bar->setValue(int(std::max(0.0, textHeight - contentHeight)));
