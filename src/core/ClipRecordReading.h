@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Clip.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+namespace tz {
+
+// What the two readers of clip records (the general one in ClipCoding and the
+// CompactClipReader) share, so that both read a record to the same clip.
+namespace ClipRecordReading {
+
+inline constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The short texts one document repeats on every record (type identifiers, source
+// names, kinds, metadata lines), made once per document and shared by its clips.
+class Interner {
+public:
+    // `lasting`: the view stays valid for the whole document, so it can be kept as a key.
+    QString text(std::string_view utf8, bool lasting = true);
+
+private:
+    static constexpr size_t maxLength = 64;
+    std::unordered_map<std::string_view, QString> m_texts;
+};
+
+// Base64 as Qt's strict decoder reads it; none for anything it refuses.
+std::optional<QByteArray> strictBase64(std::string_view text);
+
+// What every reader does once a record's members are read.
+void complete(Clip& clip, bool hasMetadata, bool hasSearchableText);
+
+}  // namespace ClipRecordReading
+}  // namespace tz
