@@ -385,11 +385,11 @@ void compose(benchmark::State& state)
     const std::vector<Clip>& clips = compositionClips();
     for (auto _ : state) {
         Composer::Outcome outcome = Composer::compose(clips, QStringLiteral("\n"));
-        if (outcome.failure) {
+        if (!outcome) {
             state.SkipWithError("the composition failed");
             break;
         }
-        benchmark::DoNotOptimize(outcome.payloads.data());
+        benchmark::DoNotOptimize(outcome->data());
     }
     state.counters["png_MB"] = double(clips.front().payloads.front().representations().first().size()) / 1e6;
 }

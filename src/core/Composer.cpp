@@ -134,17 +134,19 @@ std::vector<Payload> partsOf(const std::vector<Clip>& clips, const QString& sepa
     return parts;
 }
 
-Outcome failed(Failure failure) { return {{}, failure}; }
-
 }  // namespace
 
-QString text(Failure failure)
+QString text(const Failure& failure)
 {
-    switch (failure) {
-    case Failure::unsupported:
+    switch (failure.kind) {
+    case Failure::Kind::unsupported:
         return QStringLiteral("These items cannot be combined. Your selection is preserved.");
-    case Failure::encoding:
+    case Failure::Kind::encoding:
         return QStringLiteral("Could not encode rich content. Your selection is preserved.");
+    case Failure::Kind::source:
+    case Failure::Kind::system:
+    case Failure::Kind::refused:
+        break;
     }
     return {};
 }
@@ -152,22 +154,22 @@ QString text(Failure failure)
 Outcome compose(const std::vector<Clip>& clips, const QString& separator)
 {
     if (clips.empty())
-        return failed(Failure::unsupported);
+        return failed(Failure::unsupported());
     if (clips.size() == 1)
-        return {clips.front().payloads, std::nullopt};
+        return clips.front().payloads;
     for (const Clip& clip : clips)
         if (!clip.isComposable())
-            return failed(Failure::unsupported);
+            return failed(Failure::unsupported());
 
     const std::optional<Combined> combined = combine(clips, separator);
     if (!combined)
-        return failed(Failure::encoding);
+        return failed(Failure::encoding());
     Payload::Representations representations;
     representations.insert(Type::string, combined->clipTexts.join(separator).toUtf8());
 
     const std::optional<QByteArray> rtfd = RichTextFormat::writeFlatRtfd(combined->text);
     if (!rtfd)
-        return failed(Failure::encoding);
+        return failed(Failure::encoding());
     representations.insert(Type::rtfd, *rtfd);
 
     // Every picture goes into the HTML as PNG, whatever its own format.
@@ -177,12 +179,12 @@ Outcome compose(const std::vector<Clip>& clips, const QString& separator)
             continue;
         std::optional<QByteArray> uri = pngDataUri(*run.attachment);
         if (!uri)
-            return failed(Failure::encoding);
+            return failed(Failure::encoding());
         uris.append(std::move(*uri));
     }
     const std::optional<QByteArray> html = RichTextFormat::writeHtml(combined->text, &uris);
     if (!html)
-        return failed(Failure::encoding);
+        return failed(Failure::encoding());
     representations.insert(Type::html, *html);
 
     if (uris.isEmpty())
@@ -190,7 +192,7 @@ Outcome compose(const std::vector<Clip>& clips, const QString& separator)
             representations.insert(Type::rtf, *rtf);
 
     representations.insert(CompositionType, ClipCoding::encodePayloads(partsOf(clips, separator)));
-    return {{Payload(std::move(representations))}, std::nullopt};
+    return std::vector<Payload>{Payload(std::move(representations))};
 }
 
 }  // namespace tz::Composer

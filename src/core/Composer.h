@@ -1,10 +1,10 @@
 #pragma once
 
 #include "Clip.h"
+#include "platform/Failure.h"
 
 #include <QString>
 
-#include <optional>
 #include <vector>
 
 namespace tz {
@@ -13,19 +13,16 @@ namespace tz {
 // "Copy stack" puts on the clipboard. Stateless; safe on any thread.
 namespace Composer {
 
-enum class Failure { unsupported, encoding };
+// The user-visible text of a composition's failure: `unsupported` when the clips
+// cannot be combined, `encoding` when their rich content could not be encoded.
+QString text(const Failure& failure);
 
-// The user-visible text of a failure.
-QString text(Failure failure);
-
-struct Outcome {
-    std::vector<Payload> payloads;
-    std::optional<Failure> failure;
-};
+using Outcome = tl::expected<std::vector<Payload>, Failure>;
 
 // One clip: its payloads unchanged. Two or more: one composition payload with
 // plain text, flat RTFD, HTML with PNG data URIs, RTF when nothing is lost, and
-// the parts under CompositionType.
+// the parts under CompositionType. Fails `unsupported` for no clips or a clip that
+// cannot be combined, `encoding` when a part cannot be written.
 Outcome compose(const std::vector<Clip>& clips, const QString& separator);
 
 }  // namespace Composer

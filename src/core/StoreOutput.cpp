@@ -84,16 +84,16 @@ void Store::finishStackCopy(const std::vector<QUuid>& stackedIds, const std::vec
     for (const QUuid& id : stackedIds)
         if (!clip(id))
             return;
-    if (outcome.failure) {
-        setMessage(Composer::text(*outcome.failure));
+    if (!outcome) {
+        setMessage(Composer::text(outcome.error()));
         return;
     }
-    if (!write(outcome.payloads)) {
+    if (!write(*outcome)) {
         setMessage(QStringLiteral("Could not copy stack. Your selection is preserved."));
         return;
     }
     const bool unchanged = m_selection.ids == selectionIds;
-    Clip stack = Clip::make(outcome.payloads, QStringLiteral("Tezmorin"));
+    Clip stack = Clip::make(std::move(*outcome), QStringLiteral("Tezmorin"));
     stack.kind = QStringLiteral("Stack");
     stack.metadata = QStringLiteral("Stack \u00B7 %1 items").arg(stackedIds.size());
     const QUuid id = stack.id;

@@ -15,11 +15,6 @@ namespace {
 
 const QString entryName = QStringLiteral("tezmorin.desktop");
 
-QString failure(const QString& reason)
-{
-    return QStringLiteral("Launch at login could not be changed: %1").arg(reason);
-}
-
 // An entry starts the program unless it is hidden or switched off. Only the
 // "Desktop Entry" group counts; keys are case-sensitive, as the format says.
 bool isEntryStartingProgram(const QString& path)
@@ -47,6 +42,11 @@ bool isEntryStartingProgram(const QString& path)
 }
 
 }  // namespace
+
+QString LoginItem::failureText(const Failure& failure)
+{
+    return QStringLiteral("Launch at login could not be changed: %1").arg(failure.detail);
+}
 
 std::shared_ptr<LoginItem> LoginItem::system()
 {
@@ -87,37 +87,37 @@ LoginItemStatus LoginItemAutostart::status() const
     return system && isEntryStartingProgram(*system) ? LoginItemStatus::Enabled : LoginItemStatus::NotRegistered;
 }
 
-std::optional<QString> LoginItemAutostart::enable()
+tl::expected<void, Failure> LoginItemAutostart::enable()
 {
     if (m_executable.isEmpty())
-        return failure(QStringLiteral("the program file was not found."));
+        return failed({Failure::Kind::source, QStringLiteral("the program file was not found.")});
     const QString contents = QStringLiteral("[Desktop Entry]\nType=Application\nName=Tezmorin\nExec=%1\n")
                                  .arg(execValue(m_executable));
     return write(contents.toUtf8());
 }
 
-std::optional<QString> LoginItemAutostart::disable()
+tl::expected<void, Failure> LoginItemAutostart::disable()
 {
     // A system-wide entry can only be switched off by hiding it in ours.
     if (systemEntry())
         return write(QByteArrayLiteral("[Desktop Entry]\nType=Application\nName=Tezmorin\nHidden=true\n"));
     QFile entry(entryPath());
     if (entry.exists() && !entry.remove())
-        return failure(entry.errorString());
-    return std::nullopt;
+        return failed(Failure::system(entry.errorString()));
+    return {};
 }
 
-std::optional<QString> LoginItemAutostart::write(const QByteArray& contents)
+tl::expected<void, Failure> LoginItemAutostart::write(const QByteArray& contents)
 {
     if (!QDir().mkpath(m_directory))
-        return failure(QStringLiteral("the folder %1 could not be made.").arg(m_directory));
+        return failed(Failure::system(QStringLiteral("the folder %1 could not be made.").arg(m_directory)));
     QSaveFile file(entryPath());
     if (!file.open(QIODevice::WriteOnly) || file.write(contents) != contents.size() || !file.commit()) {
         const QString reason = file.errorString();
         file.cancelWriting();
-        return failure(reason);
+        return failed(Failure::system(reason));
     }
-    return std::nullopt;
+    return {};
 }
 
 QString LoginItemAutostart::execValue(const QString& executable)

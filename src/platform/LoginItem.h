@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Failure.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,9 +20,12 @@ public:
 
     // NotFound when the running program cannot be located.
     virtual LoginItemStatus status() const = 0;
-    // None on success; otherwise the user-visible reason it failed.
-    virtual std::optional<QString> enable() = 0;
-    virtual std::optional<QString> disable() = 0;
+    // A failure's detail is the reason, shown to the user through failureText().
+    virtual tl::expected<void, Failure> enable() = 0;
+    virtual tl::expected<void, Failure> disable() = 0;
+
+    // The user-visible text of a failure to enable or disable.
+    static QString failureText(const Failure& failure);
 
     // The XDG autostart entry of the running program.
     static std::shared_ptr<LoginItem> system();
@@ -34,8 +39,8 @@ public:
     LoginItemAutostart(QString directory, QString executable, QStringList systemDirectories);
 
     LoginItemStatus status() const override;
-    std::optional<QString> enable() override;
-    std::optional<QString> disable() override;
+    tl::expected<void, Failure> enable() override;
+    tl::expected<void, Failure> disable() override;
 
     QString entryPath() const;
     // The Exec value that starts `executable` with no arguments: quoted and
@@ -44,7 +49,7 @@ public:
 
 private:
     std::optional<QString> systemEntry() const;
-    std::optional<QString> write(const QByteArray& contents);
+    tl::expected<void, Failure> write(const QByteArray& contents);
 
     QString m_directory;
     QString m_executable;

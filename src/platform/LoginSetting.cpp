@@ -15,9 +15,9 @@ void LoginSetting::refresh() { setEnabled(readEnabled()); }
 
 void LoginSetting::set(bool on)
 {
-    const std::optional<QString> failure = on ? m_item->enable() : m_item->disable();
-    if (failure) {
-        setError(*failure);
+    const tl::expected<void, Failure> changed = on ? m_item->enable() : m_item->disable();
+    if (!changed) {
+        setError(LoginItem::failureText(changed.error()));
         setEnabled(readEnabled());
         return;
     }

@@ -23,9 +23,9 @@ using namespace SelfTestFixtures;
 std::vector<Payload> composeOrFail(const std::vector<Clip>& clips, const QString& separator)
 {
     Composer::Outcome outcome = Composer::compose(clips, separator);
-    if (outcome.failure)
-        ValidationLine::fail(QStringLiteral("composition failed: ") + Composer::text(*outcome.failure));
-    return outcome.payloads;
+    if (!outcome)
+        ValidationLine::fail(QStringLiteral("composition failed: ") + Composer::text(outcome.error()));
+    return std::move(*outcome);
 }
 
 // "Bold" in the bold 13-point system font, as an RTF document.
@@ -145,7 +145,7 @@ void composition(Catalogue& c)
 void compatibility(Catalogue& c)
 {
     ValidationLine::check(!c.file.isComposable(), QStringLiteral("file compatibility gating"));
-    if (!Composer::compose({c.textA, c.file}, QString()).failure)
+    if (Composer::compose({c.textA, c.file}, QString()))
         ValidationLine::fatal(QStringLiteral("unsupported composition accepted"));
     ValidationLine::pass(QStringLiteral("unsupported composition fails"));
 }

@@ -20,9 +20,11 @@ using TestClips::textClip;
 
 Payload composed(const Composer::Outcome& outcome)
 {
-    EXPECT_FALSE(outcome.failure);
-    EXPECT_EQ(outcome.payloads.size(), 1u);
-    return outcome.payloads.front();
+    EXPECT_TRUE(outcome);
+    if (!outcome)
+        return Payload();
+    EXPECT_EQ(outcome->size(), 1u);
+    return outcome->front();
 }
 
 QString plainText(const Payload& payload) { return QString::fromUtf8(payload.data(Type::string).value_or("")); }
@@ -53,15 +55,14 @@ std::vector<QImage> htmlPictures(const Payload& payload)
 
 TEST(ComposerTest, NothingOrAFileAmongSeveralCannotBeCombined)
 {
-    EXPECT_EQ(Composer::compose({}, QStringLiteral("\n")).failure, Composer::Failure::unsupported);
+    EXPECT_EQ(Composer::compose({}, QStringLiteral("\n")), failed(Failure::unsupported()));
     const Clip file = clipOf({payload({{Type::fileURL, "file:///tmp/a.txt"}})});
-    EXPECT_EQ(Composer::compose({file, textClip(QStringLiteral("B"))}, QString()).failure,
-              Composer::Failure::unsupported);
+    EXPECT_EQ(Composer::compose({file, textClip(QStringLiteral("B"))}, QString()), failed(Failure::unsupported()));
     // One clip goes out as stored, whatever it holds.
     const Composer::Outcome single = Composer::compose({file}, QStringLiteral("\n"));
-    EXPECT_FALSE(single.failure);
-    EXPECT_EQ(single.payloads, file.payloads);
-    EXPECT_EQ(Composer::text(Composer::Failure::unsupported),
+    ASSERT_TRUE(single);
+    EXPECT_EQ(*single, file.payloads);
+    EXPECT_EQ(Composer::text(Failure::unsupported()),
               QStringLiteral("These items cannot be combined. Your selection is preserved."));
 }
 
@@ -160,9 +161,8 @@ TEST(ComposerTest, AnImageThatDoesNotDecodeFailsWithEncoding)
 {
     const Composer::Outcome outcome =
         Composer::compose({textClip(QStringLiteral("A")), imageClip("not an image at all")}, QString());
-    EXPECT_EQ(outcome.failure, Composer::Failure::encoding);
-    EXPECT_TRUE(outcome.payloads.empty());
-    EXPECT_EQ(Composer::text(Composer::Failure::encoding),
+    EXPECT_EQ(outcome, failed(Failure::encoding()));
+    EXPECT_EQ(Composer::text(Failure::encoding()),
               QStringLiteral("Could not encode rich content. Your selection is preserved."));
 }
 

@@ -15,25 +15,25 @@
 
 namespace tz {
 
-// A login item in memory; `failure` makes every change fail with that text.
+// A login item in memory; `failure` makes every change fail with it.
 class FakeLoginItem : public LoginItem {
 public:
     LoginItemStatus status() const override { return enabled ? LoginItemStatus::Enabled : LoginItemStatus::NotRegistered; }
-    std::optional<QString> enable() override { return change(true); }
-    std::optional<QString> disable() override { return change(false); }
+    tl::expected<void, Failure> enable() override { return change(true); }
+    tl::expected<void, Failure> disable() override { return change(false); }
 
     bool enabled = false;
-    std::optional<QString> failure;
+    std::optional<Failure> failure;
     int changes = 0;
 
 private:
-    std::optional<QString> change(bool on)
+    tl::expected<void, Failure> change(bool on)
     {
         ++changes;
         if (failure)
-            return failure;
+            return tl::unexpected(*failure);
         enabled = on;
-        return std::nullopt;
+        return {};
     }
 };
 

@@ -132,12 +132,12 @@ TEST_F(GeneralPageTest, TheLoginSwitchFollowsTheRealStatusAndShowsItsError)
     EXPECT_TRUE(launch->isChecked());
     EXPECT_FALSE(error->isVisible());
 
-    m_loginItem->failure = QStringLiteral("The autostart folder cannot be written.");
+    m_loginItem->failure = Failure::system(QStringLiteral("the autostart folder cannot be written."));
     QTest::mouseClick(launch, Qt::LeftButton);
     // Still enabled: the switch shows what is, not what was asked.
     EXPECT_TRUE(launch->isChecked());
     EXPECT_TRUE(error->isVisible());
-    EXPECT_EQ(m_login->error(), QStringLiteral("The autostart folder cannot be written."));
+    EXPECT_EQ(m_login->error(), QStringLiteral("Launch at login could not be changed: the autostart folder cannot be written."));
 
     m_loginItem->failure.reset();
     QTest::mouseClick(launch, Qt::LeftButton);

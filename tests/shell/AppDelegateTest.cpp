@@ -199,7 +199,7 @@ TEST_F(AppDelegateTest, StatusMenuIsBuiltFromTheCurrentState)
     EXPECT_EQ(delegate->statusItem()->toolTip(), QStringLiteral("Tezmorin"));
 
     delegate->pause();
-    ASSERT_EQ(login->enable(), std::nullopt);
+    ASSERT_TRUE(login->enable());
     menu = delegate->statusItem()->menu();
     EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Resume capture"));
     EXPECT_TRUE(menu->actions()[4]->isChecked());

@@ -41,15 +41,15 @@ TEST_F(LoginItemAutostartTest, EnableWritesAnEntryAndDisableRemovesIt)
 {
     LoginItemAutostart autostart = item();
     EXPECT_EQ(autostart.status(), LoginItemStatus::NotRegistered);
-    EXPECT_EQ(autostart.enable(), std::nullopt);
+    EXPECT_EQ(autostart.enable(), tl::expected<void, Failure>());
     EXPECT_EQ(autostart.status(), LoginItemStatus::Enabled);
     EXPECT_EQ(contents(autostart.entryPath()),
               "[Desktop Entry]\nType=Application\nName=Tezmorin\nExec=/opt/tezmorin/bin/tezmorin\n");
-    EXPECT_EQ(autostart.disable(), std::nullopt);
+    EXPECT_EQ(autostart.disable(), tl::expected<void, Failure>());
     EXPECT_FALSE(QFile::exists(autostart.entryPath()));
     EXPECT_EQ(autostart.status(), LoginItemStatus::NotRegistered);
     // Disabling what is not there is no error.
-    EXPECT_EQ(autostart.disable(), std::nullopt);
+    EXPECT_EQ(autostart.disable(), tl::expected<void, Failure>());
 }
 
 TEST_F(LoginItemAutostartTest, StatusFollowsHiddenAndSwitchedOffEntries)
@@ -79,11 +79,11 @@ TEST_F(LoginItemAutostartTest, SystemEntryIsHiddenRatherThanRemoved)
     write(systemEntry(), "[Desktop Entry]\nType=Application\nExec=tezmorin\n");
     LoginItemAutostart autostart = item();
     EXPECT_EQ(autostart.status(), LoginItemStatus::Enabled);
-    EXPECT_EQ(autostart.disable(), std::nullopt);
+    EXPECT_EQ(autostart.disable(), tl::expected<void, Failure>());
     EXPECT_TRUE(contents(autostart.entryPath()).contains("Hidden=true\n"));
     EXPECT_EQ(autostart.status(), LoginItemStatus::NotRegistered);
     EXPECT_TRUE(QFile::exists(systemEntry()));
-    EXPECT_EQ(autostart.enable(), std::nullopt);
+    EXPECT_EQ(autostart.enable(), tl::expected<void, Failure>());
     EXPECT_EQ(autostart.status(), LoginItemStatus::Enabled);
 }
 
@@ -92,9 +92,11 @@ TEST_F(LoginItemAutostartTest, UnwritableFolderReportsAFailureAndKeepsTheRealSta
     // A file where the autostart folder should be.
     write(scratch.filePath(QStringLiteral("config/autostart")), "not a folder");
     LoginItemAutostart autostart = item();
-    const auto failure = autostart.enable();
-    ASSERT_TRUE(failure.has_value());
-    EXPECT_TRUE(failure->startsWith(QStringLiteral("Launch at login could not be changed: "))) << failure->toStdString();
+    const auto changed = autostart.enable();
+    ASSERT_FALSE(changed);
+    const QString text = LoginItem::failureText(changed.error());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Launch at login could not be changed: "))) << text.toStdString();
+    EXPECT_GT(text.size(), QStringLiteral("Launch at login could not be changed: ").size()) << "the reason follows";
     EXPECT_EQ(autostart.status(), LoginItemStatus::NotRegistered);
 }
 
@@ -119,19 +121,20 @@ TEST(LoginItemExec, QuotesAndEscapesAsDesktopEntriesWant)
 class FakeLoginItem : public LoginItem {
 public:
     LoginItemStatus status() const override { return current; }
-    std::optional<QString> enable() override { return change(afterEnable); }
-    std::optional<QString> disable() override { return change(LoginItemStatus::NotRegistered); }
+    tl::expected<void, Failure> enable() override { return change(afterEnable); }
+    tl::expected<void, Failure> disable() override { return change(LoginItemStatus::NotRegistered); }
 
     LoginItemStatus current = LoginItemStatus::NotRegistered;
     LoginItemStatus afterEnable = LoginItemStatus::Enabled;
-    std::optional<QString> failure;
+    std::optional<Failure> failure;
 
 private:
-    std::optional<QString> change(LoginItemStatus next)
+    tl::expected<void, Failure> change(LoginItemStatus next)
     {
-        if (!failure)
-            current = next;
-        return failure;
+        if (failure)
+            return tl::unexpected(*failure);
+        current = next;
+        return {};
     }
 };
 
@@ -146,9 +149,9 @@ TEST(LoginSettingTest, FollowsTheItemAndReportsProblems)
     EXPECT_FALSE(setting.isEnabled());
     EXPECT_EQ(setting.error(), QStringLiteral("Allow Tezmorin in System Settings → Login Items."));
 
-    item->failure = QStringLiteral("Launch at login could not be changed: disk full");
+    item->failure = Failure::system(QStringLiteral("disk full"));
     setting.set(false);
-    EXPECT_EQ(setting.error(), *item->failure);
+    EXPECT_EQ(setting.error(), QStringLiteral("Launch at login could not be changed: disk full"));
     EXPECT_FALSE(setting.isEnabled());
 
     item->failure.reset();

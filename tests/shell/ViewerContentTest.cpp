@@ -141,8 +141,8 @@ TEST_F(ViewerContentTest, JoinedTextSeparatesPlainPartsButNotCompositionParts)
 
     const Composer::Outcome composed =
         Composer::compose({clipOf({payload({{Type::string, "a"}})}), clipOf({payload({{Type::string, "b"}})})}, QString());
-    ASSERT_FALSE(composed.failure);
-    const Clip composition = clipOf(composed.payloads);
+    ASSERT_TRUE(composed);
+    const Clip composition = clipOf(*composed);
     EXPECT_EQ(textOf(LoadedQuickLook::load(composition, std::nullopt)).text.plainString(), QStringLiteral("ab"));
 }
 
