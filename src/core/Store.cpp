@@ -2,7 +2,7 @@
 #include "Store.h"
 
 #include "ClipCoding.h"
-#include "HistoryWriter.h"
+#include "HistoryPersistence.h"
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
 #include "platform/Paths.h"
@@ -36,8 +36,9 @@ Store::Store(Mode mode, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<
       m_transient(mode == Mode::Transient),
       m_pasteboard(std::move(pasteboard)),
       m_pasteboardName(m_pasteboard->name()),
-      m_historyWriter(std::make_unique<HistoryWriter>()),
-      m_io(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.persistence"))),
+      m_persistence(std::make_unique<HistoryPersistence>(storagePath ? *storagePath : Paths::historyFile(), m_clips,
+                                                         m_readers)),
+      m_capture(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.capture"))),
       m_work(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.composition")))
 {
     if (!m_transient) {
@@ -48,10 +49,12 @@ Store::Store(Mode mode, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<
             if (std::optional<Preferences> prefs = ClipCoding::decodePreferences(*data))
                 m_prefs = *prefs;
     }
-    m_storage = storagePath ? *storagePath : Paths::historyFile();
     m_changeCount = m_pasteboard->changeCount();
+    connect(m_persistence.get(), &HistoryPersistence::saveFailed, this, [this](const Failure& failure) {
+        setMessage(QStringLiteral("History could not be saved: ") + failure.detail);
+    });
     if (!m_transient)
-        startLaunchLoad();
+        m_persistence->load([this](std::vector<Clip> loaded) { mergeLaunchLoad(std::move(loaded)); });
 }
 
 Store::~Store()
@@ -59,14 +62,15 @@ Store::~Store()
     // Stop the search and join the workers first: they read the history and may
     // still post results to this object. A save still queued reads the history as
     // it is and writes it.
-    stopReaders(false);
+    m_readers.stop();
+    m_capture.reset();
     m_work.reset();
-    m_io.reset();
+    m_persistence.reset();
 }
 
 void Store::setClips(std::vector<Clip> clips)
 {
-    stopSearch();
+    m_readers.beforeChange();
     m_clips = std::move(clips);
     rebuildIndex();
     emit clipsChanged();
@@ -98,6 +102,12 @@ void Store::setFocus(std::optional<QUuid> focus)
     m_focus = focus;
     emit focusChanged();
 }
+
+bool Store::isHistoryErased() const { return m_persistence->isHistoryErased(); }
+
+const QSet<QUuid>& Store::removedIDs() const { return m_persistence->removedIDs(); }
+
+QString Store::storagePath() const { return m_persistence->path(); }
 
 const Clip* Store::focused() const { return m_focus ? clip(*m_focus) : nullptr; }
 
@@ -147,7 +157,7 @@ void Store::savePrefs()
 
 void Store::append(Clip clip)
 {
-    stopSearch();
+    m_readers.beforeChange();
     m_clips.push_back(std::move(clip));
     m_clipIndex.insert(m_clips.back().id, qsizetype(m_clips.size()) - 1 + m_indexBase);
     emit clipsChanged();
@@ -182,8 +192,8 @@ void Store::enforceLimit()
 
 void Store::remove(const QSet<QUuid>& ids)
 {
-    stopSearch();
-    m_removedIDs.unite(ids);
+    m_readers.beforeChange();
+    m_persistence->noteRemoved(ids);
     // In place: a large history is neither copied nor indexed anew for the few
     // oldest clips a capture trims.
     const auto removed = [&](const Clip& clip) { return ids.contains(clip.id); };
@@ -234,7 +244,7 @@ void Store::purge(const QUuid& id)
 void Store::erase()
 {
     ++m_privacyGeneration;
-    m_historyErased = true;
+    m_persistence->noteErased();
     QSet<QUuid> all;
     for (const Clip& clip : m_clips)
         all.insert(clip.id);
@@ -270,8 +280,10 @@ void Store::waitForBackgroundWork()
     // Results hop back as queued calls, which may queue more work (a merge saves; a
     // save that found the history changed before it read it asks again).
     for (int round = 0; round < 4; ++round) {
+        m_capture->waitUntilIdle();
         m_work->waitUntilIdle();
-        m_io->waitUntilIdle();
+        m_persistence->waitUntilIdle();
+        QCoreApplication::sendPostedEvents(m_persistence.get(), QEvent::MetaCall);
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     }
 }

@@ -3,7 +3,7 @@
 #include "Clip.h"
 #include "ClipCoding.h"
 #include "Composer.h"
-#include "HistoryFile.h"
+#include "HistoryReaders.h"
 #include "OrderedSelection.h"
 #include "Preferences.h"
 #include "platform/Failure.h"
@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QUuid>
 
-#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,13 +24,19 @@
 namespace tz {
 
 class Defaults;
-class HistoryWriter;
+class HistoryPersistence;
 class Pasteboard;
 class SerialQueue;
 
 // The one owner of the clipboard history and of the state the interface shares.
-// Lives on the GUI thread; background work runs on its two serial queues and
-// comes back through queued calls, which are dropped once the store is gone.
+// Lives on the GUI thread; background work runs on its serial queues (capture,
+// composition, and the persistence queue of its HistoryPersistence) and comes back
+// through queued calls, which are dropped once the store is gone.
+//
+// The clips are written on the GUI thread only, and read there, by searches on the
+// thread pool and by saves on the persistence queue; every change of the history
+// first calls HistoryReaders::beforeChange(), which stops those readers and waits
+// until none reads.
 class Store : public QObject {
     Q_OBJECT
 public:
@@ -68,14 +74,14 @@ public:
 
     // The clip with this id; null when it is not in the history.
     const Clip* clip(const QUuid& id) const;
-    bool isHistoryErased() const { return m_historyErased; }
+    bool isHistoryErased() const;
     int privacyGeneration() const { return m_privacyGeneration; }
-    const QSet<QUuid>& removedIDs() const { return m_removedIDs; }
+    const QSet<QUuid>& removedIDs() const;
     bool isTransient() const { return m_transient; }
     QString pasteboardName() const { return m_pasteboardName; }
     std::shared_ptr<Pasteboard> pasteboard() const { return m_pasteboard; }
     qint64 changeCount() const { return m_changeCount; }
-    QString storagePath() const { return m_storage; }
+    QString storagePath() const;
 
     void append(Clip clip);
     void purge(const QUuid& id);
@@ -115,7 +121,7 @@ public:
     tl::expected<void, Failure> write(const std::vector<Payload>& payloads,
                                       const std::shared_ptr<Pasteboard>& target = nullptr);
 
-    // Waits until both queues are idle and their results have been delivered.
+    // Waits until every queue is idle and their results have been delivered.
     // For the validation modes, tests and benchmarks only: it blocks the caller.
     void waitForBackgroundWork();
 
@@ -139,33 +145,16 @@ signals:
     void clipPreviewed(const QUuid& id);
 
 private:
-    struct Search;
-    struct Searches;
-
-    void cancelSearch();
-    // Before any change of the history: no search or save reads it any more.
-    void stopSearch();
-    // Waits until no search or save reads the history; `historyChanges`: saves not
-    // yet reading it will not.
-    void stopReaders(bool historyChanges);
-    // Readers of the history off the GUI thread: `read` runs while the history cannot
-    // change, unless it changed since `generation` (then false). Its argument tells
-    // whether a change is waiting for `read` to stop.
-    quint64 readerGeneration();
-    bool readHistory(quint64 generation, const std::function<void(const std::function<bool()>&)>& read);
     void remove(const QSet<QUuid>& ids);
     void rebuildIndex();
-    void startLaunchLoad();
-    void mergeLaunchLoad(std::vector<Clip> decoded, std::vector<ClipCoding::RecordSpan> records,
-                         const HistoryFile::FileIdentity& identity);
+    void mergeLaunchLoad(std::vector<Clip> loaded);
     void readPasteboard(qint64 seenChangeCount, int generation, const QString& source);
     void setCopying(bool copying);
     void finishStackCopy(const std::vector<QUuid>& stackedIds, const std::vector<QUuid>& selectionIds, int generation,
                          Composer::Outcome outcome);
 
     std::vector<Clip> m_clips;
-    std::shared_ptr<Search> m_search;
-    std::shared_ptr<Searches> m_searches;
+    HistoryReaders m_readers;
     // Id to place in `m_clips` plus `m_indexBase`, which trimming the oldest clips raises.
     QHash<QUuid, qsizetype> m_clipIndex;
     qsizetype m_indexBase = 0;
@@ -179,9 +168,7 @@ private:
     std::optional<int> m_historyLimit;
     Preferences m_prefs;
 
-    bool m_historyErased = false;
     int m_privacyGeneration = 0;
-    QSet<QUuid> m_removedIDs;
 
     const std::shared_ptr<Defaults> m_defaults;
     const bool m_transient;
@@ -189,19 +176,10 @@ private:
     const QString m_pasteboardName;
     QTimer* m_timer = nullptr;
     qint64 m_changeCount = 0;
-    QString m_storage;
-    // Saves wait for the saved history to be merged in (a missing or unreadable
-    // file counts as merged, with nothing in it).
-    bool m_launchMerged = false;
-    bool m_saveAfterMerge = false;
-    // Read by jobs on the persistence queue, which the destructor joins first.
-    // Saves still queued when a newer one is asked for are skipped.
-    std::atomic<quint64> m_latestSave{0};
-    // Set on the persistence queue when the history file could not be read nor moved aside.
-    std::atomic<bool> m_unreadableKept{false};
-    // Used by saves on the persistence queue only.
-    std::unique_ptr<HistoryWriter> m_historyWriter;
-    std::unique_ptr<SerialQueue> m_io;
+    std::unique_ptr<HistoryPersistence> m_persistence;
+    // Reads the clipboard after each change.
+    std::unique_ptr<SerialQueue> m_capture;
+    // Thumbnails and stack compositions.
     std::unique_ptr<SerialQueue> m_work;
 };
 

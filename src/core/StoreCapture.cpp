@@ -1,5 +1,5 @@
 // Store: clipboard capture, on the pasteboard's change notification and by polling.
-// GUI thread; the clipboard is read on the composition queue.
+// GUI thread; the clipboard is read on the capture queue.
 #include "Store.h"
 
 #include "SharedStrings.h"
@@ -42,7 +42,7 @@ void Store::capture()
 
 void Store::readPasteboard(qint64 seenChangeCount, int generation, const QString& source)
 {
-    m_work->async([this, pasteboard = m_pasteboard, seenChangeCount, generation, source] {
+    m_capture->async([this, pasteboard = m_pasteboard, seenChangeCount, generation, source] {
         // A burst of copies queues one job per change; those overtaken before their
         // turn are skipped unread, so only the newest change costs a read.
         if (pasteboard->changeCount() != seenChangeCount)

@@ -1,4 +1,5 @@
-// Store: the visible list and the stack. GUI thread; the list's searches run on the thread pool.
+// Store: the visible list and the stack. GUI thread; the list's searches run on the
+// thread pool as readers of the history (HistoryReaders).
 #include "Store.h"
 
 #include "ClipSearch.h"
@@ -6,31 +7,11 @@
 
 #include <QPointer>
 #include <QSet>
-#include <QThreadPool>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
 #include <vector>
 
 namespace tz {
-
-// One search of `requestVisibleIds` on the pool.
-struct Store::Search {
-    std::atomic<bool> cancelled{false};  // set under Searches::mutex
-    std::function<void(std::vector<QUuid>)> deliver;  // GUI thread
-};
-
-// The searches reading the history. A newer request only cancels the search before
-// it, so a keystroke never waits for another thread; a change of the history and
-// the store's end wait until every search still reading it has stopped.
-struct Store::Searches {
-    std::mutex mutex;
-    std::condition_variable idle;
-    int running = 0;  // under `mutex`
-    // Counts changes of the history; a save reads it only if none came since it was asked for.
-    std::atomic<quint64> changes{0};  // written under `mutex`
-};
 
 std::vector<const Clip*> Store::visible() const
 {
@@ -46,93 +27,25 @@ std::vector<const Clip*> Store::visible() const
 
 void Store::requestVisibleIds(QObject* context, std::function<void(std::vector<QUuid>)> done)
 {
-    cancelSearch();
-    if (!m_searches)
-        m_searches = std::make_shared<Searches>();
-    auto search = std::make_shared<Search>();
-    m_search = search;
-    search->deliver = [context = QPointer<QObject>(context), done = std::move(done)](std::vector<QUuid> ids) {
+    auto deliver = [context = QPointer<QObject>(context), done = std::move(done)](std::vector<QUuid> ids) {
         if (context)
             done(std::move(ids));
     };
-    QThreadPool::globalInstance()->start([this, search, searches = m_searches, query = m_query, newest = m_prefs.newest] {
-        {
-            std::lock_guard lock(searches->mutex);
-            if (search->cancelled)
-                return;
-            ++searches->running;
-        }
-        // The history cannot change while this runs: every change stops the search first.
-        const std::vector<size_t> found = ClipSearch::matching(m_clips, query, &search->cancelled);
+    m_readers.startSearch([this, deliver = std::move(deliver), query = m_query,
+                           newest = m_prefs.newest](quint64 search, const std::atomic<bool>& cancelled) mutable {
+        const std::vector<size_t> found = ClipSearch::matching(m_clips, query, &cancelled);
         // Ids in display order; every step looks at the cancel flag now and then, so
         // that a keystroke never waits for a million ids it no longer wants.
         std::vector<QUuid> ids;
         ids.reserve(found.size());
-        for (size_t n = 0; n < found.size() && !(n % 4096 == 0 && search->cancelled); ++n)
+        for (size_t n = 0; n < found.size() && !(n % 4096 == 0 && cancelled); ++n)
             ids.push_back(m_clips[found[newest ? found.size() - 1 - n : n]].id);
-        // Posted while still counted as running: once it is not, the store may be gone.
-        if (!search->cancelled)
-            onMainThread(this, [this, search, ids = std::move(ids)]() mutable {
-                if (m_search == search)
-                    search->deliver(std::move(ids));
+        if (!cancelled)
+            onMainThread(this, [this, search, deliver = std::move(deliver), ids = std::move(ids)]() mutable {
+                if (m_readers.isCurrentSearch(search))
+                    deliver(std::move(ids));
             });
-        {
-            std::lock_guard lock(searches->mutex);
-            --searches->running;
-        }
-        searches->idle.notify_all();
     });
-}
-
-void Store::cancelSearch()
-{
-    if (!m_search)
-        return;
-    {
-        std::lock_guard lock(m_searches->mutex);
-        m_search->cancelled = true;
-    }
-    m_search.reset();  // a result already on its way is dropped too
-}
-
-void Store::stopSearch() { stopReaders(true); }
-
-void Store::stopReaders(bool historyChanges)
-{
-    cancelSearch();
-    if (!m_searches)
-        return;
-    // Searches and saves that read stop within a few thousand clips; those still
-    // queued never start.
-    std::unique_lock lock(m_searches->mutex);
-    if (historyChanges)
-        ++m_searches->changes;
-    m_searches->idle.wait(lock, [this] { return m_searches->running == 0; });
-}
-
-quint64 Store::readerGeneration()
-{
-    if (!m_searches)
-        m_searches = std::make_shared<Searches>();
-    return m_searches->changes.load();
-}
-
-bool Store::readHistory(quint64 generation, const std::function<void(const std::function<bool()>&)>& read)
-{
-    const std::shared_ptr<Searches> searches = m_searches;
-    {
-        std::lock_guard lock(searches->mutex);
-        if (searches->changes.load() != generation)
-            return false;
-        ++searches->running;
-    }
-    read([&] { return searches->changes.load() != generation; });
-    {
-        std::lock_guard lock(searches->mutex);
-        --searches->running;
-    }
-    searches->idle.notify_all();
-    return true;
 }
 
 std::vector<const Clip*> Store::selected() const

@@ -41,15 +41,15 @@ TEST_F(LoginItemAutostartTest, EnableWritesAnEntryAndDisableRemovesIt)
 {
     LoginItemAutostart autostart = item();
     EXPECT_EQ(autostart.status(), LoginItemStatus::NotRegistered);
-    EXPECT_EQ(autostart.enable(), tl::expected<void, Failure>());
+    EXPECT_TRUE(autostart.enable());
     EXPECT_EQ(autostart.status(), LoginItemStatus::Enabled);
     EXPECT_EQ(contents(autostart.entryPath()),
               "[Desktop Entry]\nType=Application\nName=Tezmorin\nExec=/opt/tezmorin/bin/tezmorin\n");
-    EXPECT_EQ(autostart.disable(), tl::expected<void, Failure>());
+    EXPECT_TRUE(autostart.disable());
     EXPECT_FALSE(QFile::exists(autostart.entryPath()));
     EXPECT_EQ(autostart.status(), LoginItemStatus::NotRegistered);
     // Disabling what is not there is no error.
-    EXPECT_EQ(autostart.disable(), tl::expected<void, Failure>());
+    EXPECT_TRUE(autostart.disable());
 }
 
 TEST_F(LoginItemAutostartTest, StatusFollowsHiddenAndSwitchedOffEntries)
@@ -79,11 +79,11 @@ TEST_F(LoginItemAutostartTest, SystemEntryIsHiddenRatherThanRemoved)
     write(systemEntry(), "[Desktop Entry]\nType=Application\nExec=tezmorin\n");
     LoginItemAutostart autostart = item();
     EXPECT_EQ(autostart.status(), LoginItemStatus::Enabled);
-    EXPECT_EQ(autostart.disable(), tl::expected<void, Failure>());
+    EXPECT_TRUE(autostart.disable());
     EXPECT_TRUE(contents(autostart.entryPath()).contains("Hidden=true\n"));
     EXPECT_EQ(autostart.status(), LoginItemStatus::NotRegistered);
     EXPECT_TRUE(QFile::exists(systemEntry()));
-    EXPECT_EQ(autostart.enable(), tl::expected<void, Failure>());
+    EXPECT_TRUE(autostart.enable());
     EXPECT_EQ(autostart.status(), LoginItemStatus::Enabled);
 }
 
