@@ -454,21 +454,84 @@ struct PreferenceField {
     const char* name;
     bool Preferences::*flag = nullptr;
     QString Preferences::*text = nullptr;
+    Theme Preferences::*theme = nullptr;
+    Appearance Preferences::*appearance = nullptr;
 };
 
 const PreferenceField preferenceFields[] = {
     {"previews", &Preferences::previews},
     {"previewRight", &Preferences::previewRight},
     {"newest", &Preferences::newest},
-    {"theme", nullptr, &Preferences::theme},
-    {"appearance", nullptr, &Preferences::appearance},
+    {"theme", nullptr, nullptr, &Preferences::theme},
+    {"appearance", nullptr, nullptr, nullptr, &Preferences::appearance},
     {"icon", nullptr, &Preferences::icon},
     {"filled", &Preferences::filled},
     {"paused", &Preferences::paused},
     {"separator", nullptr, &Preferences::separator},
 };
 
+const struct {
+    Theme theme;
+    const char* name;
+} themeNames[] = {{Theme::Orchid, "orchid"}, {Theme::Native, "native"}, {Theme::Ink, "ink"}, {Theme::Glass, "glass"}};
+
+const struct {
+    Appearance appearance;
+    const char* name;
+} appearanceNames[] = {{Appearance::System, "system"}, {Appearance::Light, "light"}, {Appearance::Dark, "dark"}};
+
+QString textOf(const Preferences& p, const PreferenceField& field)
+{
+    if (field.theme)
+        return themeName(p.*field.theme);
+    if (field.appearance)
+        return appearanceName(p.*field.appearance);
+    return p.*field.text;
+}
+
+void setText(Preferences& p, const PreferenceField& field, const QString& value)
+{
+    if (field.theme)
+        p.*field.theme = themeNamed(value);
+    else if (field.appearance)
+        p.*field.appearance = appearanceNamed(value);
+    else
+        p.*field.text = value;
+}
+
 }  // namespace
+
+QString themeName(Theme theme)
+{
+    for (const auto& entry : themeNames)
+        if (entry.theme == theme)
+            return QString::fromLatin1(entry.name);
+    return QString::fromLatin1(themeNames[0].name);
+}
+
+Theme themeNamed(const QString& name)
+{
+    for (const auto& entry : themeNames)
+        if (name == QLatin1String(entry.name))
+            return entry.theme;
+    return Theme::Orchid;
+}
+
+QString appearanceName(Appearance appearance)
+{
+    for (const auto& entry : appearanceNames)
+        if (entry.appearance == appearance)
+            return QString::fromLatin1(entry.name);
+    return QString::fromLatin1(appearanceNames[0].name);
+}
+
+Appearance appearanceNamed(const QString& name)
+{
+    for (const auto& entry : appearanceNames)
+        if (name == QLatin1String(entry.name))
+            return entry.appearance;
+    return Appearance::Light;
+}
 
 QByteArray encodePreferences(const Preferences& p)
 {
@@ -480,7 +543,7 @@ QByteArray encodePreferences(const Preferences& p)
         if (field.flag)
             out.boolean(p.*field.flag);
         else
-            out.string(p.*field.text);
+            out.string(textOf(p, field));
     }
     out.raw('}');
     return out.take();
@@ -499,7 +562,7 @@ std::optional<Preferences> decodePreferences(const QByteArray& json)
                 if (record[field.name].get_bool().get(p.*field.flag))
                     return std::nullopt;
             } else if (std::optional<QString> value = stringMember(record, field.name)) {
-                p.*field.text = *value;
+                setText(p, field, *value);
             } else {
                 return std::nullopt;
             }

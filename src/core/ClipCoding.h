@@ -39,6 +39,13 @@ QByteArray encodePayloads(const std::vector<Payload>& payloads);
 std::optional<std::vector<Payload>> decodePayloads(const QByteArray& json);
 
 QByteArray encodePreferences(const Preferences& preferences);
+// The record's names of the theme and the appearance. A name the record does
+// not know (compared exactly) reads as the orchid theme and the light appearance.
+QString themeName(Theme theme);
+Theme themeNamed(const QString& name);
+QString appearanceName(Appearance appearance);
+Appearance appearanceNamed(const QString& name);
+
 // None unless all nine members are present with their JSON types.
 std::optional<Preferences> decodePreferences(const QByteArray& json);
 

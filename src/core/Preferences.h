@@ -4,13 +4,19 @@
 
 namespace tz {
 
+// The window theme. The record stores it as its lower-case name.
+enum class Theme { Orchid, Native, Ink, Glass };
+
+// Light or dark windows, or whatever the desktop shows ("system" in the record).
+enum class Appearance { System, Light, Dark };
+
 // The user's preferences, saved as one JSON record.
 struct Preferences {
     bool previews = true;
     bool previewRight = true;
     bool newest = true;
-    QString theme = QStringLiteral("orchid");
-    QString appearance = QStringLiteral("system");
+    Theme theme = Theme::Orchid;
+    Appearance appearance = Appearance::System;
     QString icon = QStringLiteral("feather");
     bool filled = false;
     bool paused = false;

@@ -5,19 +5,6 @@
 namespace tz {
 namespace {
 
-enum class Theme { Native, Ink, Glass, Orchid };
-
-Theme themeOf(const QString& name)
-{
-    if (name == QLatin1String("native"))
-        return Theme::Native;
-    if (name == QLatin1String("ink"))
-        return Theme::Ink;
-    if (name == QLatin1String("glass"))
-        return Theme::Glass;
-    return Theme::Orchid;
-}
-
 // One member's colours, light then dark, for native, ink and orchid; glass
 // shares orchid's except where a member says otherwise.
 struct Column {
@@ -28,7 +15,7 @@ struct Column {
 QColor pick(const Palette& p, Column native, Column ink, Column orchid)
 {
     Column column = orchid;
-    switch (themeOf(p.theme)) {
+    switch (p.theme) {
     case Theme::Native: column = native; break;
     case Theme::Ink: column = ink; break;
     case Theme::Glass:
@@ -43,7 +30,7 @@ QColor Palette::shelf() const { return pick(*this, {"eeeeee", "242424"}, {"eeebe
 
 QColor Palette::panel() const
 {
-    if (themeOf(theme) == Theme::Glass)
+    if (theme == Theme::Glass)
         return colorFromHex(QString::fromLatin1(dark ? "302b43" : "f7f4fd"));
     return pick(*this, {"fafafa", "292929"}, {"fcf9f4", "262522"}, {"fbfafd", "252331"});
 }

@@ -1,15 +1,16 @@
 #pragma once
 
+#include "core/Preferences.h"
+
 #include <QColor>
-#include <QString>
 
 namespace tz {
 
 // The colours of one window theme in light or dark appearance. Colours are
-// derived on every read. A theme other than "native", "ink" and "glass"
-// (compared exactly) uses the "orchid" colours.
+// derived on every read; the glass theme shares the orchid colours except for
+// its panel.
 struct Palette {
-    QString theme = QStringLiteral("orchid");
+    Theme theme = Theme::Orchid;
     bool dark = false;
 
     QColor shelf() const;

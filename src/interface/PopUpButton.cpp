@@ -28,8 +28,12 @@ void PopUpButton::setValue(const QVariant& value)
 {
     if (m_value == value)
         return;
+    // A name the owner gave (the row's title) stays; otherwise the name is the
+    // choice shown.
+    const bool namedByChoice = accessibleName().isEmpty() || accessibleName() == currentTitle();
     m_value = value;
-    setAccessibleName(currentTitle());
+    if (namedByChoice)
+        setAccessibleName(currentTitle());
     update();
 }
 

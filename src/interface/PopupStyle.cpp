@@ -112,15 +112,15 @@ Palette PopupStyle::paletteFor(const QWidget* widget) const
             return surface->themePalette();
     if (m_fallback)
         return m_fallback();
-    return Palette{QStringLiteral("orchid"), SystemAppearance::instance().isDark()};
+    return Palette{Theme::Orchid, SystemAppearance::instance().isDark()};
 }
 
-qreal PopupStyle::menuRadius(const QString& theme)
+qreal PopupStyle::menuRadius(Theme theme)
 {
     return std::clamp(Surface::radiiFor(theme, false, false).topLeft * 0.4, 4.0, 10.0);
 }
 
-qreal PopupStyle::toolTipRadius(const QString& theme) { return std::min<qreal>(6, menuRadius(theme)); }
+qreal PopupStyle::toolTipRadius(Theme theme) { return std::min<qreal>(6, menuRadius(theme)); }
 
 void PopupStyle::polish(QWidget* widget)
 {

@@ -29,8 +29,8 @@ public:
     // The palette a popup of `widget` is drawn in.
     Palette paletteFor(const QWidget* widget) const;
     // A menu's and a tooltip's corner radius in a theme.
-    static qreal menuRadius(const QString& theme);
-    static qreal toolTipRadius(const QString& theme);
+    static qreal menuRadius(Theme theme);
+    static qreal toolTipRadius(Theme theme);
 
     void polish(QWidget* widget) override;
     using QProxyStyle::polish;

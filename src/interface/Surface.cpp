@@ -101,14 +101,14 @@ Palette Surface::themePalette() const
     Palette palette;
     if (m_store)
         palette.theme = m_store->prefs().theme;
-    const std::optional<bool> requested = requestedDark(m_store ? m_store->prefs().appearance : QString());
+    const std::optional<bool> requested = requestedDark(m_store ? m_store->prefs().appearance : Appearance::Light);
     palette.dark = requested.value_or(SystemAppearance::instance().isDark());
     return palette;
 }
 
 CornerRadii Surface::radii() const
 {
-    return radiiFor(m_store ? m_store->prefs().theme : QString(), m_shelf, m_shelfLeft);
+    return radiiFor(m_store ? m_store->prefs().theme : Theme::Orchid, m_shelf, m_shelfLeft);
 }
 
 QPainterPath Surface::shape() const { return continuousPath(QRectF(rect()), radii()); }
@@ -121,28 +121,28 @@ Palette Surface::paletteFor(const QWidget* widget)
     return {};
 }
 
-CornerRadii Surface::radiiFor(const QString& theme, bool shelf, bool shelfLeft)
+CornerRadii Surface::radiiFor(Theme theme, bool shelf, bool shelfLeft)
 {
     if (shelf)
         return shelfLeft ? CornerRadii{17, 0, 0, 17} : CornerRadii{0, 17, 17, 0};
-    if (theme == QLatin1String("native"))
-        return CornerRadii::all(13);
-    if (theme == QLatin1String("glass"))
-        return CornerRadii::all(30);
-    if (theme == QLatin1String("ink"))
-        return CornerRadii::all(8);
+    switch (theme) {
+    case Theme::Native: return CornerRadii::all(13);
+    case Theme::Glass: return CornerRadii::all(30);
+    case Theme::Ink: return CornerRadii::all(8);
+    case Theme::Orchid: break;
+    }
     return CornerRadii::all(22);
 }
 
-qreal Surface::backingOpacity(const QString& theme) { return theme == QLatin1String("glass") ? 0.82 : 0.97; }
+qreal Surface::backingOpacity(Theme theme) { return theme == Theme::Glass ? 0.82 : 0.97; }
 
-qreal Surface::borderWidth(const QString& theme) { return theme == QLatin1String("glass") ? 2 : 1; }
+qreal Surface::borderWidth(Theme theme) { return theme == Theme::Glass ? 2 : 1; }
 
-std::optional<bool> Surface::requestedDark(const QString& appearance)
+std::optional<bool> Surface::requestedDark(Appearance appearance)
 {
-    if (appearance == QLatin1String("system"))
+    if (appearance == Appearance::System)
         return std::nullopt;
-    return appearance == QLatin1String("dark");
+    return appearance == Appearance::Dark;
 }
 
 void Surface::restyle()

@@ -37,12 +37,11 @@ public:
     static Palette paletteFor(const QWidget* widget);
 
     // The card's rules.
-    static CornerRadii radiiFor(const QString& theme, bool shelf, bool shelfLeft);
-    static qreal backingOpacity(const QString& theme);
-    static qreal borderWidth(const QString& theme);
-    // The scheme an appearance asks for: none for "system", dark for "dark",
-    // light for anything else.
-    static std::optional<bool> requestedDark(const QString& appearance);
+    static CornerRadii radiiFor(Theme theme, bool shelf, bool shelfLeft);
+    static qreal backingOpacity(Theme theme);
+    static qreal borderWidth(Theme theme);
+    // The scheme an appearance asks for: none for the system's, else dark or light.
+    static std::optional<bool> requestedDark(Appearance appearance);
 
 signals:
     // After the palette changed; the card has already been restyled.

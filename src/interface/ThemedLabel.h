@@ -8,7 +8,8 @@ namespace tz {
 
 struct Palette;
 
-// One line of text in a colour of the card's palette, read when painted.
+// One line of text in a colour of the card's palette, read when painted; cut
+// with "…" where it does not fit, or wrapped onto more lines when asked to.
 class ThemedLabel : public QWidget {
     Q_OBJECT
 public:
@@ -19,7 +20,11 @@ public:
     QString text() const { return m_text; }
     void setText(const QString& text);
     QSize sizeHint() const override;
-    QSize minimumSizeHint() const override { return QSize(0, sizeHint().height()); }
+    QSize minimumSizeHint() const override;
+    // Wrapped text takes the height it needs for the width it is given.
+    void setWordWrap(bool wrap);
+    bool hasHeightForWidth() const override { return m_wrap; }
+    int heightForWidth(int width) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -27,6 +32,7 @@ protected:
 private:
     QString m_text;
     ColorRole m_color;
+    bool m_wrap = false;
 };
 
 }  // namespace tz

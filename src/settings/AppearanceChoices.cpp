@@ -1,26 +1,24 @@
 #include "AppearanceChoices.h"
 
-#include "core/Preferences.h"
-
 namespace tz::AppearanceChoices {
 
-std::span<const Appearance> appearances()
+std::span<const AppearanceChoice> appearances()
 {
-    static const Appearance list[] = {
-        {QStringLiteral("light"), QStringLiteral("Light")},
-        {QStringLiteral("dark"), QStringLiteral("Dark")},
-        {QStringLiteral("system"), QStringLiteral("Auto")},
+    static const AppearanceChoice list[] = {
+        {tz::Appearance::Light, QStringLiteral("Light")},
+        {tz::Appearance::Dark, QStringLiteral("Dark")},
+        {tz::Appearance::System, QStringLiteral("Auto")},
     };
     return list;
 }
 
-std::span<const Theme> themes()
+std::span<const ThemeChoice> themes()
 {
-    static const Theme list[] = {
-        {QStringLiteral("native"), QStringLiteral("macOS"), QStringLiteral("b2c4d1")},
-        {QStringLiteral("orchid"), QStringLiteral("Orchid"), QStringLiteral("b7a0d6")},
-        {QStringLiteral("glass"), QStringLiteral("Glass"), QStringLiteral("dfcaef")},
-        {QStringLiteral("ink"), QStringLiteral("Editorial"), QStringLiteral("b5a18c")},
+    static const ThemeChoice list[] = {
+        {tz::Theme::Native, QStringLiteral("macOS"), QStringLiteral("b2c4d1")},
+        {tz::Theme::Orchid, QStringLiteral("Orchid"), QStringLiteral("b7a0d6")},
+        {tz::Theme::Glass, QStringLiteral("Glass"), QStringLiteral("dfcaef")},
+        {tz::Theme::Ink, QStringLiteral("Editorial"), QStringLiteral("b5a18c")},
     };
     return list;
 }

@@ -1,29 +1,29 @@
 #pragma once
 
+#include "core/Preferences.h"
+
 #include <QString>
 
 #include <span>
 
 namespace tz {
 
-struct Preferences;
-
 // What the Appearance page offers, in the order it shows them.
 namespace AppearanceChoices {
 
-struct Appearance {
-    QString value;
+struct AppearanceChoice {
+    tz::Appearance value;
     QString label;
 };
 
-struct Theme {
-    QString value;
+struct ThemeChoice {
+    tz::Theme value;
     QString label;
     QString swatch;  // six hexadecimal digits
 };
 
-std::span<const Appearance> appearances();
-std::span<const Theme> themes();
+std::span<const AppearanceChoice> appearances();
+std::span<const ThemeChoice> themes();
 std::span<const QString> icons();
 
 // The symbol an icon button shows: none for "feather" (it draws the feather

@@ -18,16 +18,16 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
-void paintDesktop(QPainter& painter, const QRectF& rect, const QString& appearance)
+void paintDesktop(QPainter& painter, const QRectF& rect, Appearance appearance)
 {
-    if (appearance == QLatin1String("system")) {
+    if (appearance == Appearance::System) {
         const qreal half = rect.width() / 2;
         painter.fillRect(QRectF(rect.left(), rect.top(), half, rect.height()), colorFromHex(u"81c8df"));
         painter.fillRect(QRectF(rect.left() + half, rect.top(), rect.width() - half, rect.height()),
                          colorFromHex(u"161a5c"));
         return;
     }
-    const bool light = appearance == QLatin1String("light");
+    const bool light = appearance == Appearance::Light;
     const char16_t* const lightStops[] = {u"9ee4ef", u"1c92d5", u"c3e9fa"};
     const char16_t* const darkStops[] = {u"362c73", u"3364dc", u"0c1038"};
     QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
@@ -43,16 +43,16 @@ QRectF fromBottomRight(const QRectF& rect, QSizeF size, QPointF offset)
                   size.width(), size.height());
 }
 
-void paintBackWindow(QPainter& painter, const QRectF& rect, const QString& appearance, bool dark)
+void paintBackWindow(QPainter& painter, const QRectF& rect, Appearance appearance, bool dark)
 {
     const QRectF window = fromBottomRight(rect, QSizeF(40, 23), QPointF(-30, -23));
-    const bool darkWindow = appearance == QLatin1String("dark");
+    const bool darkWindow = appearance == Appearance::Dark;
     painter.fillPath(continuousPath(window, 5), colorFromHex(darkWindow ? u"43457b" : u"d4eeff"));
     painter.fillRect(QRectF(window.left() + 3, window.top() + 3, window.width() - 6, 8),
                      SettingsColors::systemBlue(dark));
 }
 
-void paintFrontWindow(QPainter& painter, const QRectF& rect, const QString& appearance, bool dark)
+void paintFrontWindow(QPainter& painter, const QRectF& rect, Appearance appearance, bool dark)
 {
     const QRectF window = fromBottomRight(rect, QSizeF(60, 30), QPointF(6, 5));
     painter.fillPath(continuousPath(window, 8), windowPaint(appearance, window));
@@ -68,13 +68,13 @@ void paintFrontWindow(QPainter& painter, const QRectF& rect, const QString& appe
 
 }  // namespace
 
-QLinearGradient windowPaint(const QString& appearance, const QRectF& rect)
+QLinearGradient windowPaint(Appearance appearance, const QRectF& rect)
 {
     constexpr qreal edge = 0.48;
     const QColor light = colorFromHex(u"f5f5f5");
     const QColor dark = colorFromHex(u"242424");
-    const QColor left = appearance == QLatin1String("dark") ? dark : light;
-    const QColor right = appearance == QLatin1String("light") ? light : dark;
+    const QColor left = appearance == Appearance::Dark ? dark : light;
+    const QColor right = appearance == Appearance::Light ? light : dark;
     QLinearGradient gradient(QPointF(rect.left(), rect.center().y()), QPointF(rect.right(), rect.center().y()));
     gradient.setColorAt(0, left);
     gradient.setColorAt(edge, left);
@@ -84,7 +84,7 @@ QLinearGradient windowPaint(const QString& appearance, const QRectF& rect)
     return gradient;
 }
 
-void paint(QPainter& painter, const QRectF& rect, const QString& appearance, bool dark)
+void paint(QPainter& painter, const QRectF& rect, Appearance appearance, bool dark)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);

@@ -69,8 +69,23 @@ void HistoryLimitField::focusInEvent(QFocusEvent* event)
 void HistoryLimitField::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
-    // Another window coming forward or a menu opening leaves the focus here.
-    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+    // A menu opening leaves the focus here. Another window coming forward
+    // commits as leaving the field does: what is typed never waits unseen.
+    if (event->reason() == Qt::PopupFocusReason)
+        return;
+    endEditing();
+}
+
+void HistoryLimitField::hideEvent(QHideEvent* event)
+{
+    QLineEdit::hideEvent(event);
+    // The window closing or the page going away commits what was typed.
+    endEditing();
+}
+
+void HistoryLimitField::endEditing()
+{
+    if (!m_editing)
         return;
     m_editing = false;
     commit();

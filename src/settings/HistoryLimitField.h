@@ -11,7 +11,7 @@ class Store;
 
 // The field of "Clipboard items to remember": the user types freely, and the
 // text is handed to the store only on Return or when the field loses the
-// focus. A valid number becomes the history limit; anything else puts the
+// focus (to another control or window, or as the window closes). A valid number becomes the history limit; anything else puts the
 // current limit back and tells the user through the store's message.
 class HistoryLimitField : public QLineEdit {
     Q_OBJECT
@@ -31,10 +31,12 @@ public:
 protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void limitChanged();
+    void endEditing();
 
     QPointer<Store> m_store;
     bool m_editing = false;

@@ -1,6 +1,7 @@
 #include "MenuIconButton.h"
 
 #include "AppearanceChoices.h"
+#include "PreferenceWrite.h"
 #include "core/Store.h"
 #include "interface/ContinuousCorners.h"
 #include "interface/Feather.h"
@@ -19,13 +20,8 @@ MenuIconButton::MenuIconButton(Store* store, const QString& icon, QWidget* paren
     setAccessibleName(AppearanceChoices::iconLabel(icon));
     setFocusPolicy(Qt::TabFocus);
     setFixedSize(sizeHint());
-    connect(this, &QAbstractButton::clicked, this, [this] {
-        if (!m_store)
-            return;
-        Preferences prefs = m_store->prefs();
-        prefs.icon = m_icon;
-        m_store->setPrefs(prefs);
-    });
+    connect(this, &QAbstractButton::clicked, this,
+            [this] { writePreferences(m_store, [this](Preferences& p) { p.icon = m_icon; }); });
     if (store)
         connect(store, &Store::prefsChanged, this, qOverload<>(&QWidget::update));
 }

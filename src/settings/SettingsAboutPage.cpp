@@ -1,4 +1,4 @@
-#include "SettingsView.h"
+#include "SettingsAboutPage.h"
 
 #include "AboutText.h"
 #include "interface/BrandMark.h"
@@ -74,10 +74,10 @@ private:
 
 }  // namespace
 
-QWidget* SettingsView::about()
+SettingsAboutPage::SettingsAboutPage(QWidget* parent)
+    : QWidget(parent)
 {
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(new AboutMark, 0, Qt::AlignHCenter);
@@ -93,7 +93,6 @@ QWidget* SettingsView::about()
 
     layout->addWidget(new CentredText(AboutText::description(), InterfaceFont::font(12)), 0, Qt::AlignHCenter);
     layout->addStretch(1);
-    return page;
 }
 
 }  // namespace tz

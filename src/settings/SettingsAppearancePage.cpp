@@ -1,11 +1,13 @@
-#include "SettingsView.h"
+#include "SettingsAppearancePage.h"
 
 #include "AppearanceChoices.h"
 #include "AppearanceMiniature.h"
 #include "MenuIconButton.h"
+#include "PreferenceWrite.h"
 #include "SettingsCard.h"
 #include "SettingsWell.h"
 #include "ToggleSwitch.h"
+#include "core/ClipCoding.h"
 #include "core/Store.h"
 #include "interface/ColorHex.h"
 #include "interface/Palette.h"
@@ -16,22 +18,17 @@
 namespace tz {
 namespace {
 
-// Every choice is written through the preferences setter, even when it is the
-// one already made: the setter saves and tells the delegate each time.
-void choose(Store* store, QString Preferences::*field, const QString& value)
-{
-    Preferences prefs = store->prefs();
-    prefs.*field = value;
-    store->setPrefs(prefs);
-}
-
 // A well that writes `value` into the preference `field` and shows itself
 // selected while the preference holds it.
-SettingsWell* choiceWell(Store* store, QString Preferences::*field, const QString& value, const QString& label,
+template<typename Value>
+SettingsWell* choiceWell(Store* store, Value Preferences::*field, Value value, const QString& label,
                          qreal pictureHeight, SettingsWell::Picture picture, SettingsWell::Ring ring = {})
 {
     auto* well = new SettingsWell(label, pictureHeight, std::move(picture), std::move(ring));
-    QObject::connect(well, &QAbstractButton::clicked, store, [store, field, value] { choose(store, field, value); });
+    // Written even when it is the choice already made: the setter saves and
+    // tells the delegate each time.
+    QObject::connect(well, &QAbstractButton::clicked, store,
+                     [store, field, value] { writePreferences(store, [&](Preferences& p) { p.*field = value; }); });
     const auto show = [well, store, field, value] { well->setSelected(store->prefs().*field == value); };
     QObject::connect(store, &Store::prefsChanged, well, show);
     show();
@@ -49,16 +46,18 @@ QWidget* strip(QHBoxLayout*& layout, int spacing, QMargins margins)
 
 QWidget* appearanceWells(Store* store)
 {
+    // The wells' own room for their outside rings makes up the 5 above and part
+    // of each gap, so the pictures share 245 with 14 between them.
     QHBoxLayout* layout = nullptr;
-    QWidget* wells = strip(layout, 14, QMargins(0, 5, 0, 5));
-    wells->setFixedWidth(245);
-    for (const AppearanceChoices::Appearance& choice : AppearanceChoices::appearances()) {
-        const QString value = choice.value;
+    QWidget* wells = strip(layout, 14 - 2 * SettingsWell::ringMargin, QMargins(0, 5 - SettingsWell::ringMargin, 0, 5));
+    wells->setFixedWidth(245 + 2 * SettingsWell::ringMargin);
+    for (const AppearanceChoices::AppearanceChoice& choice : AppearanceChoices::appearances()) {
+        const Appearance value = choice.value;
         SettingsWell* well = choiceWell(store, &Preferences::appearance, value, choice.label, AppearanceMiniature::height,
                                         [value](QPainter& painter, const QRectF& rect, const Palette& p) {
                                             AppearanceMiniature::paint(painter, rect, value, p.dark);
                                         });
-        well->setObjectName(QStringLiteral("appearanceWell.") + value);
+        well->setObjectName(QStringLiteral("appearanceWell.") + ClipCoding::appearanceName(value));
         layout->addWidget(well);
     }
     return wells;
@@ -68,7 +67,7 @@ QWidget* themeStrip(Store* store)
 {
     QHBoxLayout* layout = nullptr;
     QWidget* themes = strip(layout, 8, QMargins(0, 14, 0, 20));
-    for (const AppearanceChoices::Theme& choice : AppearanceChoices::themes()) {
+    for (const AppearanceChoices::ThemeChoice& choice : AppearanceChoices::themes()) {
         const QColor swatch = colorFromHex(choice.swatch);
         // The ring is the accent of the theme in use, not of the well's own theme.
         SettingsWell* well = choiceWell(
@@ -77,7 +76,7 @@ QWidget* themeStrip(Store* store)
                 AppearanceMiniature::paintSwatch(painter, rect, swatch);
             },
             &Palette::accent);
-        well->setObjectName(QStringLiteral("themeWell.") + choice.value);
+        well->setObjectName(QStringLiteral("themeWell.") + ClipCoding::themeName(choice.value));
         layout->addWidget(well);
     }
     return themes;
@@ -104,22 +103,18 @@ QWidget* filledSwitch(Store* store)
         toggle->setEnabled(AppearanceChoices::filledStyleEnabled(store->prefs()));
     };
     QObject::connect(store, &Store::prefsChanged, toggle, show);
-    QObject::connect(toggle, &ToggleSwitch::toggledByUser, store, [store](bool on) {
-        Preferences prefs = store->prefs();
-        prefs.filled = on;
-        store->setPrefs(prefs);
-    });
+    QObject::connect(toggle, &ToggleSwitch::toggledByUser, store,
+                     [store](bool on) { writePreferences(store, [on](Preferences& p) { p.filled = on; }); });
     show();
     return toggle;
 }
 
 }  // namespace
 
-QWidget* SettingsView::appearance()
+SettingsAppearancePage::SettingsAppearancePage(Store* store, QWidget* parent)
+    : QWidget(parent)
 {
-    Store* const store = this->store();
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
@@ -130,12 +125,11 @@ QWidget* SettingsView::appearance()
     layout->addWidget(SettingsCard::header(QStringLiteral("WINDOW THEME")));
     layout->addWidget(themeStrip(store));
 
-    layout->addWidget(SettingsCard::header(QStringLiteral("MENU BAR ICON")));
+    layout->addWidget(SettingsCard::header(QStringLiteral("TRAY ICON")));
     auto* iconCard = new SettingsCard;
     iconCard->addRows({SettingsCard::row(QStringLiteral("Symbol"), false, {}, iconButtons(store)),
                        SettingsCard::row(QStringLiteral("Filled style"), false, {}, filledSwitch(store))});
     layout->addWidget(iconCard);
-    return page;
 }
 
 }  // namespace tz

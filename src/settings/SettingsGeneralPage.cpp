@@ -1,6 +1,7 @@
-#include "SettingsView.h"
+#include "SettingsGeneralPage.h"
 
 #include "HistoryLimitField.h"
+#include "PreferenceWrite.h"
 #include "SettingsCard.h"
 #include "SettingsColors.h"
 #include "SettingsWell.h"
@@ -13,6 +14,7 @@
 #include "interface/Surface.h"
 #include "interface/Symbols.h"
 #include "interface/ThemedLabel.h"
+#include "platform/LoginSetting.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -113,6 +115,9 @@ QWidget* loginErrorLine(LoginSetting* login)
     layout->setContentsMargins(12, 12, 12, 12);
     auto* text = new ThemedLabel(login->error(), InterfaceFont::font(11),
                                  [](const Palette& p) { return SettingsColors::systemRed(p.dark); });
+    text->setObjectName(QStringLiteral("loginErrorText"));
+    // A long message wraps; the card grows to hold it.
+    text->setWordWrap(true);
     layout->addWidget(text);
     const auto show = [line, text, login] {
         text->setText(login->error());
@@ -121,16 +126,6 @@ QWidget* loginErrorLine(LoginSetting* login)
     QObject::connect(login, &LoginSetting::errorChanged, line, show);
     show();
     return line;
-}
-
-void writePrefs(Store* store, const std::function<void(Preferences&)>& change)
-{
-    if (!store)
-        return;
-    Preferences prefs = store->prefs();
-    change(prefs);
-    // Saved and announced even when nothing changed.
-    store->setPrefs(prefs);
 }
 
 // The well that puts the preview shelf on the right (`right`) or the left.
@@ -142,20 +137,18 @@ SettingsWell* layoutWell(Store* store, bool right, QObject* context)
                                   });
     well->setObjectName(right ? QStringLiteral("layoutWell.right") : QStringLiteral("layoutWell.left"));
     QObject::connect(well, &QAbstractButton::clicked, context,
-                     [store, right] { writePrefs(store, [right](Preferences& p) { p.previewRight = right; }); });
+                     [store, right] { writePreferences(store, [right](Preferences& p) { p.previewRight = right; }); });
     return well;
 }
 
 }  // namespace
 
-QWidget* SettingsView::general()
+SettingsGeneralPage::SettingsGeneralPage(Store* store, ShortcutManager* shortcut, LoginSetting* login, QWidget* parent)
+    : QWidget(parent)
 {
-    auto* page = new QWidget;
-    auto* column = new QVBoxLayout(page);
+    auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    Store* store = m_store;
-    LoginSetting* login = m_login;
 
     auto* launch = new ToggleSwitch(QStringLiteral("Launch at login"));
     launch->setObjectName(QStringLiteral("launchAtLogin"));
@@ -163,7 +156,7 @@ QWidget* SettingsView::general()
     capture->setObjectName(QStringLiteral("captureClipboard"));
     auto* startup = new SettingsCard;
     startup->addRows({SettingsCard::row(QStringLiteral("Launch at login"), false,
-                                        QStringLiteral("Keep Tezmorin ready in the menu bar."), launch),
+                                        QStringLiteral("Keep Tezmorin ready in the system tray."), launch),
                       SettingsCard::row(QStringLiteral("Capture clipboard"), false, QString(), capture)});
     if (login) {
         launch->setChecked(login->isEnabled());
@@ -174,15 +167,17 @@ QWidget* SettingsView::general()
         });
         connect(login, &LoginSetting::enabledChanged, launch, [launch, login] { launch->setChecked(login->isEnabled()); });
         startup->add(loginErrorLine(login));
+        // The card grows with a wrapped error line (a fixed card keeps its one-line height).
+        startup->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
     }
     connect(capture, &ToggleSwitch::toggledByUser, this,
-            [store](bool on) { writePrefs(store, [on](Preferences& p) { p.paused = !on; }); });
+            [store](bool on) { writePreferences(store, [on](Preferences& p) { p.paused = !on; }); });
 
     auto* limit = new HistoryLimitField(store);
     auto* previews = new ToggleSwitch(QStringLiteral("Show previews"));
     previews->setObjectName(QStringLiteral("showPreviews"));
     connect(previews, &ToggleSwitch::toggledByUser, this,
-            [store](bool on) { writePrefs(store, [on](Preferences& p) { p.previews = on; }); });
+            [store](bool on) { writePreferences(store, [on](Preferences& p) { p.previews = on; }); });
     // The wells' own room for their rings makes up the 5 above and part of the gap.
     auto* wells = new QWidget;
     wells->setFixedWidth(250 + 2 * SettingsWell::ringMargin);
@@ -191,15 +186,18 @@ QWidget* SettingsView::general()
     wellRow->setSpacing(17 - 2 * SettingsWell::ringMargin);
     std::vector<SettingsWell*> layoutWells;
     for (const bool right : {true, false}) {
-        SettingsWell* well = layoutWell(store, right, page);
+        SettingsWell* well = layoutWell(store, right, this);
         wellRow->addWidget(well);
         layoutWells.push_back(well);
     }
     auto* order = new PopUpButton({{QStringLiteral("Newest first"), true}, {QStringLiteral("Oldest first"), false}}, 130);
     order->setObjectName(QStringLiteral("historyOrder"));
+    // The row's 12-point text.
+    order->setFont(InterfaceFont::font(12));
+    order->setFixedSize(order->sizeHint());
     order->setAccessibleName(QStringLiteral("History order"));
     connect(order, &PopUpButton::picked, this,
-            [store](const QVariant& value) { writePrefs(store, [&](Preferences& p) { p.newest = value.toBool(); }); });
+            [store](const QVariant& value) { writePreferences(store, [&](Preferences& p) { p.newest = value.toBool(); }); });
     auto* workspace = new SettingsCard;
     workspace->addRows({SettingsCard::row(QStringLiteral("Clipboard items to remember"), false, QString(), limit),
                         SettingsCard::row(QStringLiteral("Show previews"), false, QString(), previews),
@@ -217,15 +215,14 @@ QWidget* SettingsView::general()
         layoutWells[1]->setSelected(!prefs.previewRight);
     };
     if (store)
-        connect(store, &Store::prefsChanged, page, showPrefs);
+        connect(store, &Store::prefsChanged, this, showPrefs);
     showPrefs();
 
     column->addWidget(SettingsCard::header(QStringLiteral("STARTUP")));
     column->addWidget(startup);
     column->addWidget(SettingsCard::header(QStringLiteral("WORKSPACE")));
     column->addWidget(workspace);
-    column->addWidget(new ShortcutCard(m_shortcut));
-    return page;
+    column->addWidget(new ShortcutCard(shortcut));
 }
 
 }  // namespace tz

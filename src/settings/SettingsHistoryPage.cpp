@@ -1,4 +1,4 @@
-#include "SettingsView.h"
+#include "SettingsHistoryPage.h"
 
 #include "SettingsCard.h"
 #include "core/Store.h"
@@ -30,38 +30,13 @@ ThemedLabel* value(const QString& name, Store* store, Signal changed, QString (*
     return label;
 }
 
-// Cancel is the default: Return must never clear the history by accident.
-void confirmErase(SettingsView* view)
-{
-    if (view->isConfirmingErase())
-        return;
-    auto* sheet = new Sheet(QStringLiteral("Clear clipboard history?"),
-                            QStringLiteral("This removes saved clips from Tezmorin."));
-    QPushButton* cancel = sheet->addButton(QStringLiteral("Cancel"), Sheet::Role::cancel);
-    QPushButton* clear = sheet->addButton(QStringLiteral("Clear history"), Sheet::Role::destructive);
-    sheet->setDefaultButton(cancel);
-    QPointer<SettingsView> guarded(view);
-    QObject::connect(sheet, &Sheet::finished, view, [guarded, clear](QPushButton* clicked) {
-        if (!guarded)
-            return;
-        guarded->setConfirmingErase(false);
-        if (clicked == clear && guarded->store())
-            guarded->store()->erase();
-    });
-    view->setConfirmingErase(true);
-    if (!sheet->present(view->window())) {
-        view->setConfirmingErase(false);
-        delete sheet;
-    }
-}
-
 }  // namespace
 
-QWidget* SettingsView::history()
+SettingsHistoryPage::SettingsHistoryPage(Store* store, QWidget* parent)
+    : QWidget(parent)
+    , m_store(store)
 {
-    Store* const store = this->store();
-    auto* page = new QWidget;
-    auto* layout = new QVBoxLayout(page);
+    auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
@@ -76,11 +51,32 @@ QWidget* SettingsView::history()
     auto* clear = new TextButton(QStringLiteral("Clear…"), InterfaceFont::font(12), &Palette::accent);
     clear->setObjectName(QStringLiteral("clearHistory"));
     clear->setFocusPolicy(Qt::TabFocus);
-    connect(clear, &QAbstractButton::clicked, this, [this] { confirmErase(this); });
+    connect(clear, &QAbstractButton::clicked, this, &SettingsHistoryPage::confirmErase);
     auto* erase = new SettingsCard;
     erase->add(SettingsCard::row(QStringLiteral("Clear history"), false, {}, clear));
     layout->addWidget(erase);
-    return page;
+}
+
+// Cancel is the default: Return must never clear the history by accident.
+void SettingsHistoryPage::confirmErase()
+{
+    if (m_confirmingErase)
+        return;
+    auto* sheet = new Sheet(QStringLiteral("Clear clipboard history?"),
+                            QStringLiteral("This removes saved clips from Tezmorin."));
+    QPushButton* cancel = sheet->addButton(QStringLiteral("Cancel"), Sheet::Role::cancel);
+    QPushButton* clear = sheet->addButton(QStringLiteral("Clear history"), Sheet::Role::destructive);
+    sheet->setDefaultButton(cancel);
+    connect(sheet, &Sheet::finished, this, [this, clear](QPushButton* clicked) {
+        m_confirmingErase = false;
+        if (clicked == clear && m_store)
+            m_store->erase();
+    });
+    m_confirmingErase = true;
+    if (!sheet->present(window())) {
+        m_confirmingErase = false;
+        delete sheet;
+    }
 }
 
 }  // namespace tz

@@ -1,8 +1,16 @@
 #include "SettingsView.h"
 
+#include "SettingsAboutPage.h"
+#include "SettingsAppearancePage.h"
+#include "SettingsGeneralPage.h"
+#include "SettingsHistoryPage.h"
+#include "HistoryLimitField.h"
+#include "SettingsWell.h"
+#include "ToggleSwitch.h"
 #include "core/Store.h"
 #include "interface/BrandMark.h"
 #include "interface/ContinuousCorners.h"
+#include "interface/FocusRing.h"
 #include "interface/InterfaceFont.h"
 #include "interface/OverlayScrollBar.h"
 #include "interface/Surface.h"
@@ -142,6 +150,24 @@ private:
     bool m_selected = false;
 };
 
+// Every control in `root` that Tab reaches shows the accent ring when the
+// keyboard brings the focus to it, as in the main window.
+void ringTabStops(QWidget* root)
+{
+    for (QWidget* control : root->findChildren<QWidget*>()) {
+        if (!(control->focusPolicy() & Qt::TabFocus))
+            continue;
+        qreal radius = 6;
+        if (qobject_cast<ToggleSwitch*>(control))
+            radius = ToggleSwitch::switchSize.height() / 2.0;
+        else if (qobject_cast<SettingsWell*>(control))
+            radius = 9;
+        else if (qobject_cast<HistoryLimitField*>(control))
+            radius = 5;
+        FocusRing::track(control, radius);
+    }
+}
+
 }  // namespace
 
 const QStringList SettingsView::tabNames = {QStringLiteral("General"), QStringLiteral("Appearance"),
@@ -199,6 +225,7 @@ QWidget* SettingsView::makeSidebar()
         m_tabButtons.push_back(entry);
     }
     column->addStretch(1);
+    ringTabStops(sidebar);
     return sidebar;
 }
 
@@ -207,11 +234,15 @@ QWidget* SettingsView::makePageArea()
     m_scroll = new QScrollArea;
     m_scroll->setObjectName(QStringLiteral("settingsPageScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes to the page's controls, and the page scrolls to show each one.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     m_scroll->verticalScrollBar()->setSingleStep(24);
+    // The focus ring is drawn over the card: it follows the page as it scrolls.
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { m_surface->update(); });
     new OverlayScrollBar(m_scroll->verticalScrollBar(), m_scroll);
 
     auto* content = new QWidget;
@@ -263,27 +294,26 @@ void SettingsView::showPage()
     const bool aboutTab = m_tab == QLatin1String("About");
     m_title->setText(m_tab);
     m_titleBlock->setVisible(!aboutTab);
-    if (m_tab == QLatin1String("General"))
-        m_page = general();
-    else if (m_tab == QLatin1String("Appearance"))
-        m_page = appearance();
-    else if (m_tab == QLatin1String("History"))
-        m_page = history();
-    else if (aboutTab)
-        m_page = about();
+    m_page = makePage();
     if (m_page) {
+        ringTabStops(m_page);
         m_page->setObjectName(QStringLiteral("settingsPage.") + m_tab);
         m_pageColumn->insertWidget(1, m_page);
     }
     m_scroll->verticalScrollBar()->setValue(0);
 }
 
-void SettingsView::setConfirmingErase(bool confirming)
+QWidget* SettingsView::makePage() const
 {
-    if (m_confirmErase == confirming)
-        return;
-    m_confirmErase = confirming;
-    emit confirmingEraseChanged();
+    if (m_tab == QLatin1String("General"))
+        return new SettingsGeneralPage(m_store, m_shortcut, m_login);
+    if (m_tab == QLatin1String("Appearance"))
+        return new SettingsAppearancePage(m_store);
+    if (m_tab == QLatin1String("History"))
+        return new SettingsHistoryPage(m_store);
+    if (m_tab == QLatin1String("About"))
+        return new SettingsAboutPage;
+    return nullptr;
 }
 
 void SettingsView::showEvent(QShowEvent* event)

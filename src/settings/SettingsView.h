@@ -47,24 +47,15 @@ public:
     LoginSetting* login() const { return m_login; }
     Surface* surface() const { return m_surface; }
     QScrollArea* pageScroll() const { return m_scroll; }
-    // The current page's content; null for an unknown tab.
+    // The current page (SettingsGeneralPage, SettingsAppearancePage,
+    // SettingsHistoryPage or SettingsAboutPage), built when its tab is selected;
+    // null for an unknown tab. Its controls follow the model themselves and read
+    // their colours when they paint, so a theme change needs no rebuild.
     QWidget* page() const { return m_page; }
 
-    // The pages, built when their tab is selected. Each returns a widget holding
-    // the page's elements in order; its controls follow the model themselves
-    // and read their colours when they paint, so a theme change needs no rebuild.
-    QWidget* general();
-    QWidget* appearance();
-    QWidget* history();
-    QWidget* about();
-
-    // True while the History page's clear confirmation is up.
-    bool isConfirmingErase() const { return m_confirmErase; }
-    void setConfirmingErase(bool confirming);
 
 signals:
     void tabChanged(const QString& tab);
-    void confirmingEraseChanged();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -73,12 +64,12 @@ private:
     QWidget* makeSidebar();
     QWidget* makePageArea();
     void showPage();
+    QWidget* makePage() const;
 
     QPointer<Store> m_store;
     QPointer<ShortcutManager> m_shortcut;
     QPointer<LoginSetting> m_login;
     QString m_tab;
-    bool m_confirmErase = false;
     Surface* m_surface = nullptr;
     QScrollArea* m_scroll = nullptr;
     QVBoxLayout* m_pageColumn = nullptr;

@@ -43,15 +43,16 @@ QFont SettingsWell::labelFont() const { return InterfaceFont::font(11, m_selecte
 
 QRectF SettingsWell::pictureRect() const
 {
-    return QRectF(ringMargin, ringMargin, std::max(0, width() - 2 * ringMargin), m_pictureHeight);
+    return QRectF(margin(), margin(), std::max(0, width() - 2 * margin()), m_pictureHeight);
 }
 
 SettingsWell::RingStroke SettingsWell::ringStroke(const Palette& palette) const
 {
     const QRectF picture = pictureRect();
     if (m_ring) {
-        // A given colour lies on the picture's edge, inside it.
-        return {m_selected ? m_ring(palette) : QColor(Qt::transparent), 2, picture};
+        // A given colour lies on the picture's edge, inside it: the well leaves
+        // no room outside the picture for it.
+        return {m_selected ? m_ring(palette) : QColor(Qt::transparent), 2, picture.adjusted(1, 1, -1, -1)};
     }
     // The fixed blue ring sits 3 outside the picture; its 3-wide line is
     // centred on that outline.
@@ -61,11 +62,11 @@ SettingsWell::RingStroke SettingsWell::ringStroke(const Palette& palette) const
 QSize SettingsWell::sizeHint() const
 {
     const QFontMetricsF metrics(InterfaceFont::font(11, QFont::Medium));
-    const int height = int(std::ceil(ringMargin + m_pictureHeight + labelSpacing + metrics.height()));
-    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 2 * ringMargin, height);
+    const int height = int(std::ceil(margin() + m_pictureHeight + labelSpacing + metrics.height()));
+    return QSize(int(std::ceil(metrics.horizontalAdvance(text()))) + 2 * margin(), height);
 }
 
-QSize SettingsWell::minimumSizeHint() const { return QSize(2 * ringMargin, sizeHint().height()); }
+QSize SettingsWell::minimumSizeHint() const { return QSize(2 * margin(), sizeHint().height()); }
 
 void SettingsWell::paintEvent(QPaintEvent*)
 {

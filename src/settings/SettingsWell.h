@@ -19,7 +19,8 @@ public:
     using Picture = std::function<void(QPainter&, const QRectF&, const Palette&)>;
     using Ring = std::function<QColor(const Palette&)>;
 
-    // Room around the picture for the outside ring.
+    // Room above and beside the picture for the outside ring; a well whose ring
+    // lies on the picture's edge needs none.
     static constexpr int ringMargin = 5;
     static constexpr int labelSpacing = 7;
 
@@ -48,6 +49,7 @@ protected:
 
 private:
     QFont labelFont() const;
+    int margin() const { return m_ring ? 0 : ringMargin; }
 
     qreal m_pictureHeight;
     Picture m_picture;

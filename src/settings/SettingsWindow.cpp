@@ -2,10 +2,7 @@
 
 #include "SettingsView.h"
 #include "interface/MainView.h"
-#include "interface/Surface.h"
-#include "platform/WindowSystem.h"
 
-#include <QCloseEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -13,16 +10,11 @@
 namespace tz {
 
 SettingsWindow::SettingsWindow(SettingsView* view)
-    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint)
+    : FramelessWindow(Qt::Window, fixedSize)
     , m_content(new QWidget(this))
     , m_view(view)
 {
     setWindowTitle(QStringLiteral("Tezmorin Settings"));
-    setGeometry(QRect(QPoint(0, 0), fixedSize));
-    setFixedSize(fixedSize);
-    // Without a compositor transparent pixels would show black: stay opaque there.
-    setAttribute(Qt::WA_TranslucentBackground, WindowSystem::hasCompositor());
-    setAttribute(Qt::WA_DeleteOnClose, false);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -54,53 +46,12 @@ SettingsWindow::SettingsWindow(SettingsView* view)
         origin.rx() += buttonPitch;
     }
     windowButton(QStringLiteral("zoom"))->setEnabled(false);
-    if (Surface* surface = view->surface())
-        connect(surface, &Surface::shapeChanged, this, &SettingsWindow::updateMask);
+    setCard(view->surface());
 }
 
 WindowButton* SettingsWindow::windowButton(const QString& name) const
 {
     return m_content->findChild<WindowButton*>(name, Qt::FindDirectChildrenOnly);
-}
-
-int SettingsWindow::level() const
-{
-    return windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? floatingLevel : normalLevel;
-}
-
-SettingsWindow::Appearance SettingsWindow::appearanceFor(const QString& preference)
-{
-    if (preference == QLatin1String("system"))
-        return Appearance::System;
-    return preference == QLatin1String("dark") ? Appearance::Dark : Appearance::Light;
-}
-
-void SettingsWindow::setAppearance(Appearance appearance)
-{
-    if (m_appearance == appearance)
-        return;
-    m_appearance = appearance;
-    update();
-    emit appearanceChanged();
-}
-
-void SettingsWindow::updateMask()
-{
-    // With a compositor the card's corners are translucent; without one the
-    // window is cut to the card.
-    const Surface* surface = m_view->surface();
-    if (WindowSystem::hasCompositor() || !surface || surface->size().isEmpty()) {
-        clearMask();
-        return;
-    }
-    const QPainterPath shape = surface->shape().translated(surface->mapTo(this, QPoint()));
-    setMask(QRegion(shape.toFillPolygon().toPolygon()));
-}
-
-void SettingsWindow::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    updateMask();
 }
 
 void SettingsWindow::mousePressEvent(QMouseEvent* event)
@@ -135,20 +86,5 @@ void SettingsWindow::mouseReleaseEvent(QMouseEvent* event)
     event->accept();
 }
 
-void SettingsWindow::closeEvent(QCloseEvent* event)
-{
-    if (shouldClose && !shouldClose()) {
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
-}
-
-void SettingsWindow::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange)
-        emit activationChanged();
-}
 
 }  // namespace tz

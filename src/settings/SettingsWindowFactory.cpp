@@ -10,7 +10,7 @@ std::unique_ptr<SettingsWindow> SettingsWindowFactory::make(Store* store, Shortc
                                                             LoginSetting* login)
 {
     auto window = std::make_unique<SettingsWindow>(new SettingsView(store, shortcut, login));
-    window->setAppearance(SettingsWindow::appearanceFor(store ? store->prefs().appearance : QString()));
+    window->setAppearance(store ? store->prefs().appearance : Appearance::Light);
     window->setGeometry(QRect(QPoint(0, 0), SettingsWindow::fixedSize));
     return window;
 }

@@ -81,7 +81,7 @@ void AppDelegate::installPopupStyle()
         Palette palette;
         if (store)
             palette.theme = store->prefs().theme;
-        palette.dark = Surface::requestedDark(store ? store->prefs().appearance : QString())
+        palette.dark = Surface::requestedDark(store ? store->prefs().appearance : Appearance::Light)
                            .value_or(SystemAppearance::instance().isDark());
         return palette;
     });
@@ -162,9 +162,9 @@ void AppDelegate::createWindows()
     m_preview->setContent(makePreviewContent());
     for (QAction* action : m_menuActions)
         m_main->addAction(action);
-    m_main->shouldClose = [self = QPointer<AppDelegate>(this)] {
-        return self ? self->windowShouldClose(self->m_main.get()) : true;
-    };
+    // The main window is never closed, only hidden.
+    m_main->setClosable(false);
+    connect(m_main.get(), &ClipWindow::closeRequested, this, &AppDelegate::hide);
     connect(m_main.get(), &ClipWindow::moved, this, [this] { windowDidMove(m_main.get()); });
     m_shelves = new ShelfAnimator(*m_main, *m_stack, *m_preview, this);
     connect(m_main.get(), &ClipWindow::activationChanged, m_shelves, &ShelfAnimator::restack);
@@ -231,9 +231,7 @@ void AppDelegate::hide()
 void AppDelegate::makeSettingsWindow()
 {
     m_settingsWindow = SettingsWindowFactory::make(m_store.get(), m_shortcut.get(), m_login.get());
-    m_settingsWindow->shouldClose = [self = QPointer<AppDelegate>(this)] {
-        return self ? self->windowShouldClose(self->m_settingsWindow.get()) : true;
-    };
+    connect(m_settingsWindow.get(), &SettingsWindow::closeRequested, this, &AppDelegate::settingsClosing);
     // The application's commands answer in every window of ours, as a menu bar would.
     for (QAction* action : m_menuActions)
         m_settingsWindow->addAction(action);
@@ -274,15 +272,12 @@ bool AppDelegate::settingsVisible() const { return m_settingsWindow && m_setting
 
 void AppDelegate::applyAppearance()
 {
-    const QString& name = m_store->prefs().appearance;
-    const ClipWindow::Appearance appearance = name == QLatin1String("system") ? ClipWindow::Appearance::System
-                                              : name == QLatin1String("dark") ? ClipWindow::Appearance::Dark
-                                                                              : ClipWindow::Appearance::Light;
-    for (ClipWindow* window : {m_main.get(), m_stack.get(), m_preview.get()})
+    const Appearance appearance = m_store->prefs().appearance;
+    const std::initializer_list<FramelessWindow*> windows{m_main.get(), m_stack.get(), m_preview.get(),
+                                                          m_settingsWindow.get()};
+    for (FramelessWindow* window : windows)
         if (window)
             window->setAppearance(appearance);
-    if (m_settingsWindow)
-        m_settingsWindow->setAppearance(SettingsWindow::appearanceFor(name));
 }
 
 std::vector<DisplayConfiguration> AppDelegate::currentScreens() const
@@ -335,20 +330,13 @@ void AppDelegate::saveMainPosition()
         m_placement.save(m_main->frame(), screens);
 }
 
-bool AppDelegate::windowShouldClose(QWidget* window)
+void AppDelegate::settingsClosing()
 {
-    if (m_settingsWindow && window == m_settingsWindow.get()) {
-        // A recording left open would keep taking the keyboard.
-        m_shortcut->setRecording(false);
-        m_shortcut->setFeedback(QString());
-        if (!m_main || !m_main->isVisible())
-            Application::setActivationPolicy(ActivationPolicy::Accessory);
-        return true;
-    }
-    // The main window is never closed, only ordered out.
-    if (window == m_main.get())
-        hide();
-    return false;
+    // A recording left open would keep taking the keyboard.
+    m_shortcut->setRecording(false);
+    m_shortcut->setFeedback(QString());
+    if (!m_main || !m_main->isVisible())
+        Application::setActivationPolicy(ActivationPolicy::Accessory);
 }
 
 void AppDelegate::updateShelves(bool animated)

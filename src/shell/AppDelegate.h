@@ -86,9 +86,8 @@ public:
     void restorePosition(bool force);
     // Remembers the main window's position after the user dragged it.
     void saveMainPosition();
-    // The close rule of the main window (it hides instead of closing) and of the
-    // settings window (it closes, ending a shortcut recording); true lets the window close.
-    bool windowShouldClose(QWidget* window);
+    // The settings window is closing: a shortcut recording ends with it.
+    void settingsClosing();
     void updateShelves(bool animated);
     void windowDidMove(ClipWindow* window);
 

@@ -1,10 +1,8 @@
 #include "ClipWindow.h"
 
 #include "interface/Surface.h"
-#include "platform/CompositorWatcher.h"
 #include "platform/WindowSystem.h"
 
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -17,10 +15,10 @@ namespace {
 Qt::WindowFlags flagsFor(ClipWindow::Kind kind)
 {
     if (kind == ClipWindow::Kind::Main)
-        return Qt::Window | Qt::FramelessWindowHint;
+        return Qt::Window;
     // A window manager keeps a managed shelf above the main window whatever we
     // ask, so on X11 the shelves bypass it and we stack them ourselves.
-    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint;
+    Qt::WindowFlags flags = Qt::Tool;
     if (WindowSystem::canBypassWindowManager())
         flags |= Qt::X11BypassWindowManagerHint;
     return flags;
@@ -33,20 +31,15 @@ std::unique_ptr<ClipWindow> ClipWindow::make(Kind kind)
     return std::unique_ptr<ClipWindow>(new ClipWindow(kind));
 }
 
-ClipWindow::ClipWindow(Kind kind) : QWidget(nullptr, flagsFor(kind)), m_kind(kind)
+ClipWindow::ClipWindow(Kind kind)
+    : FramelessWindow(flagsFor(kind), kind == Kind::Main ? mainSize : shelfSize)
+    , m_kind(kind)
 {
-    const QSize size = kind == Kind::Main ? mainSize : shelfSize;
-    setGeometry(QRect(QPoint(0, 0), size));
-    setFixedSize(size);
-    // Without a compositor transparent pixels would show black: stay opaque there.
-    setAttribute(Qt::WA_TranslucentBackground, WindowSystem::hasCompositor());
-    setAttribute(Qt::WA_DeleteOnClose, false);
     if (kind == Kind::Main)
-        m_dragRegion.emplace(QRectF(0, 0, size.width(), WindowDragRegion::headerHeight));
+        m_dragRegion.emplace(QRectF(0, 0, mainSize.width(), WindowDragRegion::headerHeight));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    connect(&CompositorWatcher::instance(), &CompositorWatcher::changed, this, &ClipWindow::updateMask);
 }
 
 int ClipWindow::fittedHeight(double available) const
@@ -56,11 +49,6 @@ int ClipWindow::fittedHeight(double available) const
         return full;
     const int least = m_content ? std::max(m_content->minimumHeight(), m_content->minimumSizeHint().height()) : full;
     return std::clamp(int(available), std::min(least, full), full);
-}
-
-int ClipWindow::level() const
-{
-    return windowFlags().testFlag(Qt::WindowStaysOnTopHint) ? floatingLevel : normalLevel;
 }
 
 ScreenRect ClipWindow::frame() const { return ScreenRect::fromQt(QRectF(geometry()), ScreenRect::primaryGeometry()); }
@@ -83,56 +71,9 @@ void ClipWindow::setContent(QWidget* content)
     if (m_content)
         m_content->deleteLater();
     m_content = content;
-    if (content) {
+    if (content)
         layout()->addWidget(content);
-        if (auto* surface = content->findChild<Surface*>())
-            connect(surface, &Surface::shapeChanged, this, &ClipWindow::updateMask);
-    }
-    updateMask();
-}
-
-void ClipWindow::updateMask()
-{
-    // With a compositor the card's corners are translucent; without one the
-    // window is cut to the card, so a shelf's side against the main window stays
-    // square. A window made before a compositor started stays opaque until it is
-    // made anew, so it keeps its cut meanwhile.
-    const Surface* surface = m_content ? m_content->findChild<Surface*>() : nullptr;
-    const bool translucent = testAttribute(Qt::WA_TranslucentBackground) && WindowSystem::hasCompositor();
-    if (translucent || !surface || surface->size().isEmpty()) {
-        clearMask();
-        return;
-    }
-    const QPainterPath shape = surface->shape().translated(surface->mapTo(this, QPoint()));
-    setMask(QRegion(shape.toFillPolygon().toPolygon()));
-}
-
-void ClipWindow::resizeEvent(QResizeEvent* event)
-{
-    QWidget::resizeEvent(event);
-    updateMask();
-}
-
-void ClipWindow::setAppearance(Appearance appearance)
-{
-    if (m_appearance == appearance)
-        return;
-    m_appearance = appearance;
-    update();
-    emit appearanceChanged();
-}
-
-void ClipWindow::followCompositor()
-{
-    // Translucency is chosen when the native window is made: a hidden window is
-    // made anew when a compositor started or stopped since.
-    const bool composited = WindowSystem::hasCompositor();
-    if (isVisible() || testAttribute(Qt::WA_TranslucentBackground) == composited)
-        return;
-    if (testAttribute(Qt::WA_WState_Created))
-        destroy();
-    setAttribute(Qt::WA_TranslucentBackground, composited);
-    updateMask();
+    setCard(content ? content->findChild<Surface*>() : nullptr);
 }
 
 void ClipWindow::orderFront()
@@ -210,20 +151,5 @@ void ClipWindow::moveEvent(QMoveEvent* event)
     emit moved();
 }
 
-void ClipWindow::closeEvent(QCloseEvent* event)
-{
-    if (shouldClose && !shouldClose()) {
-        event->ignore();
-        return;
-    }
-    QWidget::closeEvent(event);
-}
-
-void ClipWindow::changeEvent(QEvent* event)
-{
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange)
-        emit activationChanged();
-}
 
 }  // namespace tz

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "WindowDragRegion.h"
+#include "interface/FramelessWindow.h"
 #include "interface/WindowMover.h"
 #include "platform/ScreenRect.h"
-
-#include <QWidget>
 
 #include <functional>
 #include <memory>
@@ -15,17 +14,13 @@ namespace tz {
 // The borderless window that holds the interface: the main window and the two
 // shelves beside it. The content draws its own card, so the window itself is
 // translucent where a compositor composes it.
-class ClipWindow : public QWidget {
+class ClipWindow : public FramelessWindow {
     Q_OBJECT
 public:
     enum class Kind { Main, Shelf };
-    enum class Appearance { System, Light, Dark };
 
     static constexpr QSize mainSize{476, 560};
     static constexpr QSize shelfSize{225, 460};
-    // Window levels: normal windows, and those kept above them.
-    static constexpr int normalLevel = 0;
-    static constexpr int floatingLevel = 3;
 
     // The one factory of these windows: the delegate makes its windows with it and
     // the window checks make their double with it, so both see the same flags.
@@ -36,11 +31,8 @@ public:
     // Called after the user dragged the window by its drag region (also for a
     // click without movement).
     std::function<void()> userDidDrag;
-    // Asked when the window system asks the window to close; false keeps it open.
-    std::function<bool()> shouldClose;
 
     Kind kind() const { return m_kind; }
-    int level() const;
     bool isMovable() const { return m_movable; }
     bool isMovableByWindowBackground() const { return m_movableByBackground; }
     // The header band that moves the main window; none for a shelf.
@@ -61,8 +53,6 @@ public:
     // Hosts `content` (the window takes it) in place of the previous content.
     void setContent(QWidget* content);
     QWidget* content() const { return m_content; }
-    Appearance appearance() const { return m_appearance; }
-    void setAppearance(Appearance appearance);
 
     // Shows the window in front without making it the focus window.
     void orderFront();
@@ -71,9 +61,6 @@ public:
 
 signals:
     void moved();
-    // The window became, or stopped being, the active window.
-    void activationChanged();
-    void appearanceChanged();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -81,15 +68,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-    void changeEvent(QEvent* event) override;
 
 private:
     explicit ClipWindow(Kind kind);
     bool startsDrag(const QPointF& point) const;
-    void updateMask();
-    void followCompositor();
 
     Kind m_kind;
     bool m_movable = true;
@@ -97,7 +79,6 @@ private:
     std::optional<WindowDragRegion> m_dragRegion;
     WindowMover m_mover;
     QWidget* m_content = nullptr;
-    Appearance m_appearance = Appearance::System;
     double m_alpha = 1;
 };
 

@@ -4,6 +4,7 @@
 #include "SelfTestFixtures.h"
 #include "ValidationClock.h"
 #include "ValidationLine.h"
+#include "core/ClipCoding.h"
 #include "core/Store.h"
 #include "interface/HistoryListView.h"
 #include "interface/HistoryRowDelegate.h"
@@ -92,8 +93,8 @@ void startPreferences(Store& store)
     prefs.previews = true;
     prefs.previewRight = true;
     prefs.newest = true;
-    prefs.theme = QStringLiteral("orchid");
-    prefs.appearance = QStringLiteral("system");
+    prefs.theme = Theme::Orchid;
+    prefs.appearance = Appearance::System;
     prefs.icon = QStringLiteral("feather");
     prefs.filled = false;
     prefs.paused = false;
@@ -149,8 +150,8 @@ private:
     void combination(const QString& theme, const QString& appearance)
     {
         Preferences prefs = m_store.prefs();
-        prefs.theme = theme;
-        prefs.appearance = appearance;
+        prefs.theme = ClipCoding::themeNamed(theme);
+        prefs.appearance = ClipCoding::appearanceNamed(appearance);
         m_store.setPrefs(prefs);
         for (const bool previewRight : {true, false}) {
             prefs = m_store.prefs();

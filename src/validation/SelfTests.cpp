@@ -163,7 +163,7 @@ void pasteboardOutput(Catalogue& c)
 void codingAndMetadata(Catalogue& c)
 {
     const std::optional<Preferences> prefs = ClipCoding::decodePreferences(ClipCoding::encodePreferences(Preferences()));
-    ValidationLine::check(prefs && prefs->theme == QLatin1String("orchid"), QStringLiteral("preferences coding"));
+    ValidationLine::check(prefs && prefs->theme == Theme::Orchid, QStringLiteral("preferences coding"));
 
     const std::optional<QByteArray> bytes = c.image.payloads.front().imageData();
     const QImage decoded = bytes ? QImage::fromData(*bytes) : QImage();

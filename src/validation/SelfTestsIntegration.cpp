@@ -126,7 +126,7 @@ std::unique_ptr<Store> persistence(Integration& t)
         ValidationLine::fail(QStringLiteral("the persistence settings suite could not be created"));
     auto store1 = t.persistent();
     Preferences prefs = store1->prefs();
-    prefs.theme = QStringLiteral("glass");
+    prefs.theme = Theme::Glass;
     store1->setPrefs(prefs);
     prefs.previewRight = false;
     store1->setPrefs(prefs);
@@ -135,7 +135,7 @@ std::unique_ptr<Store> persistence(Integration& t)
 
     auto store2 = t.persistent();
     settle(150, {store2.get()});
-    ValidationLine::check(store2->prefs().theme == QLatin1String("glass") && !store2->prefs().previewRight,
+    ValidationLine::check(store2->prefs().theme == Theme::Glass && !store2->prefs().previewRight,
                           QStringLiteral("isolated settings persist across store instances"));
     ValidationLine::check(store2->clips() == std::vector<Clip>{t.second}, QStringLiteral("history persists and reloads payloads"));
     struct stat info {};

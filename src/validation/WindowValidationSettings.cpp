@@ -38,10 +38,10 @@ void window(const Fixtures& f, const QString& name)
 {
     const bool dark = name == QLatin1String("dark");
     Preferences prefs = f.store.prefs();
-    prefs.appearance = name;
+    prefs.appearance = dark ? Appearance::Dark : Appearance::Light;
     f.store.setPrefs(prefs);
     const std::unique_ptr<SettingsWindow> settings = SettingsWindowFactory::make(&f.store, &f.shortcut, &f.login);
-    settings->setAppearance(dark ? SettingsWindow::Appearance::Dark : SettingsWindow::Appearance::Light);
+    settings->setAppearance(prefs.appearance);
     const QRectF qtFrame = ScreenRect{offscreen, offscreen, qreal(settings->width()), qreal(settings->height())}.toQt(
         ScreenRect::primaryGeometry());
     settings->move(qtFrame.topLeft().toPoint());

@@ -349,7 +349,7 @@ TEST(ClipCodingTest, PreferencesRecordIsCompactInMemberOrder)
 
 TEST(ClipCodingTest, PreferencesRoundTripEveryMember)
 {
-    const Preferences changed{false, false, false, QStringLiteral("ink"), QStringLiteral("dark"),
+    const Preferences changed{false, false, false, Theme::Ink, Appearance::Dark,
                               QStringLiteral("clip"), true, true, QStringLiteral("\n---\n")};
     const std::optional<Preferences> decoded = ClipCoding::decodePreferences(ClipCoding::encodePreferences(changed));
     ASSERT_TRUE(decoded);
@@ -357,6 +357,43 @@ TEST(ClipCodingTest, PreferencesRoundTripEveryMember)
     EXPECT_FALSE(decoded->previews || decoded->previewRight || decoded->newest);
     EXPECT_TRUE(decoded->filled && decoded->paused);
     EXPECT_EQ(decoded->separator, QStringLiteral("\n---\n"));
+}
+
+// The record keeps the theme and the appearance as names; a name it does not
+// know (compared exactly) reads as orchid and light, as the windows draw it.
+TEST(ClipCodingTest, ThemeAndAppearanceNamesReadBackAndUnknownOnesFallBack)
+{
+    const struct {
+        const char* theme;
+        Theme expected;
+        bool known;
+    } themes[] = {{"orchid", Theme::Orchid, true}, {"native", Theme::Native, true}, {"ink", Theme::Ink, true},
+                  {"glass", Theme::Glass, true},   {"Ink", Theme::Orchid, false},   {"", Theme::Orchid, false},
+                  {"neon", Theme::Orchid, false}};
+    const struct {
+        const char* appearance;
+        Appearance expected;
+        bool known;
+    } appearances[] = {{"system", Appearance::System, true}, {"light", Appearance::Light, true},
+                       {"dark", Appearance::Dark, true},     {"Dark", Appearance::Light, false},
+                       {"sepia", Appearance::Light, false},  {"", Appearance::Light, false}};
+    const QByteArray plain = ClipCoding::encodePreferences(Preferences());
+    for (const auto& t : themes) {
+        QByteArray record = plain;
+        record.replace("\"theme\":\"orchid\"", QByteArray("\"theme\":\"") + t.theme + '"');
+        const std::optional<Preferences> decoded = ClipCoding::decodePreferences(record);
+        ASSERT_TRUE(decoded) << t.theme;
+        EXPECT_EQ(decoded->theme, t.expected) << t.theme;
+        EXPECT_EQ(ClipCoding::encodePreferences(*decoded) == record, t.known) << t.theme;
+    }
+    for (const auto& a : appearances) {
+        QByteArray record = plain;
+        record.replace("\"appearance\":\"system\"", QByteArray("\"appearance\":\"") + a.appearance + '"');
+        const std::optional<Preferences> decoded = ClipCoding::decodePreferences(record);
+        ASSERT_TRUE(decoded) << a.appearance;
+        EXPECT_EQ(decoded->appearance, a.expected) << a.appearance;
+        EXPECT_EQ(ClipCoding::encodePreferences(*decoded) == record, a.known) << a.appearance;
+    }
 }
 
 TEST(ClipCodingTest, PreferencesRecordLackingOrMistypingAnyMemberIsRejected)

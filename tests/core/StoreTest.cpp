@@ -66,7 +66,7 @@ TEST_F(StoreTest, LimitResolvesFromDefaultsAndIsWrittenBack)
 TEST_F(StoreTest, BadPreferencesGiveDefaultsAndAreNotWrittenBack)
 {
     Preferences glass;
-    glass.theme = QStringLiteral("glass");
+    glass.theme = Theme::Glass;
     QByteArray lacking = ClipCoding::encodePreferences(glass);
     lacking.replace(",\"separator\":\"\"", "");
     ASSERT_FALSE(lacking.contains("separator"));
@@ -313,7 +313,7 @@ TEST_F(StoreTest, TransientStoreWritesNoFileAndNoSettings)
     for (const Clip& clip : TestClips::textClips(5))
         store->append(clip);
     Preferences ink;
-    ink.theme = QStringLiteral("ink");
+    ink.theme = Theme::Ink;
     store->setPrefs(ink);
     store->setHistoryLimit(3);
     store->erase();

@@ -1,5 +1,6 @@
 #include "InterfaceFixture.h"
 #include "QtPrinters.h"
+#include "core/ClipCoding.h"
 #include "interface/ActionRole.h"
 #include "interface/InterfaceFont.h"
 #include "interface/PopupStyle.h"
@@ -51,8 +52,8 @@ protected:
     void setTheme(const char* theme, const char* appearance)
     {
         Preferences prefs = m_store->prefs();
-        prefs.theme = QLatin1String(theme);
-        prefs.appearance = QLatin1String(appearance);
+        prefs.theme = ClipCoding::themeNamed(QLatin1String(theme));
+        prefs.appearance = ClipCoding::appearanceNamed(QLatin1String(appearance));
         m_store->setPrefs(prefs);
     }
 

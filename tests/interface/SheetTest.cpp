@@ -1,5 +1,6 @@
 #include "InterfaceFixture.h"
 #include "QtPrinters.h"
+#include "core/ClipCoding.h"
 #include "interface/PopupTheme.h"
 #include "interface/Sheet.h"
 #include "interface/Surface.h"
@@ -45,7 +46,7 @@ protected:
     void setAppearance(const char* appearance)
     {
         Preferences prefs = m_store->prefs();
-        prefs.appearance = QLatin1String(appearance);
+        prefs.appearance = ClipCoding::appearanceNamed(QLatin1String(appearance));
         m_store->setPrefs(prefs);
     }
 

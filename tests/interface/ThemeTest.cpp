@@ -1,5 +1,6 @@
 #include "InterfaceFixture.h"
 #include "QtPrinters.h"
+#include "core/ClipCoding.h"
 #include "interface/BrandMark.h"
 #include "interface/ColorHex.h"
 #include "interface/Palette.h"
@@ -69,18 +70,18 @@ double contrast(const QColor& a, const QColor& b)
 TEST(PaletteTest, UnknownAndMiscasedThemesUseOrchid)
 {
     for (const bool dark : {false, true}) {
-        const Palette orchid{QStringLiteral("orchid"), dark};
+        const Palette orchid{Theme::Orchid, dark};
         for (const QString& other : {QString(), QStringLiteral("Orchid"), QStringLiteral("sepia"), QStringLiteral("Glass"),
                                      QStringLiteral("INK"), QStringLiteral("Native")})
-            EXPECT_EQ(colorsOf(Palette{other, dark}), colorsOf(orchid)) << other.toStdString() << " dark " << dark;
+            EXPECT_EQ(colorsOf(Palette{ClipCoding::themeNamed(other), dark}), colorsOf(orchid)) << other.toStdString() << " dark " << dark;
     }
 }
 
 TEST(PaletteTest, GlassDiffersFromOrchidOnlyInThePanel)
 {
     for (const bool dark : {false, true}) {
-        const Palette orchid{QStringLiteral("orchid"), dark};
-        const Palette glass{QStringLiteral("glass"), dark};
+        const Palette orchid{Theme::Orchid, dark};
+        const Palette glass{Theme::Glass, dark};
         EXPECT_NE(glass.panel(), orchid.panel()) << "dark " << dark;
         std::vector<QColor> rest = colorsOf(glass), orchidRest = colorsOf(orchid);
         rest.erase(rest.begin() + 1);
@@ -94,7 +95,7 @@ TEST(PaletteTest, ThemesAreDistinctAndTheirTextReadable)
     const QString themes[] = {QStringLiteral("native"), QStringLiteral("ink"), QStringLiteral("orchid"),
                               QStringLiteral("glass")};
     for (const QString& theme : themes) {
-        const Palette light{theme, false}, dark{theme, true};
+        const Palette light{ClipCoding::themeNamed(theme), false}, dark{ClipCoding::themeNamed(theme), true};
         const std::string name = theme.toStdString();
         EXPECT_LT(dark.panel().lightness(), light.panel().lightness()) << name;
         EXPECT_LT(dark.shelf().lightness(), light.shelf().lightness()) << name;
@@ -111,7 +112,7 @@ TEST(PaletteTest, ThemesAreDistinctAndTheirTextReadable)
     for (const bool dark : {false, true})
         for (int a = 0; a < 3; ++a)
             for (int b = a + 1; b < 3; ++b) {
-                const Palette first{themes[a], dark}, second{themes[b], dark};
+                const Palette first{ClipCoding::themeNamed(themes[a]), dark}, second{ClipCoding::themeNamed(themes[b]), dark};
                 EXPECT_NE(first.accent(), second.accent()) << themes[a].toStdString() << " " << themes[b].toStdString();
                 EXPECT_NE(first.selected(), second.selected()) << themes[a].toStdString() << " " << themes[b].toStdString();
             }
@@ -128,7 +129,7 @@ TEST(SurfaceTest, CardRulesFollowTheThemeAndShelfSide)
                  {"orchid", 22, 0.97, 1},
                  {"Glass", 22, 0.97, 1}};
     for (const auto& c : cases) {
-        const QString theme = QLatin1String(c.theme);
+        const Theme theme = ClipCoding::themeNamed(QLatin1String(c.theme));
         EXPECT_EQ(Surface::radiiFor(theme, false, true), CornerRadii::all(c.radius)) << c.theme;
         EXPECT_DOUBLE_EQ(Surface::backingOpacity(theme), c.opacity) << c.theme;
         EXPECT_DOUBLE_EQ(Surface::borderWidth(theme), c.border) << c.theme;
@@ -136,10 +137,12 @@ TEST(SurfaceTest, CardRulesFollowTheThemeAndShelfSide)
         EXPECT_EQ(Surface::radiiFor(theme, true, true), (CornerRadii{17, 0, 0, 17})) << c.theme;
         EXPECT_EQ(Surface::radiiFor(theme, true, false), (CornerRadii{0, 17, 17, 0})) << c.theme;
     }
-    EXPECT_EQ(Surface::requestedDark(QStringLiteral("system")), std::nullopt);
-    EXPECT_EQ(Surface::requestedDark(QStringLiteral("dark")), true);
-    EXPECT_EQ(Surface::requestedDark(QStringLiteral("light")), false);
-    EXPECT_EQ(Surface::requestedDark(QStringLiteral("Dark")), false);
+    const struct {
+        const char* appearance;
+        std::optional<bool> dark;
+    } requests[] = {{"system", std::nullopt}, {"dark", true}, {"light", false}, {"Dark", false}};
+    for (const auto& r : requests)
+        EXPECT_EQ(Surface::requestedDark(ClipCoding::appearanceNamed(QLatin1String(r.appearance))), r.dark) << r.appearance;
 }
 
 class SurfaceRenderTest : public InterfaceFixture { };
@@ -155,17 +158,17 @@ TEST_F(SurfaceRenderTest, CardIsTransparentOutsideItsCornersAndFollowsPreference
         return image;
     };
     Preferences prefs = m_store->prefs();
-    prefs.appearance = QStringLiteral("dark");
+    prefs.appearance = Appearance::Dark;
     m_store->setPrefs(prefs);
     QImage image = render();
     EXPECT_EQ(qAlpha(image.pixel(0, 0)), 0);
     const QColor darkMiddle = image.pixelColor(100, 50);
     EXPECT_LT(darkMiddle.lightness(), 60);
 
-    prefs.appearance = QStringLiteral("light");
+    prefs.appearance = Appearance::Light;
     m_store->setPrefs(prefs);
     image = render();
-    const QColor panel = Palette{QStringLiteral("orchid"), false}.panel();
+    const QColor panel = Palette{Theme::Orchid, false}.panel();
     const QColor middle = image.pixelColor(100, 50);
     EXPECT_NEAR(middle.red(), panel.red(), 4);
     EXPECT_NEAR(middle.green(), panel.green(), 4);

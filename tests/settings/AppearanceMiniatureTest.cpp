@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "core/ClipCoding.h"
 #include "interface/ColorHex.h"
 #include "settings/AppearanceMiniature.h"
 #include "settings/SettingsColors.h"
@@ -42,12 +43,11 @@ TEST(AppearanceMiniatureTest, FrontWindowPaintHasAHardEdgeAtFortyEightPercent)
         {"light", light, light},
         {"dark", dark, dark},
         {"system", light, dark},
-        {"sepia", light, dark},  // anything else paints like "system"
     };
     for (const Case& c : cases) {
         const QRectF rect(0, 0, 200, 10);
         const QImage image = drawn(QSize(200, 10), [&](QPainter& painter) {
-            painter.fillRect(rect, AppearanceMiniature::windowPaint(QString::fromLatin1(c.appearance), rect));
+            painter.fillRect(rect, AppearanceMiniature::windowPaint(ClipCoding::appearanceNamed(QLatin1String(c.appearance)), rect));
         });
         // 48 % of 200 is 96: the pixel left of it is all left colour, the one right of it all right colour.
         for (const int x : {0, 94})
@@ -74,7 +74,7 @@ TEST(AppearanceMiniatureTest, DesktopAndWindowsFollowTheAppearance)
     };
     for (const Case& c : cases) {
         const QImage image = drawn(rect.size().toSize(), [&](QPainter& painter) {
-            AppearanceMiniature::paint(painter, rect, QString::fromLatin1(c.appearance), false);
+            AppearanceMiniature::paint(painter, rect, ClipCoding::appearanceNamed(QLatin1String(c.appearance)), false);
         });
         if (c.desktopLeft.isValid()) {
             EXPECT_PRED2(near, image.pixelColor(12, 8), c.desktopLeft) << c.appearance;

@@ -3,11 +3,14 @@
 
 #include "core/ClipCoding.h"
 #include "core/TestClips.h"
+#include "interface/InterfaceFont.h"
 #include "interface/Palette.h"
 #include "interface/PopUpButton.h"
+#include "interface/ThemedLabel.h"
 #include "platform/Defaults.h"
 #include "settings/HistoryLimitField.h"
 #include "settings/RecorderButton.h"
+#include "settings/SettingsCard.h"
 #include "settings/SettingsView.h"
 #include "settings/SettingsWell.h"
 #include "settings/ShortcutCard.h"
@@ -15,7 +18,10 @@
 #include "settings/ToggleSwitch.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QImage>
+#include <QLayout>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -199,6 +205,87 @@ TEST_F(GeneralPageTest, ReturnAndLeavingTheFieldCommitAValidLimit)
     EXPECT_EQ(m_defaults->integer(QStringLiteral("historyLimit")), 3);
 }
 
+// What is typed never waits unseen: another window coming forward, the window
+// closing or another tab commit the field as leaving it does; a refused text
+// shows the refusal and the limit in force.
+TEST_F(GeneralPageTest, ATypedLimitIsCommittedWhenTheWindowIsLeftOrClosed)
+{
+    makePersistentStore();
+    QWidget other;
+    other.resize(100, 100);
+    const struct {
+        const char* name;
+        std::function<void()> leave;
+    } ways[] = {
+        {"another window",
+         [&] {
+             other.show();
+             other.activateWindow();
+             EXPECT_TRUE(QTest::qWaitForWindowActive(&other));
+         }},
+        {"window closed", [&] { m_view->close(); }},
+        {"another tab", [&] { QTest::mouseClick(control<QAbstractButton>("settingsTab.History"), Qt::LeftButton); }},
+    };
+    for (const auto& way : ways) {
+        for (const char* typed : {"200", "abc"}) {
+            const bool valid = QByteArray(typed) == "200";
+            const std::string name = std::string(way.name) + " after " + typed;
+            m_store->setHistoryLimit(50);
+            m_store->setMessage(QString());
+            open();
+            type(QString::fromLatin1(typed));
+            QPointer<HistoryLimitField> typedInto = field();
+            way.leave();
+            other.hide();
+            EXPECT_EQ(m_store->historyLimit(), valid ? 200 : 50) << name;
+            EXPECT_EQ(m_defaults->integer(QStringLiteral("historyLimit")), valid ? 200 : 50) << name;
+            EXPECT_EQ(m_store->message(), valid ? QString() : HistoryLimitField::invalidMessage) << name;
+            if (typedInto) {
+                EXPECT_EQ(typedInto->text(), QString::number(*m_store->historyLimit())) << name;
+            }
+        }
+    }
+}
+
+// The autostart folder's message is longer than the row is wide: it wraps, and
+// the card grows to hold every line.
+TEST_F(GeneralPageTest, ALongLoginErrorWrapsAndTheCardMakesRoomForIt)
+{
+    open();
+    m_loginItem->failure = Failure::system(QStringLiteral("the folder /home/someone/.config/autostart could not be made."));
+    QTest::mouseClick(control<ToggleSwitch>("launchAtLogin"), Qt::LeftButton);
+    settle();
+    auto* text = control<ThemedLabel>("loginErrorText");
+    ASSERT_TRUE(text->isVisible());
+    const QFontMetricsF metrics(text->font());
+    ASSERT_GT(metrics.horizontalAdvance(text->text()), text->width());
+    const QRectF needed = metrics.boundingRect(QRectF(0, 0, text->width(), 1e6), Qt::TextWordWrap, text->text());
+    EXPECT_GE(text->height(), int(needed.height()));
+    EXPECT_GT(needed.height(), 1.5 * metrics.height());
+    // Inside the STARTUP card's body, clear of the WORKSPACE header below it.
+    auto* card = qobject_cast<SettingsCard*>(control<QWidget>("loginError")->parentWidget());
+    ASSERT_TRUE(card);
+    const QRect textInCard(text->mapTo(card, QPoint()), text->size());
+    EXPECT_TRUE(card->bodyRect().contains(textInCard));
+}
+
+// The picker keeps its row's name for a screen reader after a change, and the
+// row's 12-point text.
+TEST_F(GeneralPageTest, TheHistoryOrderPickerKeepsItsNameAndTheRowsTextSize)
+{
+    open();
+    auto* order = control<PopUpButton>("historyOrder");
+    for (const bool newest : {false, true}) {
+        Preferences prefs = m_store->prefs();
+        prefs.newest = newest;
+        m_store->setPrefs(prefs);
+        EXPECT_EQ(order->currentTitle(), newest ? QStringLiteral("Newest first") : QStringLiteral("Oldest first"));
+        EXPECT_EQ(order->accessibleName(), QStringLiteral("History order"));
+    }
+    EXPECT_EQ(order->font(), InterfaceFont::font(12));
+    EXPECT_GE(order->height(), QFontMetrics(order->font()).height());
+}
+
 TEST_F(GeneralPageTest, ALimitChangedElsewhereShowsUnlessTheUserIsTyping)
 {
     open();
@@ -248,7 +335,7 @@ TEST_F(GeneralPageTest, TheShortcutCardShowsWhatTheManagerHolds)
 
     // The recorder's text follows the card into the dark.
     Preferences prefs = m_store->prefs();
-    prefs.appearance = QStringLiteral("dark");
+    prefs.appearance = Appearance::Dark;
     m_store->setPrefs(prefs);
     EXPECT_TRUE(card->recorder()->button()->styleSheet().contains(QStringLiteral("#fff2f0fa")))
         << card->recorder()->button()->styleSheet().toStdString();
@@ -285,11 +372,11 @@ TEST_F(GeneralPageTest, ClearAndResetChangeTheShortcutThroughTheManager)
 TEST_F(GeneralPageTest, LayoutWellsDrawTheShelvesOnTheirSidesAndRingTheChosenOne)
 {
     Preferences prefs = m_store->prefs();
-    prefs.theme = QStringLiteral("ink");
-    prefs.appearance = QStringLiteral("light");
+    prefs.theme = Theme::Ink;
+    prefs.appearance = Appearance::Light;
     m_store->setPrefs(prefs);
     open();
-    const Palette palette{QStringLiteral("ink"), false};
+    const Palette palette{Theme::Ink, false};
     for (const char* name : {"layoutWell.right", "layoutWell.left"}) {
         auto* well = control<SettingsWell>(name);
         const QImage image = render(*m_view).copy(QRect(well->mapTo(m_view.get(), QPoint()), well->size()));

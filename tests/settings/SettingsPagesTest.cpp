@@ -11,6 +11,8 @@
 #include "platform/TypeIdentifier.h"
 #include "settings/AboutText.h"
 #include "settings/MenuIconButton.h"
+#include "settings/SettingsCard.h"
+#include "settings/SettingsHistoryPage.h"
 #include "settings/SettingsView.h"
 #include "settings/SettingsWell.h"
 #include "settings/ToggleSwitch.h"
@@ -77,8 +79,8 @@ struct Choice {
 
 std::vector<Choice> appearanceChoices()
 {
-    const auto appearance = [](const Preferences& p) { return p.appearance; };
-    const auto theme = [](const Preferences& p) { return p.theme; };
+    const auto appearance = [](const Preferences& p) { return ClipCoding::appearanceName(p.appearance); };
+    const auto theme = [](const Preferences& p) { return ClipCoding::themeName(p.theme); };
     const auto icon = [](const Preferences& p) { return p.icon; };
     std::vector<Choice> choices;
     for (const char* v : {"light", "dark", "system"})
@@ -88,6 +90,13 @@ std::vector<Choice> appearanceChoices()
     for (const char* v : {"feather", "stack", "copy", "paste"})
         choices.push_back({QStringLiteral("iconButton.") + QLatin1String(v), QLatin1String(v), icon});
     return choices;
+}
+
+SettingsHistoryPage* historyPage(const SettingsView& view)
+{
+    auto* page = qobject_cast<SettingsHistoryPage*>(view.page());
+    EXPECT_NE(page, nullptr);
+    return page;
 }
 
 bool shownAsChosen(QAbstractButton* button)
@@ -122,27 +131,80 @@ TEST_F(SettingsPagesTest, ChoicesFollowPreferencesChangedElsewhere)
 {
     open(QStringLiteral("Appearance"));
     setPrefs([](Preferences& p) {
-        p.appearance = QStringLiteral("dark");
-        p.theme = QStringLiteral("ink");
+        p.appearance = Appearance::Dark;
+        p.theme = Theme::Ink;
         p.icon = QStringLiteral("paste");
     });
     for (const Choice& choice : appearanceChoices())
         EXPECT_EQ(shownAsChosen(find(choice.object)), choice.read(m_store->prefs()) == choice.value)
             << choice.object.toStdString();
 
-    // Values no list offers select nothing.
-    setPrefs([](Preferences& p) {
-        p.appearance = QStringLiteral("sepia");
-        p.theme = QStringLiteral("Ink");
-        p.icon = QStringLiteral("pencil");
-    });
-    for (const Choice& choice : appearanceChoices())
-        EXPECT_FALSE(shownAsChosen(find(choice.object))) << choice.object.toStdString();
+    // A stored record of names no list offers: the appearance and the theme the
+    // windows then show (light, orchid) are the ones chosen; an unknown icon selects none.
+    QByteArray record = ClipCoding::encodePreferences(Preferences());
+    record.replace("\"system\"", "\"sepia\"").replace("\"orchid\"", "\"Ink\"").replace("\"feather\"", "\"pencil\"");
+    const std::optional<Preferences> odd = ClipCoding::decodePreferences(record);
+    ASSERT_TRUE(odd);
+    setPrefs([&](Preferences& p) { p = *odd; });
+    for (const Choice& choice : appearanceChoices()) {
+        const bool expected = choice.object == QLatin1String("appearanceWell.light")
+                              || choice.object == QLatin1String("themeWell.orchid");
+        EXPECT_EQ(shownAsChosen(find(choice.object)), expected) << choice.object.toStdString();
+    }
+}
+
+// The laid-out page as it is shown: the appearance pictures share the row's
+// 245 points with 14 between them, 5 below the row's padding; the theme
+// swatches share the page's width with 8 between them, 14 below the header.
+TEST_F(SettingsPagesTest, AppearancePicturesAndSwatchesHaveTheirPlaceOnTheLaidOutPage)
+{
+    SettingsView& view = open(QStringLiteral("Appearance"));
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const auto pictures = [&](const char* prefix, std::initializer_list<const char*> values) {
+        std::vector<QRectF> rects;
+        for (const char* value : values) {
+            auto* well = find<SettingsWell>(QLatin1String(prefix) + QLatin1String(value));
+            rects.push_back(well ? well->pictureRect().translated(QPointF(well->mapTo(&view, QPoint()))) : QRectF());
+        }
+        return rects;
+    };
+    const struct {
+        const char* name;
+        std::vector<QRectF> rects;
+        qreal span, gap, height, top;
+    } rows[] = {
+        {"appearance", pictures("appearanceWell.", {"light", "dark", "system"}), 245, 14, 62, SettingsCard::rowPadding + 5},
+        {"theme", pictures("themeWell.", {"native", "orchid", "glass", "ink"}),
+         SettingsView::viewWidth - SettingsView::sidebarWidth - 2 * SettingsView::pagePadding, 8, 53, 14},
+    };
+    for (const auto& row : rows) {
+        const qreal count = qreal(row.rects.size());
+        const qreal width = (row.span - (count - 1) * row.gap) / count;
+        EXPECT_NEAR(row.rects.back().right() - row.rects.front().left(), row.span, 1) << row.name;
+        for (std::size_t i = 0; i < row.rects.size(); ++i) {
+            EXPECT_NEAR(row.rects[i].width(), width, 1) << row.name << " " << i;
+            EXPECT_EQ(row.rects[i].height(), row.height) << row.name << " " << i;
+            EXPECT_EQ(row.rects[i].top(), row.rects.front().top()) << row.name << " " << i;
+            if (i > 0) {
+                EXPECT_NEAR(row.rects[i].left() - row.rects[i - 1].right(), row.gap, 1) << row.name << " " << i;
+            }
+        }
+    }
+    // Measured from what holds them: the card's row, and the strip under the header.
+    auto* appearanceWell = find<SettingsWell>(QStringLiteral("appearanceWell.light"));
+    auto* themeWell = find<SettingsWell>(QStringLiteral("themeWell.native"));
+    ASSERT_TRUE(appearanceWell && themeWell);
+    const QWidget* cardRow = appearanceWell->parentWidget()->parentWidget();
+    const QWidget* themeStrip = themeWell->parentWidget();
+    EXPECT_EQ(rows[0].rects.front().top() - cardRow->mapTo(&view, QPoint()).y(), rows[0].top);
+    EXPECT_EQ(rows[1].rects.front().top() - themeStrip->mapTo(&view, QPoint()).y(), rows[1].top);
+    EXPECT_EQ(rows[1].rects.front().left(), SettingsView::sidebarWidth + SettingsView::pagePadding);
 }
 
 TEST_F(SettingsPagesTest, ThemeRingsTakeTheAccentOfTheThemeInUse)
 {
-    setPrefs([](Preferences& p) { p.theme = QStringLiteral("ink"); });
+    setPrefs([](Preferences& p) { p.theme = Theme::Ink; });
     open(QStringLiteral("Appearance"));
     const auto ring = [this](const QString& name) {
         auto* well = find<SettingsWell>(name);
@@ -216,7 +278,7 @@ TEST_F(SettingsPagesTest, ClearAsksFirstWithCancelAsTheDefault)
         QTest::mouseClick(find(QStringLiteral("clearHistory")), Qt::LeftButton);
         Sheet* sheet = Sheet::attached(view.window());
         ASSERT_NE(sheet, nullptr);
-        EXPECT_TRUE(view.isConfirmingErase());
+        EXPECT_TRUE(historyPage(view)->isConfirmingErase());
         ASSERT_EQ(sheet->buttons().size(), 2);
         QPushButton* cancel = sheet->buttons().at(0);
         QPushButton* clear = sheet->buttons().at(1);
@@ -231,7 +293,7 @@ TEST_F(SettingsPagesTest, ClearAsksFirstWithCancelAsTheDefault)
         QTest::mouseClick(confirm ? clear : cancel, Qt::LeftButton);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(Sheet::attached(view.window()), nullptr);
-        EXPECT_FALSE(view.isConfirmingErase());
+        EXPECT_FALSE(historyPage(view)->isConfirmingErase());
         EXPECT_EQ(m_store->clips().empty(), confirm) << "confirm " << confirm;
         EXPECT_EQ(find<ThemedLabel>(QStringLiteral("storedItems"))->text(),
                   QString::number(m_store->clips().size()));

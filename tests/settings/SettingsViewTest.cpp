@@ -1,7 +1,11 @@
 #include "QtPrinters.h"
+#include "core/ClipCoding.h"
 #include "SettingsFixture.h"
 
+#include "interface/FocusRing.h"
 #include "interface/Palette.h"
+#include "interface/Surface.h"
+#include "interface/SystemAppearance.h"
 #include "interface/WindowButton.h"
 #include "settings/SettingsCard.h"
 #include "settings/SettingsView.h"
@@ -11,11 +15,16 @@
 #include "settings/ToggleSwitch.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QLayout>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
+#include <set>
 
 namespace tz {
 namespace {
@@ -31,8 +40,8 @@ protected:
     void setTheme(const QString& theme, const QString& appearance = QStringLiteral("light"))
     {
         Preferences prefs = m_store->prefs();
-        prefs.theme = theme;
-        prefs.appearance = appearance;
+        prefs.theme = ClipCoding::themeNamed(theme);
+        prefs.appearance = ClipCoding::appearanceNamed(appearance);
         m_store->setPrefs(prefs);
     }
 };
@@ -59,46 +68,89 @@ TEST_F(SettingsViewTest, TheFactoryMakesAHiddenFixedWindowWithItsButtonsInside)
     }
 }
 
+// What the user sees: the page's background, dark or light, in the open window
+// as the preference (and, for the system's appearance, the desktop) changes.
 TEST_F(SettingsViewTest, TheWindowAppearanceFollowsThePreference)
 {
+    const auto window = SettingsWindowFactory::make(m_store.get(), m_shortcut.get(), m_login.get());
     const struct {
         const char* preference;
-        SettingsWindow::Appearance expected;
-    } cases[] = {{"system", SettingsWindow::Appearance::System},
-                 {"dark", SettingsWindow::Appearance::Dark},
-                 {"light", SettingsWindow::Appearance::Light},
-                 {"sepia", SettingsWindow::Appearance::Light}};
+        bool desktopDark;
+        bool dark;
+    } cases[] = {{"dark", false, true},   {"light", true, false}, {"system", true, true},
+                 {"system", false, false}, {"sepia", true, false}, {"dark", true, true}};
     for (const auto& c : cases) {
+        SystemAppearance::instance().setOverride(c.desktopDark);
         Preferences prefs = m_store->prefs();
-        prefs.appearance = QString::fromLatin1(c.preference);
+        prefs.appearance = ClipCoding::appearanceNamed(QLatin1String(c.preference));
         m_store->setPrefs(prefs);
-        const auto window = SettingsWindowFactory::make(m_store.get(), m_shortcut.get(), m_login.get());
-        EXPECT_EQ(window->appearance(), c.expected) << c.preference;
+        settle();
+        const QImage image = render(*window);
+        const std::string name = std::string(c.preference) + (c.desktopDark ? " on a dark desktop" : " on a light one");
+        for (const QPoint point : {QPoint(600, 540), QPoint(80, 400)})
+            EXPECT_EQ(image.pixelColor(point).lightness() < 100, c.dark) << name << " at " << point.x();
     }
+    SystemAppearance::instance().setOverride(std::nullopt);
 }
 
-TEST_F(SettingsViewTest, CloseAsksFirstAndOnlyHidesTheWindow)
+TEST_F(SettingsViewTest, CloseIsAnnouncedAndOnlyHidesTheWindow)
 {
     const auto window = SettingsWindowFactory::make(m_store.get(), m_shortcut.get(), m_login.get());
-    bool allow = false;
-    int asked = 0;
-    window->shouldClose = [&] {
-        ++asked;
-        return allow;
-    };
+    const QSignalSpy requests(window.get(), &SettingsWindow::closeRequested);
+    window->setClosable(false);
     window->show();
     window->view()->selectTab(QStringLiteral("History"));
     QTest::mouseClick(window->windowButton(QStringLiteral("close")), Qt::LeftButton);
-    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(requests.count(), 1);
     EXPECT_TRUE(window->isVisible());
-    allow = true;
+    window->setClosable(true);
     QTest::mouseClick(window->windowButton(QStringLiteral("close")), Qt::LeftButton);
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(requests.count(), 2);
     EXPECT_FALSE(window->isVisible());
     // Reopened, it still shows the tab last chosen.
     window->show();
     EXPECT_EQ(window->view()->tab(), QStringLiteral("History"));
     window->close();
+}
+
+// Tab reaches the sidebar's tabs and every control of each page; each one it
+// reaches shows the accent ring over the card, as in the main window.
+TEST_F(SettingsViewTest, EveryControlTabReachesShowsTheFocusRing)
+{
+    const auto window = SettingsWindowFactory::make(m_store.get(), m_shortcut.get(), m_login.get());
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    for (const QString& tab : {QStringLiteral("General"), QStringLiteral("Appearance"), QStringLiteral("History")}) {
+        window->view()->selectTab(tab);
+        QCoreApplication::sendPostedEvents();
+        std::set<QWidget*> reached;
+        for (int press = 0; press < 40; ++press) {
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            ASSERT_NE(focused, nullptr) << tab.toStdString() << " press " << press;
+            EXPECT_EQ(FocusRing::shownIn(window->view()->surface()), focused)
+                << tab.toStdString() << ": " << focused->metaObject()->className() << " "
+                << focused->objectName().toStdString();
+            reached.insert(focused);
+        }
+        // The page's own controls are among the stops, not only the sidebar.
+        const bool pageReached = std::any_of(reached.begin(), reached.end(),
+                                             [&](QWidget* w) { return window->view()->page()->isAncestorOf(w); });
+        EXPECT_TRUE(pageReached) << tab.toStdString();
+    }
+    // The ring is drawn in the accent of the theme in use.
+    const QImage image = render(*window->view());
+    QWidget* focused = QApplication::focusWidget();
+    ASSERT_NE(focused, nullptr);
+    const QRect around(focused->mapTo(window->view(), QPoint()), focused->size());
+    bool accentFound = false;
+    const QColor accent = window->view()->surface()->themePalette().accent();
+    for (int x = around.left() - 3; x <= around.right() + 3 && !accentFound; ++x) {
+        const QColor c = image.pixelColor(x, around.top() - 2);
+        accentFound = std::abs(c.hue() - accent.hue()) < 12 && c.saturation() > 60;
+    }
+    EXPECT_TRUE(accentFound);
 }
 
 TEST_F(SettingsViewTest, TheTopStripMovesTheWindowAndThePageDoesNot)
@@ -168,7 +220,7 @@ TEST_F(SettingsViewTest, TheSelectedTabIsDrawnInTheAccentOfTheThemeInUse)
     };
     for (const char* theme : {"native", "ink", "orchid", "glass"}) {
         setTheme(QString::fromLatin1(theme));
-        const Palette palette{QString::fromLatin1(theme), false};
+        const Palette palette{ClipCoding::themeNamed(QLatin1String(theme)), false};
         // The theme changed under the open view: no rebuild is needed.
         EXPECT_EQ(sample(QStringLiteral("General")), palette.accent().rgb()) << theme;
         EXPECT_NE(sample(QStringLiteral("History")), palette.accent().rgb()) << theme;
@@ -211,7 +263,7 @@ TEST_F(SettingsViewTest, RowsCentreOrHangTheirTitleAndControl)
 
 TEST_F(SettingsViewTest, AWellRingIsBlueOutsideOrTheGivenColourOnTheEdge)
 {
-    const Palette palette{QStringLiteral("ink"), false};
+    const Palette palette{Theme::Ink, false};
     SettingsWell plain(QStringLiteral("Stack / Preview"), 65, {});
     SettingsWell ringed(QStringLiteral("Editorial"), 53, {}, &Palette::accent);
     for (SettingsWell* well : {&plain, &ringed}) {
@@ -230,7 +282,9 @@ TEST_F(SettingsViewTest, AWellRingIsBlueOutsideOrTheGivenColourOnTheEdge)
     const SettingsWell::RingStroke edge = ringed.ringStroke(palette);
     EXPECT_EQ(edge.color.rgb(), palette.accent().rgb());
     EXPECT_EQ(edge.width, 2);
-    EXPECT_EQ(edge.rect, ringed.pictureRect());
+    // On the picture's edge, inside it: the well has no room around the picture.
+    EXPECT_EQ(edge.rect, ringed.pictureRect().adjusted(1, 1, -1, -1));
+    EXPECT_EQ(ringed.pictureRect().left(), 0);
     EXPECT_EQ(ringed.accessibleDescription(), QStringLiteral("selected"));
 }
 

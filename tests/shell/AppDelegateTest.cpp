@@ -481,20 +481,20 @@ TEST_F(AppDelegateTest, ThemeAppearanceAndIconChangesRestyleEveryOpenWindowAndTh
     const QColor shelfBefore = shownAt(*delegate->stackShelf(), shelfPoint);
 
     Preferences prefs = store().prefs();
-    prefs.theme = QStringLiteral("ink");
+    prefs.theme = Theme::Ink;
     store().setPrefs(prefs);
     EXPECT_EQ(shownAt(settings, accentPoint).name(), QStringLiteral("#b78959"));
     EXPECT_NE(shownAt(main(), mainPoint), mainBefore);
     EXPECT_NE(shownAt(*delegate->stackShelf(), shelfPoint), shelfBefore);
 
-    for (const char* appearance : {"dark", "light"}) {
-        prefs.appearance = QString::fromLatin1(appearance);
+    for (const Appearance appearance : {Appearance::Dark, Appearance::Light}) {
+        prefs.appearance = appearance;
         store().setPrefs(prefs);
-        const bool dark = prefs.appearance == QLatin1String("dark");
-        EXPECT_EQ(settings.appearance(), dark ? SettingsWindow::Appearance::Dark : SettingsWindow::Appearance::Light);
-        EXPECT_EQ(main().appearance(), dark ? ClipWindow::Appearance::Dark : ClipWindow::Appearance::Light);
-        EXPECT_EQ(shownAt(main(), mainPoint).lightness() < 100, dark) << appearance;
-        EXPECT_EQ(shownAt(settings, QPoint(600, 540)).lightness() < 100, dark) << appearance;
+        const bool dark = appearance == Appearance::Dark;
+        EXPECT_EQ(settings.appearance(), appearance);
+        EXPECT_EQ(main().appearance(), appearance);
+        EXPECT_EQ(shownAt(main(), mainPoint).lightness() < 100, dark) << dark;
+        EXPECT_EQ(shownAt(settings, QPoint(600, 540)).lightness() < 100, dark) << dark;
     }
 
     const QImage iconBefore = delegate->statusItem()->icon().pixmap(QSize(22, 22)).toImage();
@@ -550,7 +550,7 @@ TEST_F(AppDelegateTest, ASettingsFileOfWrongTypesOrOutOfRangeValuesFallsBackAndS
         EXPECT_TRUE(settings->isVisible()) << c.name;
         // An unknown appearance is light; an unknown theme takes the orchid accent.
         EXPECT_EQ(settings->appearance(),
-                  c.prefsDecoded ? SettingsWindow::Appearance::Light : SettingsWindow::Appearance::System)
+                  c.prefsDecoded ? Appearance::Light : Appearance::System)
             << c.name;
         const QWidget* tab = settings->findChild<QWidget*>(QStringLiteral("settingsTab.General"));
         ASSERT_TRUE(tab) << c.name;
