@@ -66,7 +66,7 @@ RowGeometry HistoryRowDelegate::geometry(const QRect& itemRect, const Clip& clip
 {
     const QRectF row(itemRect.left() + sidePadding, itemRect.top(), itemRect.width() - 2 * sidePadding,
                      RowGeometry::minimumHeight);
-    const qreal dateWidth = std::ceil(QFontMetricsF(m_dateFont).horizontalAdvance(dateText(clip)));
+    const qreal dateWidth = std::ceil(RelativeDate::columnWidth(dateText(clip), QFontMetricsF(m_dateFont)));
     return RowGeometry::make(row, dateWidth, m_titleHeight, m_metadataHeight);
 }
 

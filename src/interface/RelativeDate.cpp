@@ -1,5 +1,8 @@
 #include "RelativeDate.h"
 
+#include <QFontMetricsF>
+
+#include <algorithm>
 #include <cmath>
 
 namespace tz::RelativeDate {
@@ -7,19 +10,14 @@ namespace {
 
 struct Unit {
     qint64 seconds;
-    const char* singular;
-    const char* plural;
+    char letter;
 };
 
 constexpr Unit units[] = {
-    {365 * 86400, "yr", "yr"}, {7 * 86400, "wk", "wk"}, {86400, "day", "days"},
-    {3600, "hr", "hr"},        {60, "min", "min"},      {1, "sec", "sec"},
+    {365 * 86400, 'y'}, {7 * 86400, 'w'}, {86400, 'd'}, {3600, 'h'}, {60, 'm'}, {1, 's'},
 };
 
-QString amount(qint64 count, const Unit& unit)
-{
-    return QString::number(count) + QLatin1Char(' ') + QLatin1String(count == 1 ? unit.singular : unit.plural);
-}
+QString amount(qint64 count, const Unit& unit) { return QString::number(count) + QLatin1Char(unit.letter); }
 
 }  // namespace
 
@@ -36,11 +34,22 @@ QString text(ReferenceTime date, ReferenceTime now)
         if (i + 1 < count) {
             const qint64 minor = (elapsed % units[i].seconds) / units[i + 1].seconds;
             if (minor > 0)
-                result += QStringLiteral(", ") + amount(minor, units[i + 1]);
+                result += QLatin1Char(' ') + amount(minor, units[i + 1]);
         }
         return result;
     }
     return {};
+}
+
+qreal columnWidth(const QString& text, const QFontMetricsF& metrics)
+{
+    QChar widest = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+            widest = QChar(digit);
+    QString shape = text;
+    std::replace_if(shape.begin(), shape.end(), [](QChar c) { return c.isDigit(); }, widest);
+    return metrics.horizontalAdvance(shape);
 }
 
 }  // namespace tz::RelativeDate

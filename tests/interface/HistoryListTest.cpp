@@ -6,6 +6,7 @@
 #include "interface/HistoryListView.h"
 #include "interface/HistoryModel.h"
 #include "interface/HistoryRowDelegate.h"
+#include "interface/InterfaceFont.h"
 #include "interface/RelativeDate.h"
 #include "platform/TypeIdentifier.h"
 
@@ -33,19 +34,52 @@ TEST(RelativeDateTest, ShowsTheLargestUnitAndTheNextOne)
     const struct {
         double elapsed;
         const char* text;
-    } cases[] = {{0, "0 sec"},
-                 {0.9, "0 sec"},
-                 {59, "59 sec"},
-                 {60, "1 min"},
-                 {61, "1 min, 1 sec"},
-                 {3600, "1 hr"},
-                 {3 * 3600 + 120, "3 hr, 2 min"},
-                 {86400, "1 day"},
-                 {2 * 86400 + 3600, "2 days, 1 hr"},
-                 {8 * 86400, "1 wk, 1 day"},
-                 {-30, "30 sec"}};
+    } cases[] = {{0, "0s"},
+                 {0.9, "0s"},
+                 {59, "59s"},
+                 {60, "1m"},
+                 {61, "1m 1s"},
+                 {3600, "1h"},
+                 {3 * 3600 + 120, "3h 2m"},
+                 {86400, "1d"},
+                 {2 * 86400 + 3600, "2d 1h"},
+                 {8 * 86400, "1w 1d"},
+                 {400 * 86400, "1y 5w"},
+                 {-30, "30s"}};
     for (const auto& c : cases)
         EXPECT_EQ(RelativeDate::text(1000, 1000 + c.elapsed), QLatin1String(c.text)) << c.elapsed;
+}
+
+// The widest age of every unit pair, from a second to a century, fits the
+// date column in the interface font as drawn at 1x (hinted) and at 2x.
+TEST(RelativeDateTest, EveryAgeFitsTheDateColumn)
+{
+    constexpr double minute = 60, hour = 3600, day = 86400, week = 7 * day, year = 365 * day;
+    const double ages[] = {1,
+                           59,
+                           10 * minute + 34,
+                           59 * minute + 59,
+                           23 * hour + 59 * minute,
+                           6 * day + 23 * hour,
+                           51 * week + 6 * day,
+                           year + 51 * week,
+                           99 * year + 51 * week + 6 * day};
+    for (const qreal ratio : {1.0, 2.0}) {
+        QFont font = InterfaceFont::font(10);
+        font.setHintingPreference(ratio > 1 ? QFont::PreferNoHinting : QFont::PreferFullHinting);
+        QImage device(8, 8, QImage::Format_ARGB32_Premultiplied);
+        device.setDevicePixelRatio(ratio);
+        const QFontMetricsF metrics(font, &device);
+        for (const double age : ages) {
+            const QString text = RelativeDate::text(0, age);
+            EXPECT_LE(RelativeDate::columnWidth(text, metrics), RowGeometry::maximumDateWidth)
+                << text.toStdString() << " at " << ratio << "x";
+            EXPECT_GE(RelativeDate::columnWidth(text, metrics), metrics.horizontalAdvance(text));
+        }
+        // The column keeps its width while the seconds tick.
+        EXPECT_EQ(RelativeDate::columnWidth(QStringLiteral("10m 11s"), metrics),
+                  RelativeDate::columnWidth(QStringLiteral("10m 48s"), metrics));
+    }
 }
 
 TEST(ClipThumbTest, GlyphFollowsTheKind)
