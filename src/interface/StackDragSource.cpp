@@ -11,15 +11,15 @@ namespace {
 
 class PlatformDrag : public StackDragSession {
 public:
-    void run(QWidget* source, const QUuid& id, const QPixmap& image) override
+    void run(QWidget* source, const QUuid& id, const StackDragPicture& picture) override
     {
         auto* drag = new QDrag(source);
         auto* data = new QMimeData;
         data->setText(dragText(id));
         drag->setMimeData(data);
-        if (!image.isNull()) {
-            drag->setPixmap(image);
-            drag->setHotSpot(QPoint(image.width() / 2, image.height() / 2) / image.devicePixelRatio());
+        if (!picture.pixmap.isNull()) {
+            drag->setPixmap(picture.pixmap);
+            drag->setHotSpot(picture.hotSpot);
         }
         // Blocks in the platform's drag loop until the drop or the cancel.
         drag->exec(Qt::MoveAction, Qt::MoveAction);
@@ -44,20 +44,21 @@ bool StackDragSource::hitTest(const QRectF& row, QPointF point)
 
 void StackDragSource::press(const QUuid& id, QPointF point) { m_press = Press{id, point}; }
 
-bool StackDragSource::move(QPointF point, QWidget* source, const std::function<QPixmap()>& image)
+bool StackDragSource::move(QPointF point, QWidget* source,
+                           const std::function<StackDragPicture(QPointF pressed)>& picture)
 {
     if (!m_press)
         return false;
     const QPointF delta = point - m_press->point;
     if (std::hypot(delta.x(), delta.y()) <= threshold)
         return false;
-    const QUuid id = m_press->id;
+    const Press pressed = *m_press;
     // One press starts at most one drag.
     m_press.reset();
-    const QPixmap picture = image ? image() : QPixmap();
+    const StackDragPicture shown = picture ? picture(pressed.point) : StackDragPicture();
     if (begin)
-        begin(id);
-    m_session->run(source, id, picture);
+        begin(pressed.id);
+    m_session->run(source, pressed.id, shown);
     if (end)
         end();
     return true;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPoint>
 #include <QPointF>
 #include <QRectF>
 #include <QUuid>
@@ -13,13 +14,20 @@ class QWidget;
 
 namespace tz {
 
+// What a row drag shows: the pressed row as drawn, held where it was grabbed
+// (`hotSpot` is the press point inside the row).
+struct StackDragPicture {
+    QPixmap pixmap;
+    QPoint hotSpot;
+};
+
 // Runs one drag of a stack row carrying the clip id as plain text, offering
 // the move operation only, and returns when the drag has ended. The real one
 // is a platform drag; tests hand in one that drops where they say.
 class StackDragSession {
 public:
     virtual ~StackDragSession() = default;
-    virtual void run(QWidget* source, const QUuid& id, const QPixmap& image) = 0;
+    virtual void run(QWidget* source, const QUuid& id, const StackDragPicture& picture) = 0;
 
     // The platform drag (QDrag), whose run returns after the drop.
     static std::unique_ptr<StackDragSession> platform();
@@ -46,8 +54,8 @@ public:
 
     void press(const QUuid& id, QPointF point);
     // Starts the drag once the press has moved far enough; true when a drag ran.
-    // `image` is asked for only then.
-    bool move(QPointF point, QWidget* source, const std::function<QPixmap()>& image);
+    // `picture` is asked for only then, with the point that was pressed.
+    bool move(QPointF point, QWidget* source, const std::function<StackDragPicture(QPointF pressed)>& picture);
     void release() { m_press.reset(); }
     bool isPressed() const { return m_press.has_value(); }
 

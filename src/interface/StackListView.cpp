@@ -252,9 +252,16 @@ void StackListView::mouseMoveEvent(QMouseEvent* event)
 {
     if (!m_source->isPressed())
         return;
-    m_source->move(event->position(), viewport(), [this, event] {
-        const std::optional<int> row = rowAt(event->position().toPoint());
-        return row ? viewport()->grab(rowRect(*row)) : QPixmap();
+    // The picture is the pressed row's, whatever lies under the pointer by now.
+    m_source->move(event->position(), viewport(), [this](QPointF pressed) {
+        const std::optional<int> row = rowAt(pressed.toPoint());
+        if (!row)
+            return StackDragPicture();
+        // Drawn by the window, so the row keeps the card behind it.
+        const QRect rect = rowRect(*row);
+        QWidget* host = window();
+        const QPixmap pixmap = host->grab(QRect(viewport()->mapTo(host, rect.topLeft()), rect.size()));
+        return StackDragPicture{pixmap, pressed.toPoint() - rect.topLeft()};
     });
 }
 

@@ -16,6 +16,7 @@
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -54,14 +55,18 @@ TEST(StackAutoScrollTest, StepsTowardTheNearEdgeAndStaysInsideTheDocument)
 struct FakeSession : StackDragSession {
     std::vector<QUuid>* runs;
     std::function<void()> during;
-    explicit FakeSession(std::vector<QUuid>* log, std::function<void()> drop = {})
+    StackDragPicture* shown = nullptr;
+    explicit FakeSession(std::vector<QUuid>* log, std::function<void()> drop = {}, StackDragPicture* picture = nullptr)
         : runs(log)
         , during(std::move(drop))
+        , shown(picture)
     {
     }
-    void run(QWidget*, const QUuid& id, const QPixmap&) override
+    void run(QWidget*, const QUuid& id, const StackDragPicture& picture) override
     {
         runs->push_back(id);
+        if (shown)
+            *shown = picture;
         if (during)
             during();
     }
@@ -167,7 +172,8 @@ class StackViewTest : public StackFixture {
 protected:
     void build(std::function<void()> during = {})
     {
-        m_view = std::make_unique<StackView>(m_store.get(), std::make_unique<FakeSession>(&m_runs, std::move(during)));
+        m_view = std::make_unique<StackView>(m_store.get(),
+                                             std::make_unique<FakeSession>(&m_runs, std::move(during), &m_picture));
         QObject::connect(m_view.get(), &StackView::shelvesUpdateRequested, [this] { ++m_shelves; });
         m_view->resize(225, 460);
         m_view->ensurePolished();
@@ -213,6 +219,7 @@ protected:
 
     std::unique_ptr<StackView> m_view;
     std::vector<QUuid> m_runs;
+    StackDragPicture m_picture;
     int m_shelves = 0;
 };
 
@@ -314,6 +321,30 @@ TEST_F(StackViewTest, DraggingARowOntoTheLowerHalfOfAnotherReordersTheStack)
     EXPECT_FALSE(list().dragState().dragging || list().dragState().insertion);
     EXPECT_FALSE(list().probe()->isActive());
     EXPECT_NE(list().probe()->enclosingScrollView(), nullptr);
+}
+
+// Pressed 2 points above row 0's lower edge, the pointer is over row 1's
+// divider and then row 1 by the time the drag starts: the picture stays row 0's,
+// row-shaped and held where it was pressed.
+TEST_F(StackViewTest, TheDragPictureIsThePressedRowWhereItWasGrabbed)
+{
+    stack({"A", "B", "C"});
+    build();
+    m_view->show();  // laid out as on screen
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_view.get()));
+    const QRect row = list().rowRect(0);
+    const QPoint start(row.left() + 30, row.bottom() - 1);
+    mouse(QEvent::MouseButtonPress, start, Qt::LeftButton);
+    mouse(QEvent::MouseMove, start + QPoint(0, 8), Qt::LeftButton);
+    ASSERT_EQ(m_runs, std::vector<QUuid>{m_clips[0].id});
+    EXPECT_EQ(m_picture.pixmap.deviceIndependentSize().toSize(), row.size());
+    EXPECT_EQ(m_picture.hotSpot, start - row.topLeft());
+    const auto shown = [this](int index) {
+        const QRect rect = list().rowRect(index);
+        return m_view->grab(QRect(list().viewport()->mapTo(m_view.get(), rect.topLeft()), rect.size())).toImage();
+    };
+    EXPECT_EQ(m_picture.pixmap.toImage(), shown(0));
+    EXPECT_NE(m_picture.pixmap.toImage(), shown(1));
 }
 
 TEST_F(StackViewTest, AForeignDragIsRefusedAndMovesNothing)
