@@ -9,7 +9,7 @@ packages=(
   libxcb1-dev libxcb-xfixes0-dev libxcb-randr0-dev libxcb-xinput-dev libxcb-res0-dev libx11-dev
   libsimdjson-dev libgumbo-dev libexpected-dev
   libgtest-dev libbenchmark-dev
-  fonts-inter fonts-noto-color-emoji
+  fonts-inter fonts-noto-color-emoji adwaita-icon-theme
 )
 if [ "${1:-}" = "--test" ]; then
   packages+=(xvfb xauth xclip xdotool x11-utils x11-xkb-utils openbox trayer python3 clang libclang-rt-14-dev)

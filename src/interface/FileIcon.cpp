@@ -2,7 +2,9 @@
 
 #include "ColorHex.h"
 
+#include <QFileInfo>
 #include <QLinearGradient>
+#include <QMimeDatabase>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -65,6 +67,42 @@ void paintFolder(QPainter& painter, const QRectF& r)
 }
 
 }  // namespace
+
+QString typeOf(const QString& path)
+{
+    // Following links; a pipe or a device is never opened (a read could block).
+    const QFileInfo info(path);
+    const QMimeDatabase types;
+    if (info.isDir())
+        return QStringLiteral("inode/directory");
+    if (info.isFile())
+        return types.mimeTypeForFile(info, QMimeDatabase::MatchDefault).name();
+    // Qt names pipes, sockets and devices from its own stat.
+    if (info.exists())
+        return types.mimeTypeForFile(info, QMimeDatabase::MatchExtension).name();
+    return typeFromName(path);
+}
+
+QString typeFromName(const QString& path)
+{
+    if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        return QStringLiteral("inode/directory");
+    return QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
+}
+
+QIcon themeIcon(const QString& typeName)
+{
+    const QMimeType type = QMimeDatabase().mimeTypeForName(typeName);
+    if (!type.isValid())
+        return {};
+    QStringList names{type.iconName(), type.genericIconName()};
+    if (typeName == QLatin1String("inode/directory"))
+        names.append(QStringLiteral("folder"));
+    for (const QString& name : names)
+        if (QIcon::hasThemeIcon(name))
+            return QIcon::fromTheme(name);
+    return {};
+}
 
 qreal widthFor(bool folder, qreal height) { return height * (folder ? folderRatio : pageRatio); }
 

@@ -1,14 +1,25 @@
 #pragma once
 
+#include <QIcon>
 #include <QRectF>
+#include <QString>
 
 class QPainter;
 
 namespace tz {
 
-// Our own file and folder pictures for the file preview (the desktop's icon
-// theme may have none): a page with a folded corner, or a folder.
+// A file's icon: its type's icon from the desktop's icon theme, and our own
+// page or folder picture where the theme has none.
 namespace FileIcon {
+
+// The file's MIME type: a folder, pipe, socket or device by what it is, a
+// regular file by its name and first bytes (the file is opened for nothing
+// else), anything else by its name. Touches the file system: off the GUI thread.
+QString typeOf(const QString& path);
+// The type by the name alone, without touching the file system.
+QString typeFromName(const QString& path);
+// The theme's icon for the type, else its generic one; null when the theme has neither.
+QIcon themeIcon(const QString& typeName);
 
 // The picture's width for a height, kept in proportion.
 qreal widthFor(bool folder, qreal height);

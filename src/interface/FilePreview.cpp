@@ -16,30 +16,37 @@ namespace {
 
 constexpr int iconHeight = 70;
 
+// The type's icon from the theme, else our own page or folder picture.
 class IconView : public QWidget {
 public:
-    explicit IconView(bool folder)
-        : m_folder(folder)
+    explicit IconView(const QString& typeName)
     {
         setFixedHeight(iconHeight);
         setAttribute(Qt::WA_TransparentForMouseEvents);
+        setType(typeName);
     }
-    void setFolder(bool folder)
+    void setType(const QString& typeName)
     {
-        m_folder = folder;
+        m_folder = typeName == QLatin1String("inode/directory");
+        m_icon = FileIcon::themeIcon(typeName);
         update();
     }
     bool isFolder() const { return m_folder; }
+    const QIcon& icon() const { return m_icon; }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        FileIcon::paint(painter, QRectF(rect()), m_folder, Surface::paletteFor(this).dark);
+        if (m_icon.isNull())
+            FileIcon::paint(painter, QRectF(rect()), m_folder, Surface::paletteFor(this).dark);
+        else
+            m_icon.paint(&painter, rect(), Qt::AlignCenter);
     }
 
 private:
-    bool m_folder;
+    bool m_folder = false;
+    QIcon m_icon;
 };
 
 }  // namespace
@@ -51,6 +58,7 @@ FileProperties FileProperties::read(const QString& path)
     if (!info.exists())
         return properties;
     properties.isFolder = info.isDir();
+    properties.typeName = FileIcon::typeOf(path);
     if (info.isFile())
         properties.fileSize = info.size();
     if (const QDateTime birth = info.birthTime(); birth.isValid())
@@ -71,8 +79,8 @@ FilePreview::FilePreview(const QUrl& url, QWidget* parent)
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(16);
-    // The picture follows the path's form until the file system says what it is.
-    m_icon = new IconView(m_path.size() > 1 && m_path.endsWith(QLatin1Char('/')));
+    // The icon follows the name until the file system says what the file is.
+    m_icon = new IconView(FileIcon::typeFromName(m_path));
     m_column->addWidget(m_icon);
     auto* name = new QLabel(names.fileName());
     name->setFont(InterfaceFont::font(16, QFont::Medium));
@@ -89,10 +97,13 @@ FilePreview::FilePreview(const QUrl& url, QWidget* parent)
 
 bool FilePreview::showsFolder() const { return static_cast<IconView*>(m_icon)->isFolder(); }
 
+QIcon FilePreview::icon() const { return static_cast<IconView*>(m_icon)->icon(); }
+
 void FilePreview::show(const FileProperties& values)
 {
     m_values = values;
-    static_cast<IconView*>(m_icon)->setFolder(values.isFolder || showsFolder());
+    if (!values.typeName.isEmpty())
+        static_cast<IconView*>(m_icon)->setType(values.typeName);
     if (values.fileSize)
         m_column->addWidget(new PropertyRow(QStringLiteral("Size"), FileFormatting::byteCount(*values.fileSize)));
     if (values.creationDate)

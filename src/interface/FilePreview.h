@@ -3,6 +3,7 @@
 #include "platform/BackgroundWork.h"
 
 #include <QDateTime>
+#include <QIcon>
 #include <QUrl>
 #include <QWidget>
 
@@ -13,13 +14,14 @@ class QVBoxLayout;
 namespace tz {
 
 // What the file preview shows beside the name. Read with one stat of the path
-// (links followed); the file's contents are never read. A field is none when
-// the file system does not give it; a size only for a regular file.
+// (links followed); of the contents only what the type check needs. A field is
+// none when the file system does not give it; a size only for a regular file.
 struct FileProperties {
     std::optional<qint64> fileSize;
     std::optional<QDateTime> creationDate;
     std::optional<QDateTime> contentModificationDate;
     bool isFolder = false;
+    QString typeName;  // the MIME type, which picks the icon
 
     static FileProperties read(const QString& path);
 };
@@ -34,6 +36,8 @@ public:
     QString path() const { return m_path; }
     const std::optional<FileProperties>& values() const { return m_values; }
     bool showsFolder() const;
+    // The theme's icon shown; null while our own page or folder picture stands in.
+    QIcon icon() const;
     // The rows shown, as name and value.
     QList<std::pair<QString, QString>> rows() const;
 

@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "InstanceLock.h"
 #include "QuitSignals.h"
+#include "interface/IconTheme.h"
 #include "platform/Application.h"
 #include "platform/ImageInfo.h"
 #include "platform/PlatformX11.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QLoggingCategory>
 #include <QTimer>
 
 #include <csignal>
@@ -39,6 +41,8 @@ void scheduleMode(const std::function<void()>& mode)
         QCoreApplication::quit();
     });
 }
+
+Q_LOGGING_CATEGORY(iconsCategory, "tezmorin.icons", QtWarningMsg)
 
 void printLine(const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); }
 
@@ -101,6 +105,9 @@ int main(int argc, char** argv, const Modes& modes)
     QApplication::setQuitOnLastWindowClosed(false);
     QImageReader::setAllocationLimit(imageAllocationLimitMiB);
     PlatformX11::installWhenOnX11();
+    // Said on the "tezmorin.icons" logging category: the program stays quiet unless asked.
+    if (const QString theme = IconTheme::useInstalledWhenNoneConfigured(); !theme.isEmpty())
+        qCInfo(iconsCategory, "No icon theme is configured; file icons come from the %s theme.", qPrintable(theme));
 
     switch (mode) {
     case RunMode::ValidateWindows:

@@ -3,7 +3,9 @@
 #include "QtPrinters.h"
 #include "TestImages.h"
 #include "interface/FileFormatting.h"
+#include "interface/FileIcon.h"
 #include "interface/FilePreview.h"
+#include "interface/IconTheme.h"
 #include "interface/PayloadImage.h"
 #include "interface/PreviewText.h"
 #include "interface/PreviewView.h"
@@ -87,12 +89,39 @@ TEST(FilePropertiesTest, OnlyARegularFileHasASize)
     const FileProperties pipe = FileProperties::read(fifo);  // a read would block: only stat is done
     EXPECT_FALSE(pipe.fileSize);
     EXPECT_TRUE(pipe.contentModificationDate);
+    EXPECT_EQ(pipe.typeName, QStringLiteral("inode/fifo"));
 
     const FileProperties device = FileProperties::read(QStringLiteral("/dev/zero"));
     EXPECT_FALSE(device.fileSize);
 
     const FileProperties gone = FileProperties::read(dir.filePath(QStringLiteral("vanished.txt")));
     EXPECT_FALSE(gone.fileSize || gone.creationDate || gone.contentModificationDate);
+}
+
+// The type comes from the content where the name says nothing, and from the
+// name alone where the file cannot be read.
+TEST(FilePropertiesTest, TheTypeComesFromTheNameAndTheContent)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const struct {
+        const char* name;
+        QByteArray content;
+        const char* type;
+    } cases[] = {{"report.pdf", "%PDF-1.4\n", "application/pdf"},
+                 {"build.sh", "#!/bin/sh\necho hi\n", "application/x-shellscript"},
+                 {"noname", "%PDF-1.4\n", "application/pdf"},
+                 {"script", "#!/bin/sh\necho hi\n", "application/x-shellscript"}};
+    for (const auto& c : cases) {
+        QFile file(dir.filePath(QLatin1String(c.name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        EXPECT_EQ(FileProperties::read(file.fileName()).typeName, QLatin1String(c.type)) << c.name;
+    }
+    EXPECT_EQ(FileProperties::read(dir.path()).typeName, QStringLiteral("inode/directory"));
+    EXPECT_EQ(FileIcon::typeFromName(dir.filePath(QStringLiteral("gone.pdf"))), QStringLiteral("application/pdf"));
+    EXPECT_EQ(FileIcon::typeFromName(QStringLiteral("/gone/folder/")), QStringLiteral("inode/directory"));
 }
 
 TEST(PreviewViewRulesTest, ThePresentationIsTheFirstTestThatHolds)
@@ -336,6 +365,33 @@ TEST_F(PreviewViewTest, AFileClipShowsItsNameFolderAndProperties)
     EXPECT_EQ(rows[1], std::make_pair(QStringLiteral("Size"), QStringLiteral("5 bytes")));
     EXPECT_EQ(rows.back().first, QStringLiteral("Modified"));
     EXPECT_FALSE(preview->showsFolder());
+}
+
+TEST_F(PreviewViewTest, APdfAndAShellScriptShowTheirThemesDifferentIcons)
+{
+    IconTheme::useInstalledWhenNoneConfigured();
+    if (FileIcon::themeIcon(QStringLiteral("application/pdf")).isNull()
+        || FileIcon::themeIcon(QStringLiteral("application/x-shellscript")).isNull())
+        GTEST_SKIP() << "the icon theme " << QIcon::themeName().toStdString() << " has no icon for these types";
+    QTemporaryDir dir;
+    const auto shown = [&](const char* name, const QByteArray& content) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        build();
+        focus(Clip::make({payload({{Type::fileURL, QUrl::fromLocalFile(file.fileName()).toString().toUtf8()}})},
+                         QLatin1String(name)));
+        auto* preview = qobject_cast<FilePreview*>(m_view->presentations().value(0));
+        EXPECT_TRUE(preview);
+        if (!preview)
+            return QImage();
+        EXPECT_TRUE(preview->values().has_value());
+        EXPECT_FALSE(preview->icon().isNull()) << name;
+        return preview->grab().toImage();
+    };
+    // The pictures differ too, not only the icons' names.
+    EXPECT_NE(shown("report.pdf", "%PDF-1.4\n"), shown("build.sh", "#!/bin/sh\n"));
 }
 
 }  // namespace
