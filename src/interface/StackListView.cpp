@@ -5,6 +5,7 @@
 #include "OverlayScrollBar.h"
 #include "StackAutoScroll.h"
 #include "StackDragSource.h"
+#include "StackRowAccessible.h"
 #include "Surface.h"
 #include "Symbols.h"
 #include "core/Store.h"
@@ -100,7 +101,7 @@ public:
         const QRectF title(titleLeft, rect.top(), std::max<qreal>(0, remove.left() - spacing - titleLeft), rowHeight);
         painter->setFont(m_titleFont);
         painter->setPen(palette.primaryText());
-        const QString text = clip ? clip->title : QString();
+        const QString text = m_list->titleAt(row);
         painter->drawText(title, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                           QFontMetricsF(m_titleFont).elidedText(text.section(QLatin1Char('\n'), 0, 0), Qt::ElideRight,
                                                                 title.width()));
@@ -122,6 +123,7 @@ StackListView::StackListView(Store* store, std::unique_ptr<StackDragSession> ses
     , m_model(new Model(this))
     , m_source(std::make_unique<StackDragSource>(std::move(session)))
 {
+    StackRowAccessible::install();
     setModel(m_model);
     setItemDelegate(new RowDelegate(this));
     setUpDelegateDrawnList(*this);
@@ -213,21 +215,38 @@ void StackListView::removeRow(int row)
     shelves();
 }
 
+std::optional<int> StackListView::rowOf(const QUuid& id) const
+{
+    const auto found = std::find(m_ids.begin(), m_ids.end(), id);
+    return found == m_ids.end() ? std::nullopt : std::optional<int>(int(found - m_ids.begin()));
+}
+
+QString StackListView::titleAt(int row) const
+{
+    const Clip* clip = m_store && row >= 0 && row < rowCount() ? m_store->clip(idAt(row)) : nullptr;
+    return clip ? clip->title : QString();
+}
+
+void StackListView::moveUp(int row)
+{
+    if (m_store && row >= 0 && row < rowCount())
+        m_store->moveSelection(idAt(row), row - 1);
+}
+
+void StackListView::moveDown(int row)
+{
+    if (m_store && row >= 0 && row < rowCount())
+        m_store->moveSelection(idAt(row), row + 2);
+}
+
 void StackListView::fillContextMenu(QMenu& menu, int row)
 {
-    const QUuid id = idAt(row);
     QAction* up = menu.addAction(QStringLiteral("Move up"));
     up->setEnabled(row > 0);
-    connect(up, &QAction::triggered, this, [this, id, row] {
-        if (m_store)
-            m_store->moveSelection(id, row - 1);
-    });
+    connect(up, &QAction::triggered, this, [this, row] { moveUp(row); });
     QAction* down = menu.addAction(QStringLiteral("Move down"));
     down->setEnabled(row + 1 < rowCount());
-    connect(down, &QAction::triggered, this, [this, id, row] {
-        if (m_store)
-            m_store->moveSelection(id, row + 2);
-    });
+    connect(down, &QAction::triggered, this, [this, row] { moveDown(row); });
 }
 
 void StackListView::paintEvent(QPaintEvent* event)

@@ -40,6 +40,8 @@ public:
     StackAutoScrollView* probe() const { return m_probe; }
     int rowCount() const { return int(m_ids.size()); }
     QUuid idAt(int row) const { return m_ids.at(size_t(row)); }
+    std::optional<int> rowOf(const QUuid& id) const;
+    QString titleAt(int row) const;
 
     // The parts of row `row` in viewport coordinates.
     QRect rowRect(int row) const;
@@ -49,6 +51,11 @@ public:
 
     // The row's menu: "Move up" and "Move down".
     void fillContextMenu(QMenu& menu, int row);
+    // Move the row one place; at either end the order stays as it is.
+    void moveUp(int row);
+    void moveDown(int row);
+    // The remove button's label for screen readers.
+    static QString removeLabel(const QString& title) { return QStringLiteral("Remove ") + title; }
     // Takes every occurrence of the row's clip out of the stack.
     void removeRow(int row);
 

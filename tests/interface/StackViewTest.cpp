@@ -10,6 +10,7 @@
 #include "interface/StackView.h"
 #include "interface/TextButton.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMenu>
 #include <QMimeData>
@@ -345,6 +346,52 @@ TEST_F(StackViewTest, TheDragPictureIsThePressedRowWhereItWasGrabbed)
     };
     EXPECT_EQ(m_picture.pixmap.toImage(), shown(0));
     EXPECT_NE(m_picture.pixmap.toImage(), shown(1));
+}
+
+// Screen readers see each painted row with its title, its two move actions and
+// its remove button, and the actions follow the row through a reorder.
+TEST_F(StackViewTest, RowsExposeTheirMoveActionsAndRemoveButtonToScreenReaders)
+{
+    stack({"A", "B", "C"});
+    build();
+    QAccessibleInterface* rows = QAccessible::queryAccessibleInterface(&list());
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->childCount(), 3);
+    const auto row = [&](int index) {
+        QAccessibleInterface* item = rows->child(index);
+        EXPECT_TRUE(item && item->actionInterface());
+        return item;
+    };
+    QAccessibleInterface* b = row(1);
+    EXPECT_EQ(b->role(), QAccessible::ListItem);
+    EXPECT_EQ(b->text(QAccessible::Name), QStringLiteral("B"));
+    EXPECT_EQ(b->parent(), rows);
+    EXPECT_EQ(rows->indexOfChild(b), 1);
+    EXPECT_EQ(b->actionInterface()->actionNames(), (QStringList{"Move up", "Move down"}));
+    ASSERT_EQ(b->childCount(), 1);
+    EXPECT_EQ(b->child(0)->role(), QAccessible::Button);
+    EXPECT_EQ(b->child(0)->text(QAccessible::Name), QStringLiteral("Remove B"));
+    EXPECT_EQ(b->child(0)->rect(), QRect(list().viewport()->mapToGlobal(list().removeRect(1).topLeft()),
+                                         list().removeRect(1).size()));
+
+    b->actionInterface()->doAction(QStringLiteral("Move up"));
+    EXPECT_EQ(order(), (std::vector<QString>{"B", "A", "C"}));
+    settle();
+    EXPECT_EQ(rows->indexOfChild(b), 0) << "the element follows its row";
+    b->actionInterface()->doAction(QStringLiteral("Move up"));
+    EXPECT_EQ(order(), (std::vector<QString>{"B", "A", "C"})) << "at the top nothing moves";
+    row(2)->actionInterface()->doAction(QStringLiteral("Move down"));
+    EXPECT_EQ(order(), (std::vector<QString>{"B", "A", "C"})) << "at the bottom nothing moves";
+    row(1)->actionInterface()->doAction(QStringLiteral("Move down"));
+    EXPECT_EQ(order(), (std::vector<QString>{"B", "C", "A"}));
+    settle();
+
+    b->child(0)->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(order(), (std::vector<QString>{"C", "A"}));
+    EXPECT_EQ(m_store->clips().size(), 3u) << "the clip stays in the history";
+    settle();
+    EXPECT_EQ(rows->childCount(), 2);
+    EXPECT_EQ(row(0)->child(0)->text(QAccessible::Name), QStringLiteral("Remove C"));
 }
 
 TEST_F(StackViewTest, AForeignDragIsRefusedAndMovesNothing)
