@@ -37,6 +37,8 @@ ClipWindow::ClipWindow(Kind kind)
 {
     if (kind == Kind::Main)
         m_dragRegion.emplace(QRectF(0, 0, mainSize.width(), WindowDragRegion::headerHeight));
+    else  // Qt shows tooltips only in the active window, which a shelf never is.
+        setAttribute(Qt::WA_AlwaysShowToolTips);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

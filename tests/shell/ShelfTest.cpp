@@ -2,6 +2,9 @@
 #include "shell/ClipWindow.h"
 #include "shell/ShelfAnimator.h"
 
+#include <QTest>
+#include <QToolTip>
+
 #include <gtest/gtest.h>
 
 namespace tz {
@@ -94,6 +97,25 @@ TEST(ShelfAnimatorCurves, ShowEasesInAndOut)
     EXPECT_NEAR(curve.valueForProgress(0.5), 0.5, 1e-3);
     EXPECT_LT(curve.valueForProgress(0.1), 0.1);
     EXPECT_GT(curve.valueForProgress(0.9), 0.9);
+}
+
+// A shelf is never the active window, yet its controls show their tooltips as
+// the main window's do.
+TEST_F(ShelfAnimatorTest, AShelfShowsTooltipsWhileTheMainWindowIsActive)
+{
+    auto* button = new QWidget;
+    button->setToolTip(QStringLiteral("Open image at actual size"));
+    preview->setContent(button);
+    shelves.update({true, true, false}, false);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(preview.get()));
+    // On X11 the shelves bypass the window manager and are never activated.
+    main->makeKeyAndOrderFront();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
+    ASSERT_FALSE(preview->isActiveWindow());
+    QTest::mouseMove(button, button->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([] { return QToolTip::isVisible(); }, 20000));
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Open image at actual size"));
+    QToolTip::hideText();
 }
 
 }  // namespace
