@@ -48,7 +48,7 @@ AppDelegate::AppDelegate(Services services)
     : m_store(std::move(services.store)), m_defaults(std::move(services.defaults)),
       m_shortcut(std::make_unique<ShortcutManager>(m_defaults, true, std::move(services.hotKeys))),
       m_login(std::make_unique<LoginSetting>(std::move(services.loginItem))),
-      m_displays(std::move(services.displays)), m_placement(m_defaults), m_exports(new ExportPanels(this))
+      m_displays(std::move(services.displays)), m_placement(m_defaults), m_exports(new ExportPanels(m_defaults, this))
 {
 }
 

@@ -1,15 +1,52 @@
 #include "ClipExportDialog.h"
 
 #include "FormatSelector.h"
+#include "interface/InterfaceFont.h"
+#include "interface/Surface.h"
 
 namespace tz {
+namespace {
 
-ClipExportDialog::ClipExportDialog(std::vector<ClipExport::Format> options, QWidget* owner) : QFileDialog(owner)
+// The owner's card colours as the roles Qt's stock widgets paint with.
+QPalette themed(QPalette roles, const Palette& theme)
+{
+    const QColor panel = theme.panel().toRgb();
+    const QColor base = theme.dark ? panel.darker(125) : QColor(Qt::white);
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button})
+        roles.setColor(role, panel);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        roles.setColor(role, theme.primaryText());
+    roles.setColor(QPalette::Base, base);
+    roles.setColor(QPalette::AlternateBase, panel);
+    roles.setColor(QPalette::PlaceholderText, theme.secondaryText());
+    roles.setColor(QPalette::Highlight, theme.accent());
+    roles.setColor(QPalette::HighlightedText, Qt::white);
+    for (const QPalette::ColorRole role : {QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark})
+        roles.setColor(role, theme.line());
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        roles.setColor(QPalette::Disabled, role, theme.secondaryText());
+    return roles;
+}
+
+Palette ownerTheme(const QWidget* owner)
+{
+    if (const auto* card = owner ? owner->findChild<const Surface*>() : nullptr)
+        return card->themePalette();
+    return Surface::paletteFor(owner);
+}
+
+}  // namespace
+
+ClipExportDialog::ClipExportDialog(std::vector<ClipExport::Format> options, QWidget* owner, const QString& folder)
+    : QFileDialog(owner)
 {
     setOption(QFileDialog::DontUseNativeDialog);
     setAcceptMode(QFileDialog::AcceptSave);
     setFileMode(QFileDialog::AnyFile);
     setWindowModality(Qt::WindowModal);
+    setFont(InterfaceFont::font(13));
+    setPalette(themed(palette(), ownerTheme(owner)));
+    setDirectory(folder);
     m_selector = new FormatSelector(this, std::move(options));
 }
 

@@ -4,8 +4,11 @@
 #include "FormatSelector.h"
 #include "core/Store.h"
 #include "interface/Sheet.h"
+#include "platform/Defaults.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -46,7 +49,18 @@ void startWrite(Clip clip, ClipExport::Format format, QString path, QPointer<Sto
 
 }  // namespace
 
-ExportPanels::ExportPanels(QObject* parent) : QObject(parent) {}
+const QString ExportPanels::folderKey = QStringLiteral("exportFolder.v1");
+
+ExportPanels::ExportPanels(std::shared_ptr<Defaults> defaults, QObject* parent)
+    : QObject(parent), m_defaults(std::move(defaults))
+{
+}
+
+QString ExportPanels::startFolder() const
+{
+    const std::optional<QString> last = m_defaults ? m_defaults->string(folderKey) : std::nullopt;
+    return last && QFileInfo(*last).isDir() ? *last : QDir::homePath();
+}
 
 void ExportPanels::present(const Clip& clip, QWidget* owner, Store& store)
 {
@@ -57,7 +71,7 @@ void ExportPanels::present(const Clip& clip, QWidget* owner, Store& store)
         store.setMessage(ClipExport::text(Failure::unsupported()));
         return;
     }
-    auto* dialog = new ClipExportDialog(std::move(options), owner);
+    auto* dialog = new ClipExportDialog(std::move(options), owner, startFolder());
     m_panels.insert(clip.id, dialog);
     QObject::connect(dialog, &QDialog::finished, dialog,
                      [self = QPointer<ExportPanels>(this), dialog, clip, guard = QPointer<Store>(&store)](int result) {
@@ -68,6 +82,8 @@ void ExportPanels::present(const Clip& clip, QWidget* owner, Store& store)
                          if (result != QDialog::Accepted || files.isEmpty() || !guard)
                              return;
                          const ClipExport::Format& format = dialog->selector()->selected();
+                         if (self && self->m_defaults)
+                             self->m_defaults->setString(folderKey, QFileInfo(files.first()).absolutePath());
                          startWrite(clip, format, ClipExport::withExtension(files.first(), format.ext), guard);
                      });
     dialog->open();

@@ -8,11 +8,14 @@
 #include <QSet>
 #include <QUuid>
 
+#include <memory>
+
 class QWidget;
 
 namespace tz {
 
 class ClipExportDialog;
+class Defaults;
 class Store;
 
 // The open export dialogs, one per clip at most. GUI thread only; the writes
@@ -20,7 +23,12 @@ class Store;
 class ExportPanels : public QObject {
     Q_OBJECT
 public:
-    explicit ExportPanels(QObject* parent = nullptr);
+    // The folder of the last export is kept in `defaults`, when given.
+    explicit ExportPanels(std::shared_ptr<Defaults> defaults = {}, QObject* parent = nullptr);
+
+    static const QString folderKey;
+    // Where a dialog starts: the folder of the last export while it exists, else home.
+    QString startFolder() const;
 
     // Opens the export dialog for `clip` on `owner`. Nothing happens while the owner
     // already shows a sheet; when no format is offered the store's banner says so.
@@ -35,6 +43,7 @@ public:
     ClipExportDialog* panel(const QUuid& id) const;
 
 private:
+    std::shared_ptr<Defaults> m_defaults;
     QHash<QUuid, QPointer<ClipExportDialog>> m_panels;
 };
 

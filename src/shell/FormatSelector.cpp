@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <algorithm>
@@ -38,10 +39,25 @@ FormatSelector::FormatSelector(QFileDialog* panel, std::vector<ClipExport::Forma
     for (const ClipExport::Format& format : m_options)
         m_popUp->addItem(format.label);
     connect(m_popUp, &QComboBox::activated, this, &FormatSelector::changed);
-    if (auto* grid = qobject_cast<QGridLayout*>(panel->layout()))
+    // The pop-up takes the place of Qt's own file type chooser, so the dialog
+    // offers one: Qt's stays in a hidden holder, where it may show itself
+    // without appearing.
+    auto* types = panel->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    auto* grid = qobject_cast<QGridLayout*>(panel->layout());
+    if (QLayoutItem* replaced = types && grid ? grid->replaceWidget(types, m_popUp) : nullptr) {
+        delete replaced;
+        auto* holder = new QWidget(panel);
+        holder->hide();
+        types->setParent(holder);
+        if (auto* label = panel->findChild<QLabel*>(QStringLiteral("fileTypeLabel"))) {
+            label->setText(QStringLiteral("Format:"));
+            label->setBuddy(m_popUp);
+        }
+    } else if (grid) {
         grid->addWidget(m_popUp, grid->rowCount(), 1);
-    else if (panel->layout())
+    } else if (panel->layout()) {
         panel->layout()->addWidget(m_popUp);
+    }
     if (!m_options.empty()) {
         allow(m_options.front());
         setName(initialName(m_options.front()));

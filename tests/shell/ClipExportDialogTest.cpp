@@ -8,6 +8,8 @@
 #include "shell/ClipExportDialog.h"
 #include "shell/ExportPanels.h"
 #include "shell/FormatSelector.h"
+#include "interface/InterfaceFont.h"
+#include "interface/Palette.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSemaphore>
 #include <QTemporaryDir>
@@ -95,6 +98,61 @@ TEST_F(ClipExportDialogTest, NameFieldFollowsTheChosenFormat)
     choose(image, 3);
     EXPECT_EQ(name(image), QStringLiteral("Trip.v2.webp"));
     panels.cancel({image.id});
+}
+
+// Qt's own "Files of type" chooser gives way to ours; the dialog wears the
+// owner's theme and the interface font.
+TEST_F(ClipExportDialogTest, OneFormatChooserInTheThemeAndFont)
+{
+    const Clip image = clipOf({{Type::png, png()}});
+    panels.present(image, &owner, store);
+    ClipExportDialog* dialog = panels.panel(image.id);
+    ASSERT_NE(dialog, nullptr);
+    QStringList shown;
+    for (const QComboBox* box : dialog->findChildren<QComboBox*>())
+        if (box->isVisibleTo(dialog) && box->objectName() != QLatin1String("lookInCombo"))
+            shown << box->itemText(0);
+    EXPECT_EQ(shown, QStringList{QStringLiteral("Original (PNG)")});
+    const auto* label = dialog->findChild<QLabel*>(QStringLiteral("fileTypeLabel"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->buddy(), dialog->selector()->popUp());
+    EXPECT_TRUE(label->isVisibleTo(dialog));
+    EXPECT_EQ(dialog->font().family(), InterfaceFont::family());
+    EXPECT_EQ(dialog->palette().color(QPalette::Window), Palette().panel().toRgb());
+    EXPECT_EQ(dialog->palette().color(QPalette::Highlight), Palette().accent());
+    choose(image, 2);
+    EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("JPEG (*.jpg)")});
+    panels.cancel({image.id});
+}
+
+// The dialog starts at home, then in the folder of the last export while that exists.
+TEST_F(ClipExportDialogTest, StartsInTheLastExportFolderElseHome)
+{
+    auto defaults = std::make_shared<Defaults>(dir.filePath(QStringLiteral("folders.conf")));
+    ExportPanels remembering(defaults);
+    const Clip text = clipOf({{Type::string, "text"}});
+    const auto startsIn = [&] {
+        remembering.present(text, &owner, store);
+        ClipExportDialog* dialog = remembering.panel(text.id);
+        const QString folder = dialog ? dialog->directory().absolutePath() : QString();
+        return folder;
+    };
+    EXPECT_EQ(startsIn(), QDir::homePath());
+    ClipExportDialog* dialog = remembering.panel(text.id);
+    QDir(dir.path()).mkdir(QStringLiteral("exports"));
+    dialog->setDirectory(dir.filePath(QStringLiteral("exports")));
+    dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("kept.txt"));
+    static_cast<QDialog*>(dialog)->accept();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("exports/kept.txt"))));
+    EXPECT_EQ(startsIn(), QDir(dir.filePath(QStringLiteral("exports"))).absolutePath());
+    remembering.cancel({text.id});
+    QCoreApplication::processEvents();
+
+    QDir(dir.filePath(QStringLiteral("exports"))).removeRecursively();
+    EXPECT_EQ(startsIn(), QDir::homePath()) << "a folder that is gone";
+    remembering.cancel({text.id});
 }
 
 TEST_F(ClipExportDialogTest, FileCopyIsNamedAfterItsSource)
