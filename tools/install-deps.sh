@@ -12,7 +12,7 @@ packages=(
   fonts-inter fonts-noto-color-emoji adwaita-icon-theme
 )
 if [ "${1:-}" = "--test" ]; then
-  packages+=(xvfb xauth xclip xdotool x11-utils x11-xkb-utils openbox trayer python3 clang libclang-rt-14-dev)
+  packages+=(xvfb xauth xclip xdotool x11-utils x11-xkb-utils openbox trayer python3 desktop-file-utils clang libclang-rt-14-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -56,14 +56,15 @@ void BrandMark::paintEvent(QPaintEvent*)
     paint(painter, QPointF(shadowMargin(m_size), shadowMargin(m_size)), m_size);
 }
 
-void BrandMark::paint(QPainter& painter, QPointF topLeft, qreal s)
+void BrandMark::paint(QPainter& painter, QPointF topLeft, qreal s, bool shadows)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF tile(topLeft, QSizeF(s, s));
     const QPainterPath shape = continuousPath(tile, cornerRadius(s));
-    paintSoftShadow(painter, shape, withAlpha(colorFromHex(u"503486"), 0.18), shadowRadius(s),
-                    QPointF(0, shadowOffset(s)));
+    if (shadows)
+        paintSoftShadow(painter, shape, withAlpha(colorFromHex(u"503486"), 0.18), shadowRadius(s),
+                        QPointF(0, shadowOffset(s)));
 
     QLinearGradient gradient(tile.topLeft(), tile.bottomRight());
     const char16_t* stops[] = {u"f2caff", u"a76eea", u"7642cb", u"2e359e"};
@@ -82,6 +83,24 @@ void BrandMark::paint(QPainter& painter, QPointF topLeft, qreal s)
     paintSoftShadow(painter, stroker.createStroke(feather), withAlpha(Qt::black, 0.3), 1, QPointF(0, 1));
     painter.strokePath(feather, pen);
     painter.restore();
+}
+
+QImage BrandMark::appIcon(int pixels)
+{
+    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    const qreal inset = pixels / 16.0;
+    paint(painter, QPointF(inset, inset), pixels - 2 * inset, false);
+    return image;
+}
+
+QIcon BrandMark::appIconSet()
+{
+    QIcon icon;
+    for (const int pixels : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(appIcon(pixels)));
+    return icon;
 }
 
 }  // namespace tz

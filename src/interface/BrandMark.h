@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QIcon>
+#include <QImage>
 #include <QWidget>
 
 class QPainter;
@@ -18,7 +20,11 @@ public:
     QSize sizeHint() const override;
 
     // Draws the mark, with its shadows, in the s × s square at `topLeft`.
-    static void paint(QPainter& painter, QPointF topLeft, qreal size);
+    static void paint(QPainter& painter, QPointF topLeft, qreal size, bool shadows = true);
+    // The application's icon, `pixels` square: the mark without its outer
+    // shadow, inset by a sixteenth on every side as icon themes draw theirs.
+    static QImage appIcon(int pixels);
+    static QIcon appIconSet();
 
     // The mark's proportions, for a mark of size s.
     static qreal cornerRadius(qreal s) { return 0.27 * s; }

@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "InstanceLock.h"
 #include "QuitSignals.h"
+#include "interface/BrandMark.h"
 #include "interface/IconTheme.h"
 #include "platform/Application.h"
 #include "platform/ImageInfo.h"
@@ -103,6 +104,8 @@ int main(int argc, char** argv, const Modes& modes)
     QApplication::setApplicationName(QStringLiteral("Tezmorin"));
     QApplication::setApplicationVersion(QStringLiteral(TEZMORIN_VERSION));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The taskbar shows the windows under the installed desktop entry's name and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("tezmorin"));
     QImageReader::setAllocationLimit(imageAllocationLimitMiB);
     PlatformX11::installWhenOnX11();
     // Said on the "tezmorin.icons" logging category: the program stays quiet unless asked.
@@ -127,6 +130,7 @@ int main(int argc, char** argv, const Modes& modes)
         scheduleMode(modes.selfTestIntegration);
         break;
     case RunMode::Interface:
+        QApplication::setWindowIcon(BrandMark::appIconSet());
         return runInterface();
     }
     const int status = QApplication::exec();
