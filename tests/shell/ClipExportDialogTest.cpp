@@ -104,7 +104,7 @@ TEST_F(ClipExportDialogTest, NameFieldFollowsTheChosenFormat)
 // owner's theme and the interface font.
 TEST_F(ClipExportDialogTest, OneFormatChooserInTheThemeAndFont)
 {
-    const Clip image = clipOf({{Type::png, png()}});
+    const Clip image = bareClip({payload({{Type::png, png()}})});
     panels.present(image, &owner, store);
     ClipExportDialog* dialog = panels.panel(image.id);
     ASSERT_NE(dialog, nullptr);
@@ -130,7 +130,7 @@ TEST_F(ClipExportDialogTest, StartsInTheLastExportFolderElseHome)
 {
     auto defaults = std::make_shared<Defaults>(dir.filePath(QStringLiteral("folders.conf")));
     ExportPanels remembering(defaults);
-    const Clip text = clipOf({{Type::string, "text"}});
+    const Clip text = bareClip({payload({{Type::string, "text"}})});
     const auto startsIn = [&] {
         remembering.present(text, &owner, store);
         ClipExportDialog* dialog = remembering.panel(text.id);
