@@ -44,7 +44,7 @@ void paint(QWidget& window, QImage& image)
 void firstOpen(benchmark::State& state)
 {
     Objects objects;
-    QImage image(SettingsWindow::fixedSize, QImage::Format_ARGB32_Premultiplied);
+    QImage image(SettingsWindow::fullSize, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         const std::unique_ptr<SettingsWindow> window
             = SettingsWindowFactory::make(&objects.store, &objects.shortcut, &objects.login);
@@ -63,7 +63,7 @@ void tabSwitch(benchmark::State& state)
     Objects objects;
     const std::unique_ptr<SettingsWindow> window
         = SettingsWindowFactory::make(&objects.store, &objects.shortcut, &objects.login);
-    QImage image(SettingsWindow::fixedSize, QImage::Format_ARGB32_Premultiplied);
+    QImage image(SettingsWindow::fullSize, QImage::Format_ARGB32_Premultiplied);
     paint(*window, image);
     int next = 1;
     for (auto _ : state) {

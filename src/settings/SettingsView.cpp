@@ -195,7 +195,10 @@ SettingsView::SettingsView(Store* store, ShortcutManager* shortcut, LoginSetting
     , m_tab(startTab)
 {
     setObjectName(QStringLiteral("settingsView"));
-    setFixedSize(viewWidth, viewHeight);
+    // A shorter window (a short screen) takes the loss from the page, which scrolls.
+    setFixedWidth(viewWidth);
+    setMaximumHeight(viewHeight);
+    resize(viewWidth, viewHeight);
     m_surface = Surface::fill(this, store, false, true);
 
     auto* body = new QWidget;

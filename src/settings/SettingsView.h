@@ -16,7 +16,7 @@ namespace tz {
 class Surface;
 class ThemedLabel;
 
-// The whole content of the settings window, 710 × 570: a sidebar with the
+// The whole content of the settings window, 710 × 570 or less high: a sidebar with the
 // mark, the name and the four tabs, and a scrolling page with the selected
 // tab's title and cards. It owns no data: every control reads and writes the
 // store, the shortcut manager and the login setting it is given.

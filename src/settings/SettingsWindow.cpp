@@ -4,13 +4,16 @@
 #include "interface/MainView.h"
 
 #include <QMouseEvent>
+#include <QRect>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 namespace tz {
 
 SettingsWindow::SettingsWindow(SettingsView* view)
-    : FramelessWindow(Qt::Window, fixedSize)
+    : FramelessWindow(Qt::Window, fullSize)
     , m_content(new QWidget(this))
     , m_view(view)
 {
@@ -21,7 +24,7 @@ SettingsWindow::SettingsWindow(SettingsView* view)
     layout->setSpacing(0);
     layout->addWidget(m_content);
     m_content->setObjectName(QStringLiteral("settingsContent"));
-    m_content->setFixedSize(fixedSize);
+    m_content->setFixedSize(fullSize);
     auto* contentLayout = new QVBoxLayout(m_content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->addWidget(view);
@@ -52,6 +55,27 @@ SettingsWindow::SettingsWindow(SettingsView* view)
 WindowButton* SettingsWindow::windowButton(const QString& name) const
 {
     return m_content->findChild<WindowButton*>(name, Qt::FindDirectChildrenOnly);
+}
+
+int SettingsWindow::fittedHeight(int available)
+{
+    return std::clamp(available, leastHeight, fullSize.height());
+}
+
+void SettingsWindow::setHeight(int height)
+{
+    setFixedHeight(height);
+    m_content->setFixedHeight(height);
+}
+
+void SettingsWindow::fitInto(const QRect& available)
+{
+    setHeight(fittedHeight(available.height()));
+    const auto inside = [](int start, int length, int from, int room) {
+        return std::clamp(start, from, std::max(from, from + room - length));
+    };
+    move(inside(x(), width(), available.left(), available.width()),
+         inside(y(), height(), available.top(), available.height()));
 }
 
 void SettingsWindow::mousePressEvent(QMouseEvent* event)

@@ -11,7 +11,7 @@ std::unique_ptr<SettingsWindow> SettingsWindowFactory::make(Store* store, Shortc
 {
     auto window = std::make_unique<SettingsWindow>(new SettingsView(store, shortcut, login));
     window->setAppearance(store ? store->prefs().appearance : Appearance::Light);
-    window->setGeometry(QRect(QPoint(0, 0), SettingsWindow::fixedSize));
+    window->setGeometry(QRect(QPoint(0, 0), SettingsWindow::fullSize));
     return window;
 }
 

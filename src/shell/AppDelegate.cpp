@@ -21,6 +21,7 @@
 #include "platform/ReduceMotion.h"
 #include "platform/ScreenWatcher.h"
 #include "platform/ShortcutManager.h"
+#include "platform/WindowSystem.h"
 #include "settings/SettingsWindow.h"
 #include "settings/SettingsWindowFactory.h"
 
@@ -240,6 +241,7 @@ void AppDelegate::makeSettingsWindow()
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     if (screen) {
+        m_settingsWindow->setHeight(SettingsWindow::fittedHeight(screen->availableGeometry().height()));
         QRect frame(QPoint(), m_settingsWindow->size());
         frame.moveCenter(screen->availableGeometry().center());
         m_settingsWindow->move(frame.topLeft());
@@ -256,6 +258,15 @@ void AppDelegate::showSettings()
     SettingsWindow& window = *m_settingsWindow;
     if (window.isMinimized())
         window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    // As high as its screen lets it be, and wholly on it.
+    const QScreen* screen = QGuiApplication::screenAt(window.geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen)
+        window.fitInto(screen->availableGeometry());
+    // On the desktop the user is on, not the one where it was last.
+    window.winId();
+    WindowSystem::moveToCurrentDesktop(window.windowHandle());
     // A frameless window can be mapped at the origin by the window manager;
     // moving it again after mapping puts it where it belongs.
     const QPoint position = window.pos();

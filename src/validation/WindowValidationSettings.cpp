@@ -58,7 +58,7 @@ void window(const Fixtures& f, const QString& name)
                              .arg(name,
                                   rectText(ScreenRect::fromQt(QRectF(settings->geometry()), ScreenRect::primaryGeometry())),
                                   rectText(content.rect())));
-    const QRect full(QPoint(), SettingsWindow::fixedSize);
+    const QRect full(QPoint(), SettingsWindow::fullSize);
     const SettingsView* view = settings->view();
     ValidationLine::check(settings->size() == full.size() && settings->minimumSize() == full.size()
                               && settings->maximumSize() == full.size() && content.geometry() == full && view

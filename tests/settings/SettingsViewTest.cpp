@@ -20,6 +20,7 @@
 #include <QPointer>
 #include <QLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -151,6 +152,43 @@ TEST_F(SettingsViewTest, EveryControlTabReachesShowsTheFocusRing)
         accentFound = std::abs(c.hue() - accent.hue()) < 12 && c.saturation() > 60;
     }
     EXPECT_TRUE(accentFound);
+}
+
+// On a screen whose visible frame is shorter than the window (1920 × 1080 at
+// scale 2 is 960 × 540), the window takes that height and lies wholly inside
+// the frame, moved only as far as it must; never so low that the sidebar's
+// tabs are cut, and the page then scrolls.
+TEST_F(SettingsViewTest, TheWindowFitsAShorterScreenAndStaysOnIt)
+{
+    const auto window = SettingsWindowFactory::make(m_store.get(), m_shortcut.get(), m_login.get());
+    const struct {
+        const char* name;
+        QRect available;
+        QPoint before;
+        QRect expected;
+    } cases[] = {
+        {"room enough", QRect(0, 0, 1280, 800), QPoint(285, 115), QRect(285, 115, 710, 570)},
+        {"scale 2", QRect(0, 0, 960, 540), QPoint(125, -15), QRect(125, 0, 710, 540)},
+        {"panel above", QRect(0, 24, 960, 516), QPoint(300, 200), QRect(250, 24, 710, 516)},
+        {"below the least", QRect(0, 0, 800, 300), QPoint(40, 40), QRect(40, 0, 710, SettingsWindow::leastHeight)},
+        {"second screen", QRect(1280, 0, 1024, 768), QPoint(100, 100), QRect(1280, 100, 710, 570)},
+    };
+    for (const auto& c : cases) {
+        window->setHeight(SettingsWindow::fullSize.height());
+        window->move(c.before);
+        window->fitInto(c.available);
+        EXPECT_EQ(window->geometry(), c.expected) << c.name;
+    }
+    window->setHeight(SettingsWindow::leastHeight);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_EQ(window->view()->height(), SettingsWindow::leastHeight);
+    for (const QString& name : SettingsView::tabNames) {
+        const QWidget* tab = window->findChild<QWidget*>(QStringLiteral("settingsTab.") + name);
+        ASSERT_TRUE(tab) << name.toStdString();
+        EXPECT_LE(tab->mapTo(window.get(), QPoint(0, tab->height())).y(), SettingsWindow::leastHeight) << name.toStdString();
+    }
+    EXPECT_GT(window->view()->pageScroll()->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(SettingsViewTest, TheTopStripMovesTheWindowAndThePageDoesNot)

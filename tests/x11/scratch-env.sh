@@ -39,3 +39,37 @@ records() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1])))
 # it is still starting can be left unmapped for good.
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
 start_openbox() { openbox >/dev/null 2>&1 & pids+=($!); wait_for "the window manager did not start" wm_ready; }
+# The settings window, found by its title whatever its size, and its controls
+# found from its geometry: `scale` pixels per point of its 710-point width;
+# right-hand controls are measured from its right edge.
+settings_shown() { settings=$(xdotool search --onlyvisible --name '^Tezmorin Settings$' 2>/dev/null | head -1); [ -n "$settings" ]; }
+settings_gone() { ! settings_shown; }
+settings_measure() {
+  eval "$(xdotool getwindowgeometry --shell "$settings" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+  settings_x=$X settings_y=$Y settings_width=$WIDTH settings_height=$HEIGHT scale=$((WIDTH / 710))
+}
+settings_click() { xdotool mousemove --window "$settings" "$1" "$2" click 1; }
+# The close button (the first of the window's buttons, 20 in from the corner).
+settings_close() {
+  settings_measure
+  settings_click $((25 * scale)) $((25 * scale))
+  wait_for "the close button did not close the settings window" settings_gone
+}
+# A sidebar tab: 0 General, 1 Appearance, 2 History, 3 About (header 103, one every 36).
+settings_tab() { settings_measure; settings_click $((80 * scale)) $(((123 + 36 * $1) * scale)); }
+# The history limit field of the General page, its text selected: right column
+# (page padding 26, row padding 13, half the field's 85), the first WORKSPACE row.
+settings_limit_field() {
+  settings_measure
+  settings_click $((settings_width - (26 + 13 + 42) * scale)) $((264 * scale))
+  xdotool key ctrl+a
+}
+# A menu of ours is up: a visible window that is not the tray icon, the main
+# window ($main) or the settings window ($settings).
+menu_shown() {
+  for w in $(xdotool search --onlyvisible --class tezmorin 2>/dev/null); do
+    [ "$w" = "${main:-}" ] || [ "$w" = "${settings:-}" ] && continue
+    xdotool getwindowgeometry "$w" | grep -q 'Geometry: 22x22$' || return 0
+  done
+  return 1
+}

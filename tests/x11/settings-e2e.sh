@@ -13,22 +13,12 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scratch-env.sh"
 conf="$scratch/config/Tezmorin/Tezmorin.conf"
 
-settings_shown() { settings=$(windows_of_size 710x570 | head -1); [ -n "$settings" ]; }
-settings_gone() { [ -z "$(windows_of_size 710x570)" ]; }
 tray_shown() { tray=$(windows_of_size 22x22 | head -1); [ -n "$tray" ]; }
-menu_shown() { [ -n "$(xdotool search --onlyvisible --class tezmorin 2>/dev/null | while read -r w; do
-  xdotool getwindowgeometry "$w" | grep -Eq 'Geometry: (22x22|476x560)$' || echo "$w"; done)" ]; }
 has_records() { [ "$(records)" = "$1" ]; }
 at() { [ "$(position "$1")" = "$2 $3" ]; }
 # The texts in the history file, sorted, on one line.
 texts() { python3 -c 'import json,sys; print(" | ".join(sorted(c["searchableText"] for c in json.load(open(sys.argv[1])))))' "$history"; }
 copy() { printf '%s' "$1" | xclip -selection clipboard -i; }
-# Places in the settings window (its layout is fixed at 710 × 570): the close
-# button, the sidebar's tabs and the history limit field.
-click_settings() { xdotool mousemove --window "$settings" "$1" "$2" click 1; }
-close_settings() { click_settings 25 25; wait_for "the close button did not close the settings window" settings_gone; }
-tab() { click_settings 80 $((123 + 36 * $1)); }  # 0 General, 1 Appearance, 2 History, 3 About
-limit_field() { click_settings 628 264; xdotool key ctrl+a; }
 # The bottom of the main window, where its message banner shows.
 banner_area() { "$probe" hash $((mx)) $((my + 440)) 476 120; }
 banner_changed() { [ "$(banner_area)" != "$1" ]; }
@@ -36,10 +26,9 @@ banner_changed() { [ "$(banner_area)" != "$1" ]; }
 main_colour() { "$probe" at $((mx + 120)) $((my + 30)); }
 main_colour_is() { [ "$(main_colour)" = "$1" ]; }
 
-openbox >/dev/null 2>&1 & pids+=($!)
+start_openbox
 trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 \
        --SetDockType true --SetPartialStrut false >/dev/null 2>&1 & pids+=($!)
-sleep 0.5
 start_app
 wait_for "the main window did not open" main_shown
 wait_for "the tray icon did not appear" tray_shown
@@ -58,7 +47,7 @@ read -r wx wy ww wh _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
 centre_x=$((wx + (ww - 710) / 2)) centre_y=$((wy + (wh - 570) / 2))
 [ $((sx - centre_x)) -le 1 ] && [ $((centre_x - sx)) -le 1 ] && [ $((sy - centre_y)) -le 1 ] &&
   [ $((centre_y - sy)) -le 1 ] || fail "the settings window opened at ($sx,$sy), not centred at ($centre_x,$centre_y)"
-close_settings
+settings_close
 
 xdotool windowactivate --sync "$main" key ctrl+comma
 wait_for "Ctrl+, in the main window did not open the settings window" settings_shown
@@ -72,7 +61,7 @@ wait_for "the main window did not move aside" at "$main" $mx $my
 sleep 0.3
 
 # The ink theme's well shows its colour, b5a18c, on the Appearance page.
-tab 1
+settings_tab 1
 orchid=$(main_colour)
 read -r ix iy < <("$probe" find $((sx + 171)) $sy 539 570 b5a18c 3) || fail "the ink theme's well was not found"
 xdotool mousemove "$ix" "$iy" click 1
@@ -82,16 +71,16 @@ wait_for "choosing the ink theme did not recolour the main window (still $orchid
 "$probe" find $((mx + 120)) $((my + 30)) 1 1 fcf9f4 3 >/dev/null ||
   fail "the main window shows $(main_colour) with the ink theme, not its panel colour fcf9f4"
 
-tab 0
+settings_tab 0
 before=$(banner_area)
-limit_field
+settings_limit_field
 xdotool type abc
 xdotool key Tab
 wait_for "leaving the limit field with \"abc\" showed no banner in the main window" banner_changed "$before"
 grep -qx 'historyLimit=50' "$conf" || fail "a refused limit changed the stored limit: $(grep historyLimit "$conf")"
 has_records 5 || fail "a refused limit changed the history: $(texts)"
 
-limit_field
+settings_limit_field
 xdotool type 3
 xdotool key Return
 wait_for "a limit of 3 did not trim the history file to three clips" has_records 3
