@@ -1,5 +1,8 @@
 #include "ExportTempItem.h"
 
+#include "platform/Paths.h"
+#include "platform/PrivateFolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,7 +12,9 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tz {
 namespace {
@@ -39,16 +44,78 @@ void removeItem(const QString& path)
         QFile::remove(path);
 }
 
+// Where the records of the exports under way are: one file per export, named
+// after its item's UUID, holding the item's path and locked while it runs.
+QString recordFolder() { return Paths::dataHome() + QStringLiteral("/Tezmorin/exports"); }
+
+constexpr qsizetype uuidLength = 36;
+
+// Whether `path` names an item an export makes: a hidden ".tezmorin-export-<UUID>…"
+// in an absolute folder. A record never makes anything else go.
+bool isExportItem(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString name = info.fileName();
+    const qsizetype prefix = ExportTempItem::namePrefix().size();
+    return info.isAbsolute() && name.startsWith(ExportTempItem::namePrefix()) && name.size() >= prefix + uuidLength
+        && !QUuid::fromString(QStringView(name).sliced(prefix, uuidLength)).isNull() && !name.contains(QLatin1Char('/'));
+}
+
 }  // namespace
 
 ExportTempItem::ExportTempItem(const QString& destination, const QString& suffix)
     : m_destination(QFileInfo(destination).absoluteFilePath())
 {
-    const QString name = namePrefix() + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper() + suffix;
-    m_path = QFileInfo(m_destination).absolutePath() + QLatin1Char('/') + name;
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    m_path = QFileInfo(m_destination).absolutePath() + QLatin1Char('/') + namePrefix() + uuid + suffix;
+    // Without a record the export still runs; only a kill would leave its item.
+    if (!PrivateFolder::prepare(recordFolder()).isEmpty())
+        return;
+    m_record = recordFolder() + QLatin1Char('/') + uuid;
+    const QByteArray record = QFile::encodeName(m_record);
+    m_recordFd = ::open(record.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_recordFd < 0)
+        return;
+    const QByteArray path = QFile::encodeName(m_path);
+    if (::flock(m_recordFd, LOCK_EX) != 0 || ::write(m_recordFd, path.constData(), size_t(path.size())) != path.size()) {
+        ::unlink(record.constData());
+        ::close(m_recordFd);
+        m_recordFd = -1;
+    }
 }
 
-ExportTempItem::~ExportTempItem() { removeItem(m_path); }
+ExportTempItem::~ExportTempItem()
+{
+    removeItem(m_path);
+    if (m_recordFd >= 0) {
+        ::unlink(QFile::encodeName(m_record).constData());
+        ::close(m_recordFd);
+    }
+}
+
+void ExportTempItem::removeAbandoned()
+{
+    const QDir folder(recordFolder());
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QByteArray record = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(record.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        // A record still locked is an export under way, in this process or another.
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
+        QByteArray path(4096, Qt::Uninitialized);
+        const ssize_t length = ::read(fd, path.data(), size_t(path.size()));
+        path.truncate(length > 0 ? qsizetype(length) : 0);
+        if (const QString item = QFile::decodeName(path); isExportItem(item))
+            removeItem(item);
+        ::unlink(record.constData());
+        ::close(fd);
+    }
+}
 
 QString ExportTempItem::namePrefix() { return QStringLiteral(".tezmorin-export-"); }
 

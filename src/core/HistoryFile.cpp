@@ -25,13 +25,22 @@ namespace {
 
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-QString moveAside(const QString& path)
+const QString savingInfix = QStringLiteral(".saving-");
+
+// "<path><label><UTC time>", with a number added when that is taken.
+QString asidePath(const QString& path, const QString& label)
 {
     const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss'Z'"));
-    QString target = path + QStringLiteral(".unreadable-") + stamp;
+    QString target = path + label + stamp;
     struct stat info;
     for (int n = 2; ::lstat(QFile::encodeName(target).constData(), &info) == 0; ++n)
-        target = path + QStringLiteral(".unreadable-") + stamp + QLatin1Char('-') + QString::number(n);
+        target = path + label + stamp + QLatin1Char('-') + QString::number(n);
+    return target;
+}
+
+QString moveAside(const QString& path)
+{
+    const QString target = asidePath(path, QStringLiteral(".unreadable-"));
     if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
         return {};
     return target;
@@ -161,6 +170,48 @@ LoadResult load(const QString& path)
     return result;
 }
 
+tl::expected<QString, Failure> keepUntrimmed(const QString& path)
+{
+    const QString target = asidePath(path, QStringLiteral(".untrimmed-"));
+    const QByteArray from = QFile::encodeName(path);
+    const QByteArray to = QFile::encodeName(target);
+    // Saves replace the history file by a rename, so a second link keeps this one as it is.
+    if (::link(from.constData(), to.constData()) == 0)
+        return target;
+    const int source = ::open(from.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (source < 0)
+        return failed(Failure::system(systemError(errno)));
+    struct stat info {};
+    const int fd = ::fstat(source, &info) == 0 && S_ISREG(info.st_mode)
+        ? ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600)
+        : -1;
+    const int error = fd < 0 ? (errno ? errno : EINVAL) : 0;
+    const bool copied = fd >= 0 && copyRange(fd, Piece{{}, source, 0, qint64(info.st_size)}) && ::fdatasync(fd) == 0;
+    const int copyError = errno;
+    ::close(source);
+    if (fd < 0)
+        return failed(Failure::system(systemError(error)));
+    ::close(fd);
+    if (!copied) {
+        ::unlink(to.constData());
+        return failed(Failure::system(systemError(copyError ? copyError : EIO)));
+    }
+    return target;
+}
+
+void removeLeftovers(const QString& path)
+{
+    const QFileInfo history(path);
+    const QString prefix = history.fileName() + savingInfix;
+    const QDir folder = history.dir();
+    for (const QString& name : folder.entryList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        // Only names this program gives, never anything else that starts alike.
+        if (QUuid::fromString(QStringView(name).sliced(prefix.size())).isNull())
+            continue;
+        ::unlink(QFile::encodeName(folder.filePath(name)).constData());
+    }
+}
+
 tl::expected<void, Failure> save(const QString& path, const QByteArray& json)
 {
     return save(path, {Piece{QByteArrayView(json)}});
@@ -174,8 +225,7 @@ tl::expected<void, Failure> save(const QString& path, const std::vector<Piece>& 
     // A new owner-only file beside the history, moved over it in one rename:
     // the rename replaces whatever is at the path (a link itself, never the file
     // it points to), and a crash leaves either the old file or the new one.
-    const QByteArray temp = QFile::encodeName(path + QStringLiteral(".saving-")
-                                              + QUuid::createUuid().toString(QUuid::WithoutBraces));
+    const QByteArray temp = QFile::encodeName(path + savingInfix + QUuid::createUuid().toString(QUuid::WithoutBraces));
     const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return failed(Failure::system(systemError(errno)));

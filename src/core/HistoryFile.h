@@ -50,6 +50,15 @@ struct LoadResult {
 // "<path>.unreadable-<UTC time>" so that no later save overwrites it.
 LoadResult load(const QString& path);
 
+// Keeps the file at `path` as it is now under "<path>.untrimmed-<UTC time>"
+// (a second link to it, or a copy where a link cannot be made), before a limit
+// that the user did not set trims the history. The kept file's path.
+tl::expected<QString, Failure> keepUntrimmed(const QString& path);
+
+// Removes the "<path>.saving-<UUID>" files that saves stopped midway left. Only
+// for the one process that saves this history, before its first save.
+void removeLeftovers(const QString& path);
+
 // Prepares the folder owner-only (refusing one that is not the user's), writes
 // `json` to a new 0600 file, syncs it and renames it over `path`: an item there is
 // replaced, never followed. A failure's detail is the system's report.

@@ -29,6 +29,8 @@ HistoryPersistence::~HistoryPersistence()
 void HistoryPersistence::load(std::function<void(std::vector<Clip> loaded)> merge)
 {
     m_io->async([this, merge = std::move(merge)] {
+        // This process alone saves this history, and none of its saves has begun.
+        HistoryFile::removeLeftovers(m_path);
         HistoryFile::LoadResult result = HistoryFile::load(m_path);
         if (result.status == HistoryFile::LoadStatus::Unreadable && result.movedAsidePath.isEmpty())
             m_unreadableKept.store(true);
@@ -75,6 +77,19 @@ void HistoryPersistence::launchMerged(bool changed)
         });
     if (saveAsked || changed)
         save();
+}
+
+void HistoryPersistence::keepUntrimmed(std::function<void(const tl::expected<QString, Failure>& kept)> done)
+{
+    // Queued before any save, which then cannot replace the file before it is kept.
+    m_io->async([this, done = std::move(done)] {
+        tl::expected<QString, Failure> kept = HistoryFile::keepUntrimmed(m_path);
+        if (!kept) {
+            m_unreadableKept.store(true);
+            logFailure(lcCore(), QStringLiteral("Keeping the untrimmed history ") + m_path, kept.error());
+        }
+        onMainThread(this, [done, kept = std::move(kept)] { done(kept); });
+    });
 }
 
 void HistoryPersistence::save()

@@ -45,6 +45,10 @@ public:
     // The history is merged; `changed`: the file does not hold it as it is (clips were
     // captured, trimmed or dropped), so it is saved.
     void launchMerged(bool changed);
+    // Keeps the file as it is now beside it, before the history it held is trimmed by
+    // a limit the user did not set; when it cannot be kept, no save replaces it.
+    // `done` gets the kept file's path, or the failure, on the GUI thread.
+    void keepUntrimmed(std::function<void(const tl::expected<QString, Failure>& kept)> done);
 
     // What a launch load finishing late must not bring back.
     void noteRemoved(const QSet<QUuid>& ids) { m_removedIDs.unite(ids); }
@@ -80,7 +84,8 @@ private:
     HistoryFile::FileIdentity m_loadedIdentity;
     // Read by jobs on the persistence queue, which the destructor joins first.
     std::atomic<quint64> m_latestSave{0};
-    // Set on the persistence queue when the history file could not be read nor moved aside.
+    // Set on the persistence queue when the history file could not be read nor moved
+    // aside, or could not be kept before a limit the user did not set trimmed it.
     std::atomic<bool> m_unreadableKept{false};
     // Used on the persistence queue only.
     std::unique_ptr<HistoryWriter> m_writer;

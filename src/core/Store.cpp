@@ -19,12 +19,13 @@ namespace {
 const QString historyLimitKey = QStringLiteral("historyLimit");
 const QString preferencesKey = QStringLiteral("preferences");
 
-int resolvedLimit(const Defaults& defaults)
+// The stored limit; none when it is absent or not a valid limit.
+std::optional<int> storedLimit(const Defaults& defaults)
 {
     const std::optional<qint64> stored = defaults.integer(historyLimitKey);
     if (stored && *stored >= 1 && *stored <= Store::maximumHistoryLimit)
         return int(*stored);
-    return Store::defaultHistoryLimit;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -42,7 +43,9 @@ Store::Store(Mode mode, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<
       m_work(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.composition")))
 {
     if (!m_transient) {
-        const int limit = resolvedLimit(*m_defaults);
+        const std::optional<int> stored = storedLimit(*m_defaults);
+        m_limitFallback = !stored;
+        const int limit = stored.value_or(defaultHistoryLimit);
         m_historyLimit = limit;
         m_defaults->setInteger(historyLimitKey, limit);
         if (const std::optional<QByteArray> data = m_defaults->data(preferencesKey))
@@ -132,6 +135,7 @@ void Store::setThumbnail(const QUuid& id, const QImage& image)
 void Store::setHistoryLimit(std::optional<int> limit)
 {
     m_historyLimit = limit;
+    m_limitFallback = false;
     emit historyLimitChanged();
     if (!limit)
         return;

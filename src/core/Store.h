@@ -148,6 +148,7 @@ private:
     void remove(const QSet<QUuid>& ids);
     void rebuildIndex();
     void mergeLaunchLoad(std::vector<Clip> loaded);
+    void keepUntrimmedHistory();
     void readPasteboard(qint64 seenChangeCount, int generation, const QString& source);
     void setCopying(bool copying);
     void finishStackCopy(const std::vector<QUuid>& stackedIds, const std::vector<QUuid>& selectionIds, int generation,
@@ -176,6 +177,11 @@ private:
     const QString m_pasteboardName;
     QTimer* m_timer = nullptr;
     qint64 m_changeCount = 0;
+    // The clipboard's change count when the running stack copy began.
+    qint64 m_changeCountBeforeStackCopy = 0;
+    // The limit is the default because none valid was stored: before it trims the
+    // loaded history, the history file is kept as it was.
+    bool m_limitFallback = false;
     std::unique_ptr<HistoryPersistence> m_persistence;
     // Reads the clipboard after each change.
     std::unique_ptr<SerialQueue> m_capture;

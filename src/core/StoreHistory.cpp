@@ -18,8 +18,27 @@ void Store::mergeLaunchLoad(std::vector<Clip> loaded)
     const bool capturedMeanwhile = !m_clips.empty();
     m_readers.beforeChange();  // the captured clips are moved into the merge
     setClips(m_persistence->merged(std::move(loaded), std::move(m_clips)));
+    if (m_limitFallback && m_historyLimit && qsizetype(m_clips.size()) > *m_historyLimit && loadedCount > 0)
+        keepUntrimmedHistory();
     enforceLimit();
     m_persistence->launchMerged(capturedMeanwhile || m_clips.size() != loadedCount);
+}
+
+void Store::keepUntrimmedHistory()
+{
+    m_persistence->keepUntrimmed([this, count = m_clips.size(), limit = *m_historyLimit](
+                                     const tl::expected<QString, Failure>& kept) {
+        const QString text = kept ? QStringLiteral("No valid history limit was stored, so the limit is %1. The history "
+                                                   "of %2 clips is kept in “%3”.")
+                                        .arg(limit)
+                                        .arg(count)
+                                        .arg(*kept)
+                                  : QStringLiteral("No valid history limit was stored, so the limit is %1. The history "
+                                                   "file could not be kept, so it is not saved: %2")
+                                        .arg(limit)
+                                        .arg(kept.error().detail);
+        setMessage(m_message.isEmpty() ? text : m_message + QLatin1Char('\n') + text);
+    });
 }
 
 }  // namespace tz

@@ -66,6 +66,7 @@ void Store::copyStack()
     const QString separator = m_prefs.separator;
     const std::vector<QUuid> selectionIds = m_selection.ids;
     const int generation = m_privacyGeneration;
+    m_changeCountBeforeStackCopy = m_pasteboard->changeCount();
     setCopying(true);
     m_work->async([this, clips = std::move(clips), separator, stackedIds, selectionIds, generation] {
         Composer::Outcome outcome = Composer::compose(clips, separator);
@@ -88,7 +89,10 @@ void Store::finishStackCopy(const std::vector<QUuid>& stackedIds, const std::vec
         setMessage(Composer::text(outcome.error()));
         return;
     }
-    if (!write(*outcome)) {
+    // A copy made while the stack was composed is the user's later word: it stays on
+    // the clipboard, and the stack goes to the history only.
+    const bool copiedMeanwhile = m_pasteboard->changeCount() != m_changeCountBeforeStackCopy;
+    if (!copiedMeanwhile && !write(*outcome)) {
         setMessage(QStringLiteral("Could not copy stack. Your selection is preserved."));
         return;
     }
@@ -101,7 +105,8 @@ void Store::finishStackCopy(const std::vector<QUuid>& stackedIds, const std::vec
     setFocus(id);
     if (unchanged)
         setSelection({});
-    setMessage(QStringLiteral("Stack copied"));
+    setMessage(copiedMeanwhile ? QStringLiteral("Stack added to history \u00B7 the clipboard keeps your later copy")
+                               : QStringLiteral("Stack copied"));
     emit stackOrFocusChanged();
 }
 

@@ -8,12 +8,35 @@
 #include <QRegularExpression>
 #include <QSettings>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace tz {
 namespace {
+
+// Why the item at `path` may not serve as a settings file; empty when it may, or
+// when there is none yet. A link, FIFO, folder or device is not even opened: a
+// FIFO would block the reader and opening a device may act on it.
+QString fileProblem(const QByteArray& name)
+{
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0)
+        return errno == ENOENT ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+    if (!S_ISREG(info.st_mode))
+        return QStringLiteral("it is not a regular file");
+    if (info.st_size > Defaults::maxFileBytes)
+        return QStringLiteral("it is larger than 1 MB");
+    return {};
+}
+
+QString refusalText(const QString& path, const QString& reason)
+{
+    return QStringLiteral("Tezmorin does not use the settings file “%1”: %2. Settings changed now last until Tezmorin quits.")
+        .arg(path, reason);
+}
 
 QString suitePath(const QString& name)
 {
@@ -47,37 +70,77 @@ void Defaults::removeSuite(const QString& name)
         QFile::remove(suitePath(name));
 }
 
-Defaults::Defaults(const QString& filePath) : m_settings(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {}
+Defaults::Defaults(const QString& filePath) : m_path(filePath)
+{
+    if (const QString problem = fileProblem(QFile::encodeName(filePath)); !problem.isEmpty())
+        m_refusal = refusalText(filePath, problem);
+    else
+        m_settings = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+}
 
 Defaults::~Defaults() = default;
 
-QString Defaults::filePath() const { return m_settings->fileName(); }
+QString Defaults::filePath() const { return m_path; }
 
-void Defaults::prepareFile()
+void Defaults::refuse(const QString& reason)
 {
+    if (!m_settings)
+        return;
+    for (const QString& key : m_settings->allKeys())
+        m_memory.insert(key, m_settings->value(key));
+    m_settings.reset();
+    m_refusal = refusalText(m_path, reason);
+}
+
+bool Defaults::prepareFile()
+{
+    if (!m_settings)
+        return false;
     // Settings are written by replacing the file with one that keeps the old
     // file's mode, so a file made owner-only here stays so.
-    const QString path = filePath();
-    if (!PrivateFolder::prepare(QFileInfo(path).path()).isEmpty())
-        return;  // QSettings then fails to write and keeps the values in memory
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (!PrivateFolder::prepare(QFileInfo(m_path).path()).isEmpty())
+        return true;  // QSettings then fails to write and keeps the values in memory
+    // Something put at the path since it was read is neither opened nor replaced.
+    const QByteArray name = QFile::encodeName(m_path);
+    if (const QString problem = fileProblem(name); !problem.isEmpty()) {
+        refuse(problem);
+        return false;
+    }
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0)
-        return;
+        return true;
     struct stat info;
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() && (info.st_mode & 077) != 0)
         ::fchmod(fd, 0600);
     ::close(fd);
+    return true;
+}
+
+QVariant Defaults::value(const QString& key) const { return m_settings ? m_settings->value(key) : m_memory.value(key); }
+
+void Defaults::setValue(const QString& key, const QVariant& value)
+{
+    if (!prepareFile()) {
+        m_memory.insert(key, value);
+        return;
+    }
+    m_settings->setValue(key, value);
+    m_settings->sync();
 }
 
 std::optional<qint64> Defaults::integer(const QString& key) const
 {
-    const QVariant value = m_settings->value(key);
+    const QVariant value = this->value(key);
     // INI keeps no types: an integer reads back as its decimal text.
     if (value.typeId() == QMetaType::QString || value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int) {
+        QString text = value.toString();
+        // A whole number written with a zero fraction, as some editors save it.
+        static const QRegularExpression zeroFraction(QStringLiteral("\\.0+\\z"));
+        if (const QRegularExpressionMatch match = zeroFraction.match(text); match.hasMatch() && match.capturedStart() > 0)
+            text.truncate(match.capturedStart());
         bool ok = false;
-        const qint64 number = value.toString().toLongLong(&ok);
-        if (ok && !value.toString().contains(QLatin1Char('+')) && !value.toString().contains(QLatin1Char(' ')))
+        const qint64 number = text.toLongLong(&ok);
+        if (ok && !text.contains(QLatin1Char('+')) && !text.contains(QLatin1Char(' ')))
             return number;
     }
     return std::nullopt;
@@ -85,7 +148,7 @@ std::optional<qint64> Defaults::integer(const QString& key) const
 
 std::optional<QByteArray> Defaults::data(const QString& key) const
 {
-    const QVariant value = m_settings->value(key);
+    const QVariant value = this->value(key);
     if (value.typeId() != QMetaType::QByteArray)
         return std::nullopt;
     return value.toByteArray();
@@ -93,7 +156,7 @@ std::optional<QByteArray> Defaults::data(const QString& key) const
 
 std::optional<bool> Defaults::boolean(const QString& key) const
 {
-    const QVariant value = m_settings->value(key);
+    const QVariant value = this->value(key);
     if (value.typeId() == QMetaType::Bool)
         return value.toBool();
     if (value.typeId() == QMetaType::QString) {
@@ -107,45 +170,28 @@ std::optional<bool> Defaults::boolean(const QString& key) const
 
 std::optional<QString> Defaults::string(const QString& key) const
 {
-    const QVariant value = m_settings->value(key);
+    const QVariant value = this->value(key);
     if (value.typeId() != QMetaType::QString)
         return std::nullopt;
     return value.toString();
 }
 
-bool Defaults::contains(const QString& key) const { return m_settings->contains(key); }
+bool Defaults::contains(const QString& key) const { return m_settings ? m_settings->contains(key) : m_memory.contains(key); }
 
-void Defaults::setInteger(const QString& key, qint64 value)
-{
-    prepareFile();
-    m_settings->setValue(key, value);
-    m_settings->sync();
-}
+void Defaults::setInteger(const QString& key, qint64 value) { setValue(key, value); }
 
-void Defaults::setData(const QString& key, const QByteArray& value)
-{
-    prepareFile();
-    m_settings->setValue(key, value);
-    m_settings->sync();
-}
+void Defaults::setData(const QString& key, const QByteArray& value) { setValue(key, value); }
 
-void Defaults::setBoolean(const QString& key, bool value)
-{
-    prepareFile();
-    m_settings->setValue(key, value);
-    m_settings->sync();
-}
+void Defaults::setBoolean(const QString& key, bool value) { setValue(key, value); }
 
-void Defaults::setString(const QString& key, const QString& value)
-{
-    prepareFile();
-    m_settings->setValue(key, value);
-    m_settings->sync();
-}
+void Defaults::setString(const QString& key, const QString& value) { setValue(key, value); }
 
 void Defaults::remove(const QString& key)
 {
-    prepareFile();
+    if (!prepareFile()) {
+        m_memory.remove(key);
+        return;
+    }
     m_settings->remove(key);
     m_settings->sync();
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -13,8 +14,15 @@ namespace tz {
 // A user-defaults domain: typed values under string keys, kept in an INI file.
 // The standard domain is <config>/Tezmorin/Tezmorin.conf; a suite named N is
 // <config>/Tezmorin/suites/N.conf. Main thread.
+// Only a regular file of at most maxFileBytes is read or written. Anything else
+// at the path (a link, FIFO, folder, device), a larger file and a file that
+// cannot be opened are never opened again nor replaced: the domain then starts
+// empty and keeps its values in memory until the process ends, and refusal()
+// says so.
 class Defaults {
 public:
+    static constexpr qint64 maxFileBytes = 1 << 20;
+
     // The application's own domain.
     static std::shared_ptr<Defaults> standard();
     // The suite with this name; none when the name cannot name a file
@@ -27,8 +35,11 @@ public:
     ~Defaults();
 
     QString filePath() const;
+    // Why the file is not used, as a sentence for the user; empty while it is.
+    QString refusal() const { return m_refusal; }
 
-    // The integer under `key`; none when absent or not an integer.
+    // The integer under `key`; none when absent or not an integer. A whole
+    // number with a zero fraction ("5000.0") counts as that integer.
     std::optional<qint64> integer(const QString& key) const;
     // The bytes under `key`; none when absent or not data.
     std::optional<QByteArray> data(const QString& key) const;
@@ -45,10 +56,19 @@ public:
     void remove(const QString& key);
 
 private:
-    // Before each write: the folder and the file owner-only.
-    void prepareFile();
+    // Before each write: the folder and the file owner-only. False when the file
+    // may not be written (then the values stay in memory).
+    bool prepareFile();
+    QVariant value(const QString& key) const;
+    void setValue(const QString& key, const QVariant& value);
+    // From now on the values live in memory only; `reason` tells why.
+    void refuse(const QString& reason);
 
+    QString m_path;
+    // None once the file is refused; m_memory holds the values then.
     std::unique_ptr<QSettings> m_settings;
+    QVariantMap m_memory;
+    QString m_refusal;
 };
 
 }  // namespace tz

@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "InstanceLock.h"
 #include "QuitSignals.h"
+#include "core/ExportTempItem.h"
 #include "interface/BrandMark.h"
 #include "interface/IconTheme.h"
 #include "platform/Application.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QLoggingCategory>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <csignal>
@@ -65,6 +67,8 @@ int runInterface()
     case InstanceLock::Outcome::Refused: printLine(lock.message()); return 1;
     case InstanceLock::Outcome::Acquired: break;
     }
+    // What exports killed midway left in their destinations; a large package may take a while.
+    QThreadPool::globalInstance()->start([] { ExportTempItem::removeAbandoned(); });
     AppDelegate delegate;
     QObject::connect(&lock, &InstanceLock::showRequested, &delegate, [&delegate] {
         if (delegate.mainWindow())  // a request before the launch finished is already met by it

@@ -3,6 +3,7 @@
 #include "TestImages.h"
 #include "core/ClipCoding.h"
 #include "core/ClipExport.h"
+#include "core/ExportTempItem.h"
 #include "richtext/RichTextFormat.h"
 #include "richtext/RtfdPackage.h"
 #include "platform/TypeIdentifier.h"
@@ -21,8 +22,10 @@
 #include <cctype>
 #include <functional>
 #include <ostream>
+#include <csignal>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace tz {
@@ -233,6 +236,27 @@ TEST_F(ClipExportWrite, FileCopyReplacesAnExistingFileAndLeavesNoTemporaryItem)
     EXPECT_EQ(read(path(QStringLiteral("target.bin"))), QByteArray("\x00\x01\xfe\xff", 4));
     EXPECT_EQ(read(path(QStringLiteral("source.bin"))), QByteArray("\x00\x01\xfe\xff", 4));
     EXPECT_EQ(entries(), (QStringList{"source.bin", "target.bin"}));
+}
+
+TEST_F(ClipExportWrite, WhatAKilledExportLeftGoesAtTheNextStartAndARunningOneStays)
+{
+    ExportTempItem running(path(QStringLiteral("running.rtfd")), QStringLiteral(".rtfd"));
+    ASSERT_TRUE(QDir().mkdir(running.path()));
+    // Another process builds a package and is killed before its item goes.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ExportTempItem killed(path(QStringLiteral("killed.rtfd")), QStringLiteral(".rtfd"));
+        QDir().mkpath(killed.path() + QStringLiteral("/inner"));
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    ASSERT_EQ(entries().size(), 2) << entries().join(u' ').toStdString();
+
+    ExportTempItem::removeAbandoned();
+    EXPECT_EQ(entries(), QStringList{QFileInfo(running.path()).fileName()});
 }
 
 // Where the red corner block of `image` lies, as a fraction of its size.

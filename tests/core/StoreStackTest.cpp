@@ -116,6 +116,26 @@ TEST_F(StoreStackTest, ASelectionChangedMeanwhileIsKept)
     EXPECT_EQ(stack(), changed);
 }
 
+TEST_F(StoreStackTest, ACopyMadeWhileTheStackIsComposedStaysOnTheClipboard)
+{
+    check(0);
+    check(1);
+    store->copyStack();
+    // Another program copies before the composition is done.
+    const PasteboardItem later{{{Type::string, "copied later"}}};
+    ASSERT_TRUE(pasteboard->write({later}));
+    store->waitForBackgroundWork();
+    EXPECT_EQ(store->message(), QStringLiteral("Stack added to history · the clipboard keeps your later copy"));
+    const std::optional<std::vector<PasteboardItem>> items = pasteboard->items();
+    ASSERT_TRUE(items);
+    ASSERT_EQ(items->size(), 1u);
+    EXPECT_EQ(items->front().representations, later.representations);
+    // The stack is still kept, in the history, as after any copy of it.
+    ASSERT_EQ(store->clips().size(), 5u);
+    EXPECT_EQ(store->clips().back().kind, QStringLiteral("Stack"));
+    EXPECT_TRUE(stack().empty());
+}
+
 TEST_F(StoreStackTest, AClipOutsideTheHistoryIsNeverChecked)
 {
     const Clip stranger = TestClips::textClip(QStringLiteral("not in the history"), 50);

@@ -4,6 +4,7 @@
 
 #include "core/ClipCoding.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -119,6 +120,85 @@ TEST_F(StoreTest, LaunchMergeTrimsTheOldestByDateAndRewrites)
     EXPECT_EQ(callbacks.removals, std::vector<QSet<QUuid>>{oldest});
     EXPECT_EQ(store->clips(), kept);
     EXPECT_EQ(savedHistory(), kept);
+}
+
+// The files a launch kept beside the history before a limit trimmed it.
+QStringList untrimmedFiles(const QString& historyPath)
+{
+    const QFileInfo history(historyPath);
+    return history.dir().entryList({history.fileName() + QStringLiteral(".untrimmed-*")}, QDir::Files);
+}
+
+TEST_F(StoreTest, ALimitThatWasNotStoredKeepsTheWholeHistoryBeforeTrimming)
+{
+    const std::vector<Clip> file = TestClips::textClips(60);
+    const QString settingsFile = folder.filePath(QStringLiteral("settings.conf"));
+    const struct {
+        const char* name;
+        QByteArray settings;  // the settings file's bytes; empty: a folder in its place
+        int limit;
+        bool kept;
+    } cases[] = {
+        {"a whole number with a fraction", "[General]\nhistoryLimit=60.0\n", 60, false},
+        {"a valid limit", "[General]\nhistoryLimit=55\n", 55, false},
+        {"absent", "[General]\n", 50, true},
+        {"negative", "[General]\nhistoryLimit=-1\n", 50, true},
+        {"an exponent", "[General]\nhistoryLimit=1e23\n", 50, true},
+        {"random bytes", QByteArray("\x8f\0[\xff=\n\x01historyLimit\xfe", 15), 50, true},
+        {"a folder for a settings file", QByteArray(), 50, true},
+    };
+    for (const auto& c : cases) {
+        QDir(historyFolder).removeRecursively();
+        QFile::remove(settingsFile);
+        QDir(settingsFile).removeRecursively();
+        writeHistory(file);
+        if (c.settings.isEmpty()) {
+            ASSERT_TRUE(QDir().mkdir(settingsFile));
+        } else {
+            QFile settings(settingsFile);
+            ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+            settings.write(c.settings);
+        }
+        const auto store =
+            std::make_unique<Store>(Store::Mode::Persistent, pasteboard, std::make_shared<Defaults>(settingsFile), historyPath);
+        store->waitForBackgroundWork();
+        EXPECT_EQ(store->historyLimit(), c.limit) << c.name;
+        EXPECT_EQ(savedHistory()->size(), size_t(std::min(60, c.limit))) << c.name;
+        const QStringList kept = untrimmedFiles(historyPath);
+        if (!c.kept) {
+            EXPECT_TRUE(kept.isEmpty()) << c.name;
+            EXPECT_TRUE(store->message().isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(kept.size(), 1) << c.name;
+        const QString keptPath = historyFolder + QLatin1Char('/') + kept.first();
+        QFile keptFile(keptPath);
+        ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_EQ(ClipCoding::decodeClips(keptFile.readAll()), file) << c.name;
+        EXPECT_TRUE(store->message().contains(keptPath)) << c.name << ": " << store->message().toStdString();
+    }
+}
+
+TEST_F(StoreTest, LaunchRemovesWhatKilledSavesLeftAndNothingElse)
+{
+    writeHistory(TestClips::textClips(3));
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QStringList leftovers{QStringLiteral("history.json.saving-") + uuid,
+                                QStringLiteral("history.json.saving-") + uuid.toUpper()};
+    const QStringList others{QStringLiteral("history.json.saving-notes"), QStringLiteral("other.json.saving-") + uuid,
+                             QStringLiteral("history.json.unreadable-20260101T000000Z")};
+    for (const QString& name : leftovers + others) {
+        QFile item(historyFolder + QLatin1Char('/') + name);
+        ASSERT_TRUE(item.open(QIODevice::WriteOnly));
+        item.write("[]");
+    }
+    const auto store = persistentStore();
+    store->waitForBackgroundWork();
+    EXPECT_EQ(store->clips().size(), 3u);
+    for (const QString& name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(historyFolder + QLatin1Char('/') + name)) << name.toStdString();
+    for (const QString& name : others)
+        EXPECT_TRUE(QFileInfo::exists(historyFolder + QLatin1Char('/') + name)) << name.toStdString();
 }
 
 TEST_F(StoreTest, LaunchLoadWithinTheLimitLeavesTheFileAlone)

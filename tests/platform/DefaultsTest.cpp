@@ -104,12 +104,98 @@ TEST_F(DefaultsTest, HandWrittenValuesOfTheWrongShapeGiveNone)
 {
     QFile file(path("hand.conf"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[General]\nplus=+5\nspaced=\"5 \"\nhex=0x10\nfraction=1.5\nlist=1, 2\nword=yes\nbig=99999999999999999999\n");
+    file.write("[General]\nplus=+5\nspaced=\"5 \"\nhex=0x10\nfraction=1.5\nlist=1, 2\nword=yes\nbig=99999999999999999999\n"
+               "exponent=1e23\nwhole=5000.0\nnegativeWhole=-1.00\npoint=.0\n");
     file.close();
     const Defaults d(path("hand.conf"));
-    for (const char* key : {"plus", "spaced", "hex", "fraction", "list", "word", "big"})
+    for (const char* key : {"plus", "spaced", "hex", "fraction", "list", "word", "big", "exponent", "point"})
         EXPECT_FALSE(d.integer(QString::fromLatin1(key))) << key;
     EXPECT_FALSE(d.boolean(QStringLiteral("word")));
+    // A whole number written with a zero fraction is that number.
+    EXPECT_EQ(d.integer(QStringLiteral("whole")), 5000);
+    EXPECT_EQ(d.integer(QStringLiteral("negativeWhole")), -1);
+    EXPECT_TRUE(d.refusal().isEmpty());
+}
+
+// What is at a settings file's path, to tell whether it was opened or replaced.
+struct Item {
+    mode_t type = 0;
+    ino_t inode = 0;
+    timespec accessed{};
+    bool operator==(const Item& other) const
+    {
+        return type == other.type && inode == other.inode && accessed.tv_sec == other.accessed.tv_sec
+            && accessed.tv_nsec == other.accessed.tv_nsec;
+    }
+};
+
+Item itemAt(const QString& path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {mode_t(info.st_mode & S_IFMT), info.st_ino, info.st_atim};
+}
+
+TEST_F(DefaultsTest, SettingsFilesThatAreNotSmallRegularFilesAreNeverOpenedNorReplaced)
+{
+    const QByteArray limitLine = "[General]\nhistoryLimit=5000\n";
+    const QString target = path("target.conf");
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(limitLine);
+    }
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> make;
+    } cases[] = {
+        {"a FIFO", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+        {"a folder", [](const QString& p) { return QDir().mkdir(p); }},
+        {"a link to a settings file", [&](const QString& p) { return QFile::link(target, p); }},
+        {"a link to a device", [](const QString& p) { return QFile::link(QStringLiteral("/dev/null"), p); }},
+        {"a file past the size limit", [&](const QString& p) {
+             QFile file(p);
+             return file.open(QIODevice::WriteOnly) && file.write(limitLine) > 0 && file.resize(Defaults::maxFileBytes + 1);
+         }},
+    };
+    for (const auto& c : cases) {
+        const QString settings = path(c.name).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".conf");
+        ASSERT_TRUE(c.make(settings)) << c.name;
+        const Item before = itemAt(settings);
+        const Item targetBefore = itemAt(target);
+        {
+            Defaults d(settings);
+            EXPECT_FALSE(d.refusal().isEmpty()) << c.name;
+            EXPECT_TRUE(d.refusal().contains(settings)) << c.name;
+            EXPECT_FALSE(d.integer(QStringLiteral("historyLimit"))) << c.name;
+            // The values live on in memory.
+            d.setInteger(QStringLiteral("historyLimit"), 7);
+            d.setData(QStringLiteral("preferences"), "p");
+            EXPECT_EQ(d.integer(QStringLiteral("historyLimit")), 7) << c.name;
+            EXPECT_EQ(d.data(QStringLiteral("preferences")), QByteArray("p")) << c.name;
+            d.remove(QStringLiteral("preferences"));
+            EXPECT_FALSE(d.contains(QStringLiteral("preferences"))) << c.name;
+        }
+        EXPECT_EQ(itemAt(settings), before) << c.name << ": opened or replaced";
+        EXPECT_EQ(itemAt(target), targetBefore) << c.name << ": the link's target was opened or replaced";
+    }
+}
+
+TEST_F(DefaultsTest, ASettingsFileReplacedByAFifoIsNotWrittenAnyMore)
+{
+    const QString settings = path("swapped.conf");
+    Defaults d(settings);
+    d.setInteger(QStringLiteral("historyLimit"), 9);
+    ASSERT_TRUE(d.refusal().isEmpty());
+    ASSERT_TRUE(QFile::remove(settings));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
+    const Item fifo = itemAt(settings);
+    d.setInteger(QStringLiteral("other"), 3);
+    EXPECT_FALSE(d.refusal().isEmpty());
+    EXPECT_EQ(d.integer(QStringLiteral("historyLimit")), 9);
+    EXPECT_EQ(d.integer(QStringLiteral("other")), 3);
+    EXPECT_EQ(itemAt(settings), fifo);
 }
 
 TEST_F(DefaultsTest, SuiteNamesThatCouldLeaveTheFolderAreRefused)

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A copy made while a 50,000-clip history is still loading, then SIGKILL at a
 # random moment, 20 times over: the history file always holds every clip it held
-# before and every clip it ever showed; a last start finds them all.
+# before and every clip it ever showed; a last start finds them all and removes
+# the copies that killed saves left.
 #   load-kill-e2e.sh <tezmorin>      (run under xvfb-run -a)
 set -u
 binary=$1
@@ -58,5 +59,7 @@ for _ in $(seq 150); do grep -q "YWZ0ZXIgdGhlIGtpbGxz" "$history" 2>/dev/null &&
 kill -TERM "$app"; wait "$app"; status=$?
 [ "$status" = 0 ] || fail "SIGTERM ended the process with status $status"
 grep -q "YWZ0ZXIgdGhlIGtpbGxz" "$history" || fail "the copy after the kills was not saved"
+# Saves killed midway left their half-written copies; the start after them removed them.
+ls "$scratch/data/Tezmorin"/history.json.saving-* >/dev/null 2>&1 && fail "a killed save's copy was left after a normal start"
 check "after a restart" || exit 1
 echo "PASS: kills during the launch load lose no clip ($(wc -l <"$seen") clips)"
