@@ -78,6 +78,26 @@ bool isTextAlias(const QString& key)
         || key.startsWith(QLatin1String("text/plain;"));
 }
 
+const QString htmlTarget = QStringLiteral("text/html");
+
+// The charset of a normalized "text/html;charset=…" target; none for other targets.
+std::optional<QByteArray> htmlCharset(const QString& key)
+{
+    static const QString prefix = QStringLiteral("text/html;");
+    if (!key.startsWith(prefix))
+        return std::nullopt;
+    for (const QStringView parameter : QStringView(key).sliced(prefix.size()).split(QLatin1Char(';'))) {
+        if (parameter.startsWith(QLatin1String("charset="))) {
+            QStringView value = parameter.sliced(8);
+            if (value.size() >= 2 && value.startsWith(QLatin1Char('"')) && value.endsWith(QLatin1Char('"')))
+                value = value.sliced(1, value.size() - 2);
+            if (!value.isEmpty())
+                return value.toLatin1();
+        }
+    }
+    return std::nullopt;
+}
+
 bool isUriTarget(const QString& key) { return key == uriList || key == mozUrl || key == gnomeCopiedFiles; }
 
 bool isFileUri(const QByteArray& uri) { return uri.toLower().startsWith("file:"); }
@@ -134,6 +154,8 @@ public:
                 continue;
             if (const Row* row = rowOfTarget(key))
                 readRow(*row);
+            else if (const std::optional<QByteArray> charset = htmlCharset(key); charset && !offered(htmlTarget))
+                readHtmlWithCharset(target, *charset);
             else if (isUriTarget(key))
                 readUris();
             else if (!(m_hasText && isTextAlias(key)))
@@ -203,6 +225,25 @@ private:
         m_done.insert(gnomeCopiedFiles);
     }
 
+    // "text/html;charset=…" without a plain text/html: the bytes as they came, and
+    // as HTML in UTF-8, so that no <meta> of the document can contradict the charset.
+    void readHtmlWithCharset(const QString& target, const QByteArray& charset)
+    {
+        m_done.insert(normalized(target));
+        const std::optional<QByteArray> bytes = m_fetch(target);
+        if (!bytes)
+            return;
+        m_first.representations.emplace_back(target, *bytes);
+        QStringDecoder decoder(charset.constData());
+        if (decoder.isValid() && !m_hasHtml) {
+            const QString text = decoder.decode(*bytes);
+            if (!decoder.hasError()) {
+                m_first.representations.emplace_back(Type::html, text.toUtf8());
+                m_hasHtml = true;
+            }
+        }
+    }
+
     void readOwn(const QString& target)
     {
         m_done.insert(normalized(target));
@@ -224,6 +265,7 @@ private:
     const Fetch& m_fetch;
     bool m_hasText = false;
     bool m_qtImage = false;
+    bool m_hasHtml = false;
     QSet<QString> m_done;  // normalized names already read or passed over
     PasteboardItem m_first;
     QList<QByteArray> m_fileUrls;
@@ -316,13 +358,11 @@ std::vector<Target> targetsFromItems(const std::vector<PasteboardItem>& items)
     return list.take();
 }
 
-bool isSecret(const QStringList& targets, const Fetch& fetch)
+bool isSecret(const QStringList& targets)
 {
-    if (!targets.contains(passwordHint))
-        return false;
-    // Fails closed: a hint that is listed but cannot be read hides the change too.
-    const std::optional<QByteArray> hint = fetch(passwordHint);
-    return !hint || hint->trimmed() == "secret";
+    // Fails closed: owners spell the value in many ways ("Secret", UTF-16, a NUL
+    // after it, nothing at all), and a password stored by mistake cannot be taken back.
+    return targets.contains(passwordHint, Qt::CaseInsensitive);
 }
 
 }  // namespace tz::ClipboardFormats

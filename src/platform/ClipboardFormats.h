@@ -31,10 +31,9 @@ std::vector<PasteboardItem> itemsFromTargets(const QStringList& targets, const F
 // for no items.
 std::vector<Target> targetsFromItems(const std::vector<PasteboardItem>& items);
 
-// True when the owner marks the contents as a password (x-kde-passwordManagerHint
-// is "secret", white space around it ignored) or lists that hint but does not
-// give it; then nothing else may be read. Fetches only the hint.
-bool isSecret(const QStringList& targets, const Fetch& fetch);
+// True when the owner marks the contents as a password: it lists the target
+// x-kde-passwordManagerHint, whatever its value. Then nothing may be read.
+bool isSecret(const QStringList& targets);
 
 }  // namespace ClipboardFormats
 }  // namespace tz

@@ -25,6 +25,8 @@ void HotKeyInProcess::unregisterHotKey(Registration registration) { m_registrati
 
 void HotKeyInProcess::holdElsewhere(uint32_t key, uint32_t modifiers) { m_elsewhere.insert({key, modifiers}); }
 
+void HotKeyInProcess::releaseElsewhere(uint32_t key, uint32_t modifiers) { m_elsewhere.erase({key, modifiers}); }
+
 std::optional<HotKeyID> HotKeyInProcess::registeredID(uint32_t key, uint32_t modifiers) const
 {
     // Registrations are numbered in order, so the last match is the newest.

@@ -21,6 +21,8 @@ public:
 
     // Another program holds the combination from now on.
     void holdElsewhere(uint32_t key, uint32_t modifiers);
+    // The other program lets it go.
+    void releaseElsewhere(uint32_t key, uint32_t modifiers);
     // A press of the combination: reported when registered here.
     void press(uint32_t key, uint32_t modifiers);
     // Live registrations.

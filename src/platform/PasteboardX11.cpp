@@ -52,7 +52,7 @@ bool isGuiThread() { return QCoreApplication::instance() && QThread::currentThre
 std::vector<PasteboardItem> readItems(const QStringList& targets, const ClipboardFormats::Fetch& fetch)
 {
     // A password is never fetched: capture sees an empty clipboard for this change.
-    if (ClipboardFormats::isSecret(targets, fetch))
+    if (ClipboardFormats::isSecret(targets))
         return {};
     return ClipboardFormats::itemsFromTargets(targets, fetch);
 }

@@ -23,8 +23,41 @@ ShortcutManager::ShortcutManager(std::shared_ptr<Defaults> defaults, bool regist
         m_hotKeys = HotKeyService::system();
     m_handler = connect(m_hotKeys.get(), &HotKeyService::pressed, this,
                         [this](HotKeyID id) { handleHotKey(id); });
+    m_retry.setInterval(retryIntervalMs);
+    connect(&m_retry, &QTimer::timeout, this, &ShortcutManager::retry);
+    m_registerGlobal = true;
     if (m_binding)
         replace(*m_binding);
+    updateWaiting(false);
+}
+
+void ShortcutManager::updateWaiting(bool wasWaiting)
+{
+    const bool waiting = isWaitingForKey();
+    if (waiting && !m_retry.isActive())
+        m_retry.start();
+    else if (!waiting)
+        m_retry.stop();
+    if (waiting != wasWaiting)
+        emit waitingChanged();
+}
+
+bool ShortcutManager::retry()
+{
+    if (!isWaitingForKey() || m_recording)
+        return m_hotKey.has_value();
+    const std::optional<HotKeyService::Registration> registration =
+        m_hotKeys->registerHotKey(m_binding->key, m_binding->modifiers, {signature, m_currentID + 1});
+    if (!registration)
+        return false;
+    ++m_currentID;
+    m_hotKey = registration;
+    // The refusal shown at the start is out of date now.
+    if (m_feedback == unavailableText)
+        setFeedback(QString());
+    updateWaiting(true);
+    emit changed();
+    return true;
 }
 
 ShortcutManager::~ShortcutManager()
@@ -84,6 +117,7 @@ bool ShortcutManager::replace(const KeyBinding& binding)
     ++m_currentID;
     m_hotKey = registration;
     const bool bindingChanges = m_binding != binding;
+    const bool wasWaiting = isWaitingForKey();
     m_binding = binding;
     setRecording(false);
     setFeedback(QString());
@@ -91,12 +125,14 @@ bool ShortcutManager::replace(const KeyBinding& binding)
     m_defaults->setBoolean(clearedKey, false);
     if (bindingChanges)
         emit bindingChanged();
+    updateWaiting(wasWaiting);
     emit changed();
     return true;
 }
 
 void ShortcutManager::clear()
 {
+    const bool wasWaiting = isWaitingForKey();
     if (m_hotKey)
         m_hotKeys->unregisterHotKey(*m_hotKey);
     m_hotKey.reset();
@@ -109,6 +145,7 @@ void ShortcutManager::clear()
     m_defaults->setBoolean(clearedKey, true);
     if (bindingChanges)
         emit bindingChanged();
+    updateWaiting(wasWaiting);
     emit changed();
 }
 

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -21,6 +22,8 @@ class ShortcutManager : public QObject {
     Q_OBJECT
 public:
     static const QString unavailableText;
+    // How often a shortcut that another program held is tried again.
+    static constexpr int retryIntervalMs = 5000;
     // Signature and unanswered status of the hot-key handler.
     static constexpr uint32_t signature = 0x545A4D4E;  // 'TZMN'
     static constexpr int eventNotHandled = -9874;
@@ -37,6 +40,9 @@ public:
     QString feedback() const { return m_feedback; }
     uint32_t currentID() const { return m_currentID; }
     bool hasHotKey() const { return m_hotKey.has_value(); }
+    // A shortcut is set and hot keys are used, but the desktop refused it (another
+    // program holds it): it is tried again by retry() and every retryIntervalMs.
+    bool isWaitingForKey() const { return m_registerGlobal && m_binding && !m_hotKey; }
 
     void setRecording(bool recording);
     void setFeedback(const QString& feedback);
@@ -47,6 +53,9 @@ public:
     bool replace(const KeyBinding& binding);
     // Removes the shortcut; it stays removed at the next start.
     void clear();
+    // Registers a shortcut that is waiting for its key, quietly: a refusal changes
+    // nothing. True when it is in force afterwards. Not while recording.
+    bool retry();
 
     // Answers a hot-key press: opens the window only for the registration in
     // force and not while recording. 0, or eventNotHandled without an id.
@@ -60,11 +69,17 @@ signals:
     void openRequested();
     // After every successful replace and after clear.
     void changed();
+    // isWaitingForKey() changed.
+    void waitingChanged();
 
 private:
     void load();
+    // Starts or stops the retries, and tells of a change of isWaitingForKey().
+    void updateWaiting(bool wasWaiting);
 
     std::shared_ptr<Defaults> m_defaults;
+    bool m_registerGlobal = false;
+    QTimer m_retry;
     std::shared_ptr<HotKeyService> m_hotKeys;
     std::optional<KeyBinding> m_binding;
     bool m_recording = false;

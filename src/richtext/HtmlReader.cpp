@@ -67,6 +67,10 @@ QByteArray toUtf8(QByteArrayView bytes)
         QStringDecoder decoder(bytes.startsWith("\xFF\xFE") ? QStringConverter::Utf16LE : QStringConverter::Utf16BE);
         return decodedWith(decoder, bytes.sliced(2));
     }
+    // Programs copy HTML as UTF-8 whatever its <meta> said where it came from, and
+    // text in another charset is hardly ever valid UTF-8 by chance.
+    if (bytes.isValidUtf8())
+        return bytes.toByteArray();
     QByteArray charset = declaredCharset(bytes);
     if (charset.startsWith("utf-16"))
         charset = "utf-8";  // a UTF-16 document without a byte-order mark would not show its <meta>
@@ -75,8 +79,6 @@ QByteArray toUtf8(QByteArrayView bytes)
         if (decoder.isValid())
             return decodedWith(decoder, bytes);
     }
-    if (bytes.isValidUtf8())
-        return bytes.toByteArray();
     QStringDecoder decoder(charset.isEmpty() ? "windows-1252" : "utf-8");
     return decodedWith(decoder, bytes);
 }

@@ -8,9 +8,9 @@
 
 namespace tz::HtmlReader {
 
-// Reads HTML (libgumbo). The charset comes from a byte-order mark, then a
-// <meta> charset in the first 1024 bytes, then UTF-8 when the bytes are valid
-// UTF-8, else windows-1252. head, script, style, template and the like are
+// Reads HTML (libgumbo). The charset comes from a byte-order mark; else bytes
+// that are valid UTF-8 are UTF-8, whatever a <meta> says; else a <meta> charset
+// in the first 1024 bytes; else windows-1252. head, script, style, template and the like are
 // not text; blocks and <br> end lines, with no line break after the last
 // block; whitespace collapses outside <pre> and CSS white-space: pre*.
 // b/strong/i/em/u/s/sub/sup/a/font/h1-h6 and inline CSS give the style.

@@ -58,6 +58,8 @@ protected:
 }  // namespace
 
 const QString ShortcutCard::hintText = QStringLiteral("Press a combination · Esc to cancel");
+const QString ShortcutCard::waitingText =
+    QStringLiteral("Another program holds this shortcut. Tezmorin takes it as soon as it is free.");
 
 ShortcutCard::ShortcutCard(ShortcutManager* manager, QWidget* parent)
     : SettingsCard(parent)
@@ -72,7 +74,7 @@ ShortcutCard::ShortcutCard(ShortcutManager* manager, QWidget* parent)
     auto* lineRow = new QHBoxLayout(m_messageLine);
     lineRow->setContentsMargins(sidePadding, 0, sidePadding, 8);
     m_message = new ThemedLabel(QString(), InterfaceFont::font(11), [this](const Palette& palette) {
-        return messageColor(m_manager ? m_manager->feedback() : QString(), palette.dark);
+        return messageColor(shownFeedback(), palette.dark);
     });
     m_message->setObjectName(QStringLiteral("shortcutHint"));
     lineRow->addStretch(1);
@@ -107,7 +109,7 @@ ShortcutCard::ShortcutCard(ShortcutManager* manager, QWidget* parent)
     });
     if (manager) {
         for (auto signal : {&ShortcutManager::bindingChanged, &ShortcutManager::recordingChanged,
-                            &ShortcutManager::feedbackChanged})
+                            &ShortcutManager::feedbackChanged, &ShortcutManager::waitingChanged})
             connect(manager, signal, this, &ShortcutCard::updateView);
     }
     updateView();
@@ -126,10 +128,19 @@ QColor ShortcutCard::messageColor(const QString& feedback, bool dark)
 
 QString ShortcutCard::messageText() const { return m_message->text(); }
 
+QString ShortcutCard::shownFeedback() const
+{
+    if (!m_manager)
+        return {};
+    if (m_manager->feedback().isEmpty() && m_manager->isWaitingForKey() && !m_manager->isRecording())
+        return waitingText;
+    return m_manager->feedback();
+}
+
 void ShortcutCard::updateView()
 {
     const bool recording = m_manager && m_manager->isRecording();
-    const QString feedback = m_manager ? m_manager->feedback() : QString();
+    const QString feedback = shownFeedback();
     m_message->setText(feedback.isEmpty() ? hintText : feedback);
     m_message->update();
     m_messageLine->setVisible(showsMessageLine(recording, feedback));

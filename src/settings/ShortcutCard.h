@@ -20,6 +20,8 @@ class ShortcutCard : public SettingsCard {
     Q_OBJECT
 public:
     static const QString hintText;
+    // While another program holds the shortcut.
+    static const QString waitingText;
 
     explicit ShortcutCard(ShortcutManager* manager, QWidget* parent = nullptr);
 
@@ -35,6 +37,8 @@ public:
 
 private:
     void updateView();
+    // The manager's feedback, else the waiting text while the shortcut waits for its key.
+    QString shownFeedback() const;
 
     QPointer<ShortcutManager> m_manager;
     ShortcutRecorder* m_recorder;

@@ -70,9 +70,11 @@ void AppDelegate::applicationDidFinishLaunching()
     applyAppearance();
     m_store->start();
     show();
-    // The shortcut registered when the delegate was made; a refusal shows now.
-    if (!m_shortcut->feedback().isEmpty())
-        m_store->setMessage(m_shortcut->feedback());
+    // The settings file and the shortcut were tried when the delegate was made; a refusal shows now.
+    QStringList refusals{m_defaults->refusal(), m_shortcut->feedback()};
+    refusals.removeAll(QString());
+    if (!refusals.isEmpty())
+        m_store->setMessage(refusals.join(QLatin1Char('\n')));
 }
 
 void AppDelegate::installPopupStyle()
@@ -213,6 +215,8 @@ void AppDelegate::activate()
 
 void AppDelegate::show()
 {
+    // A shortcut another program held may be free by now.
+    m_shortcut->retry();
     restorePosition(false);
     activate();
     m_main->makeKeyAndOrderFront();
@@ -250,6 +254,7 @@ void AppDelegate::makeSettingsWindow()
 
 void AppDelegate::showSettings()
 {
+    m_shortcut->retry();
     if (!m_settingsWindow)
         makeSettingsWindow();
     dismissViewer();

@@ -170,6 +170,19 @@ TEST(ClipboardFormatsTest, ReadsTargetsIntoItems)
          {item({{"x-special/gnome-copied-files", "copy\n"}})}, {}},
         {"a target offered twice is read once", {{"text/html", "a"}, {"text/html", "b"}}, {}, {item({{Type::html, "a"}})}, {}},
         {"only descriptions: no items", {{"TARGETS", ""}, {"TIMESTAMP", ""}}, {"text/plain"}, {}, {}},
+        {"html in the target's charset: kept as given and as UTF-8 HTML",
+         {{"text/html; charset=UTF-16", utf16(u"<meta charset=\"shift_jis\">caf\u00e9")}},
+         {},
+         {item({{"text/html; charset=UTF-16", utf16(u"<meta charset=\"shift_jis\">caf\u00e9")},
+                {Type::html, "<meta charset=\"shift_jis\">caf\xc3\xa9"}})},
+         {}},
+        {"html in a charset beside plain html: the plain one is the HTML",
+         {{"text/html;charset=\"iso-8859-1\"", "caf\xe9"}, {"text/html", "h"}},
+         {},
+         {item({{"text/html;charset=\"iso-8859-1\"", "caf\xe9"}, {Type::html, "h"}})},
+         {}},
+        {"html in an unknown charset stays by name", {{"text/html;charset=x-none", "h"}}, {},
+         {item({{"text/html;charset=x-none", "h"}})}, {}},
     };
     for (const ReadCase& c : cases) {
         Owner owner(c.offers, c.refused);
@@ -232,7 +245,7 @@ TEST(ClipboardFormatsTest, ItemsSurviveTheWayOutAndBack)
     }
 }
 
-TEST(ClipboardFormatsTest, PasswordHintMarksSecrets)
+TEST(ClipboardFormatsTest, PasswordHintMarksSecretsWhateverItsValue)
 {
     const QString hint = QStringLiteral("x-kde-passwordManagerHint");
     struct Case {
@@ -243,17 +256,20 @@ TEST(ClipboardFormatsTest, PasswordHintMarksSecrets)
     };
     const std::vector<Case> cases{
         {"secret", {{"UTF8_STRING", "hunter2"}, {hint, "secret"}}, {}, true},
-        {"another hint value", {{"UTF8_STRING", "x"}, {hint, "public"}}, {}, false},
+        {"another hint value", {{"UTF8_STRING", "x"}, {hint, "public"}}, {}, true},
         {"no hint", {{"UTF8_STRING", "x"}}, {}, false},
         {"secret with a line feed", {{"UTF8_STRING", "hunter2"}, {hint, " secret\n"}}, {}, true},
         {"hint listed but refused", {{"UTF8_STRING", "x"}}, {hint}, true},
-        {"a longer value", {{"UTF8_STRING", "x"}, {hint, "secrets"}}, {}, false},
+        {"a longer value", {{"UTF8_STRING", "x"}, {hint, "secrets"}}, {}, true},
+        {"capitalised", {{"UTF8_STRING", "hunter2"}, {hint, "Secret"}}, {}, true},
+        {"empty", {{"UTF8_STRING", "hunter2"}, {hint, ""}}, {}, true},
+        {"secret and a NUL", {{"UTF8_STRING", "hunter2"}, {hint, QByteArray("secret\0", 7)}}, {}, true},
+        {"UTF-16 secret", {{"UTF8_STRING", "hunter2"}, {hint, QByteArray("s\0e\0c\0r\0e\0t\0", 12)}}, {}, true},
+        {"the hint's name in capitals", {{"UTF8_STRING", "hunter2"}, {hint.toUpper(), "secret"}}, {}, true},
     };
     for (const Case& c : cases) {
         Owner owner(c.offers, c.refused);
-        EXPECT_EQ(ClipboardFormats::isSecret(owner.targets(), owner.fetch()), c.secret) << c.name;
-        // Deciding never reads the content itself.
-        EXPECT_FALSE(owner.asked().contains(QStringLiteral("UTF8_STRING"))) << c.name;
+        EXPECT_EQ(ClipboardFormats::isSecret(owner.targets()), c.secret) << c.name;
     }
 }
 

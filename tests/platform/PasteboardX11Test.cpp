@@ -422,27 +422,26 @@ TEST_F(PasteboardX11Test, ChangeCountCountsForeignChangesAndOwnWrites)
     EXPECT_TRUE(xclipWrites(QStringLiteral("UTF8_STRING"), "c")) << "a foreign change after our own write";
 }
 
-TEST_F(PasteboardX11Test, PasswordHintHidesTheContent)
+TEST_F(PasteboardX11Test, PasswordHintHidesTheContentWhateverItsValue)
 {
-    struct Case {
-        const char* name;
-        QByteArray hint;
-        Items expected;
+    const std::vector<std::pair<const char*, QByteArray>> hints{
+        {"secret", "secret"},
+        {"secret with a line feed", "secret\n"},
+        {"hint listed but refused", QByteArray()},
+        {"another value", "public"},
+        {"capitalised", "Secret"},
+        {"empty", ""},
+        {"secret and a NUL", QByteArray("secret\0", 7)},
+        {"UTF-16 secret", QByteArray("\xff\xfes\0e\0c\0r\0e\0t\0", 14)},
     };
-    const std::vector<Case> cases{
-        {"secret", "secret", {}},
-        {"secret with a line feed", "secret\n", {}},
-        {"hint listed but refused", QByteArray(), {}},
-        {"not secret", "public", {item({{Type::string, "hunter2"}, {"x-kde-passwordManagerHint", "public"}})}},
-    };
-    for (const Case& c : cases) {
+    for (const auto& [name, hint] : hints) {
         const qint64 before = pasteboard->changeCount();
-        TestOwner owner({{"UTF8_STRING", "hunter2"}, {"x-kde-passwordManagerHint", c.hint}}, TestOwner::Behaviour::Answer);
-        ASSERT_TRUE(changed(before)) << c.name;
+        TestOwner owner({{"UTF8_STRING", "hunter2"}, {"x-kde-passwordManagerHint", hint}}, TestOwner::Behaviour::Answer);
+        ASSERT_TRUE(changed(before)) << name;
         const std::optional<Items> items = readOnWorker();
-        ASSERT_TRUE(items) << c.name;
-        EXPECT_EQ(summary(items), summary(c.expected)) << c.name;
-        EXPECT_EQ(owner.requested().contains("UTF8_STRING"), !c.expected.empty()) << c.name << ": the text was asked for";
+        ASSERT_TRUE(items) << name;
+        EXPECT_EQ(summary(items), summary(Items{})) << name;
+        EXPECT_FALSE(owner.requested().contains("UTF8_STRING")) << name << ": the text was asked for";
     }
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QUuid>
 
 namespace tz {
@@ -158,6 +159,46 @@ TEST_F(ShortcutManagerTest, RefusedAtStartKeepsTheLoadedBindingWithoutAHotKey)
     EXPECT_FALSE(manager.hasHotKey());
     EXPECT_EQ(manager.feedback(), ShortcutManager::unavailableText);
     EXPECT_EQ(manager.currentID(), 0u);
+}
+
+TEST_F(ShortcutManagerTest, AShortcutHeldElsewhereAtStartIsTakenOnceFree)
+{
+    hotKeys->holdElsewhere(9, 0x900);
+    auto manager = make();
+    QSignalSpy waiting(manager.get(), &ShortcutManager::waitingChanged);
+    QSignalSpy changed(manager.get(), &ShortcutManager::changed);
+    QSignalSpy opened(manager.get(), &ShortcutManager::openRequested);
+    EXPECT_TRUE(manager->isWaitingForKey());
+    EXPECT_EQ(manager->feedback(), ShortcutManager::unavailableText);
+
+    // Still held: a retry changes nothing, and says nothing new.
+    manager->setFeedback(QString());
+    EXPECT_FALSE(manager->retry());
+    EXPECT_TRUE(manager->isWaitingForKey());
+    EXPECT_TRUE(manager->feedback().isEmpty());
+    // Not while a combination is being recorded.
+    hotKeys->releaseElsewhere(9, 0x900);
+    manager->setRecording(true);
+    EXPECT_FALSE(manager->retry());
+    manager->setRecording(false);
+
+    EXPECT_TRUE(manager->retry());
+    EXPECT_FALSE(manager->isWaitingForKey());
+    EXPECT_EQ(waiting.count(), 1);
+    EXPECT_EQ(changed.count(), 1);
+    hotKeys->press(9, 0x900);
+    EXPECT_EQ(opened.count(), 1);
+
+    // Without anybody asking, the retries find the key free too.
+    manager->clear();
+    hotKeys->holdElsewhere(40, 0x900);
+    defaults->setData(QStringLiteral("shortcut"), ctrlAltK.record());
+    defaults->setBoolean(QStringLiteral("shortcutCleared"), false);
+    auto later = make();
+    ASSERT_TRUE(later->isWaitingForKey());
+    hotKeys->releaseElsewhere(40, 0x900);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return later->hasHotKey(); }, 4 * ShortcutManager::retryIntervalMs));
+    EXPECT_TRUE(later->feedback().isEmpty()) << "the refusal at the start stays shown";
 }
 
 TEST_F(ShortcutManagerTest, OnlyTheRegistrationInForceOpensTheWindowAndNotWhileRecording)

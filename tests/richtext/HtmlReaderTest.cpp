@@ -64,6 +64,10 @@ TEST(HtmlReader, Charsets)
         {"utf-8 bom", "\xEF\xBB\xBF<p>\xc3\xa9</p>", QStringLiteral("é")},
         {"utf-16le bom", QByteArray("\xFF\xFE<\0p\0>\0\xe9\0", 10), QStringLiteral("é")},
         {"unknown charset", "<meta charset=\"x-nonsense\"><p>caf\xc3\xa9</p>", QStringLiteral("café")},
+        {"valid UTF-8 under another declared charset", "<meta charset=\"shift_jis\"><p>caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac</p>",
+         QStringLiteral("café 日本")},
+        {"a byte-order mark over the declared charset", "\xEF\xBB\xBF<meta charset=\"windows-1252\"><p>\xc3\xa9</p>",
+         QStringLiteral("é")},
     };
     for (const auto& c : cases) {
         const std::optional<RichText> read = HtmlReader::read(c.html);

@@ -4,7 +4,8 @@
 # Lock on, after a burst of presses, and after a keyboard layout change); a
 # combination stored before start replaces it after a restart; a stored binding
 # without a usable modifier falls back to Ctrl+Alt+V and grabs no bare key; a
-# grab another program holds leaves the application running.
+# grab another program holds leaves the application running, which takes the
+# shortcut once that program lets it go.
 #   shortcut-e2e.sh <tezmorin> <tz_grab_probe>      (run under xvfb-run -a)
 set -u
 binary=$1 probe=$2
@@ -88,6 +89,10 @@ start_shown
 hide_and_focus_other
 press ctrl+alt+v hidden
 app_running || fail "the application ended when its shortcut was taken"
-kill "$holder"
+# Once the other program lets it go, the application takes the shortcut again by itself.
+kill "$holder"; wait "$holder" 2>/dev/null
+grabbed() { ! "$probe" 55 $ctrl_alt >/dev/null; }
+wait_for "the shortcut was not taken again once the other program let it go" grabbed
+press ctrl+alt+v
 stop_app
 echo "PASS: shortcut end to end"
