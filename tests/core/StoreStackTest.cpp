@@ -3,6 +3,7 @@
 #include "TestClips.h"
 #include "TestImages.h"
 
+#include "platform/TypeIdentifier.h"
 
 #include <QImage>
 
