@@ -205,8 +205,8 @@ void burst(benchmark::State& state)
         spinUntil([] { return false; }, 1000);  // stragglers
         std::set<QString> texts;
         for (const Clip& clip : store->clips())
-            if (clip.searchableText.startsWith(QString::fromStdString(prefix)))
-                texts.insert(clip.searchableText);
+            if (clip.searchableText().startsWith(QString::fromStdString(prefix)))
+                texts.insert(clip.searchableText());
         kept = int(texts.size());
         store->waitForBackgroundWork();
     }

@@ -1,6 +1,8 @@
 // Save and load of the history file at launch-sized and large histories.
-// Reports file MB/s (10^6 bytes), clips/s, resident memory per decoded clip and
-// the longest uninterrupted slice of the GUI thread while a real store loads.
+// Reports file MB/s (10^6 bytes), clips/s, resident memory per decoded clip, the
+// resident memory per clip of a process that launched on the history (as the
+// running application is measured from outside), and the longest uninterrupted
+// slice of the GUI thread while a real store loads.
 // Loads read the file from the page cache and start on fresh memory, as a launch
 // does; saves include the atomic write's flush to disk.
 
@@ -26,7 +28,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <optional>
 #include <map>
 #include <memory>
 #include <random>
@@ -129,11 +134,11 @@ Clip imageClip(std::mt19937_64& random, int index, qsizetype size = imageBytes)
     representations.insert(QStringLiteral("public.png"), bytes);
     Clip clip;
     clip.date = 800000000.0 + index * 37.25;
-    clip.source = QStringLiteral("Image Viewer");
+    clip.setSource(QStringLiteral("Image Viewer"));
     clip.payloads.emplace_back(std::move(representations));
-    clip.title = QStringLiteral("Image");
-    clip.kind = QStringLiteral("Image");
-    clip.metadata = QStringLiteral("PNG image \u00B7 1,280 \u00D7 800");
+    clip.setTitle(QStringLiteral("Image"));
+    clip.setKind(QStringLiteral("Image"));
+    clip.setMetadata(QStringLiteral("PNG image \u00B7 1,280 \u00D7 800"));
     return clip;
 }
 
@@ -277,6 +282,67 @@ int loadOnce(const char* path)
     return 0;
 }
 
+// Resident memory of a whole process, in bytes, as the system reports it from outside.
+qint64 processResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+// The child's side of residentPerClip: a store launched on `path` keeping up to
+// `limit` clips; prints the process's resident bytes once the launch load is
+// merged and its background work (the adoption of the loaded records) is done.
+int launchResident(const char* path, int limit)
+{
+    QTemporaryDir config;
+    auto defaults = std::make_shared<Defaults>(config.path() + QStringLiteral("/Tezmorin.conf"));
+    defaults->setInteger(QStringLiteral("historyLimit"), limit);
+    Store store(Store::Mode::Persistent, Pasteboard::withName(QStringLiteral("bench.resident")), defaults,
+                QFile::decodeName(path));
+    store.waitForBackgroundWork();
+    QCoreApplication::processEvents();
+    std::printf("%lld %zu\n", static_cast<long long>(processResidentBytes()), store.clips().size());
+    return 0;
+}
+
+// Resident memory per clip as measured from outside the running application: a
+// fresh process launched on the saved history against one launched on an empty
+// history, the difference divided by the number of clips.
+void residentPerClip(benchmark::State& state, Kind kind, int count)
+{
+    const Fixture& history = fixture(kind, count);
+    const Fixture& empty = fixture(kind, 0);
+    const auto resident = [&](const Fixture& launched) -> std::optional<qint64> {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--launch-resident"), launched.historyPath, QString::number(count)});
+        if (!child.waitForFinished(launchDeadlineMs) || child.exitCode() != 0)
+            return std::nullopt;
+        const QList<QByteArray> reported = child.readAllStandardOutput().trimmed().split(' ');
+        if (reported.value(1).toULongLong() != launched.clips.size())
+            return std::nullopt;
+        return reported.value(0).toLongLong();
+    };
+    qint64 full = std::numeric_limits<qint64>::max(), base = std::numeric_limits<qint64>::max();
+    for (auto _ : state) {
+        const std::optional<qint64> loaded = resident(history);
+        const std::optional<qint64> bare = resident(empty);
+        if (!loaded || !bare) {
+            state.SkipWithError("the child process did not launch on the history");
+            break;
+        }
+        full = std::min(full, *loaded);
+        base = std::min(base, *bare);
+    }
+    state.counters["RSS/clip"] = benchmark::Counter(double(full - base) / count);
+    state.counters["RSS_base_MB"] = benchmark::Counter(double(base) / 1e6);
+}
+
 std::shared_ptr<Defaults> launchDefaults(const Fixture& history, int count)
 {
     auto defaults = std::make_shared<Defaults>(history.folder + QStringLiteral("/config/Tezmorin/Tezmorin.conf"));
@@ -386,6 +452,8 @@ void captureToRename(benchmark::State& state, Kind kind, int count)
 
 void registerAll()
 {
+    benchmark::RegisterBenchmark("ResidentPerClip/short/100000", residentPerClip, Kind::Short, 100000)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
     for (const auto& [kind, count] : {std::pair{Kind::Short, 10000}, std::pair{Kind::Screens, 10000}})
         benchmark::RegisterBenchmark((std::string("CaptureToRename/") + kindName(kind) + "/" + std::to_string(count)).c_str(),
                                      captureToRename, kind, count)
@@ -411,6 +479,11 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--load-once") == 0)
         return loadOnce(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--launch-resident") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication application(argc, argv);
+        return launchResident(argv[2], std::atoi(argv[3]));
+    }
     return runBenchmarks<QGuiApplication>(argc, argv, [](const QString& scratch) {
         scratchFolder = scratch;
         registerAll();

@@ -171,7 +171,7 @@ void search(benchmark::State& state, int count)
     state.counters["matches"] = double(found);
     qsizetype units = 0;
     for (const Clip& clip : store.clips())
-        units += clip.title.size() + clip.searchableText.size() + clip.source.size();
+        units += clip.title().size() + clip.searchableText().size() + clip.source().size();
     state.counters["text_MB"] = double(units) * 2 / 1e6;  // what one search reads
 }
 

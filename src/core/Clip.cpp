@@ -4,12 +4,15 @@
 
 #include "platform/ImageInfo.h"
 #include "platform/TypeIdentifier.h"
+#include "platform/Utf8.h"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 namespace tz {
 namespace {
@@ -52,7 +55,7 @@ QString titleWithoutText(const std::vector<Payload>& payloads)
         return QStringLiteral("Clipboard item");
     QStringList types;
     for (const auto& [type, bytes] : payloads.front().entries())
-        types.append(type);
+        types.append(type.text());
     return types.join(QStringLiteral(", "));
 }
 
@@ -89,12 +92,11 @@ ReferenceTime referenceNow()
 Clip Clip::make(std::vector<Payload> payloads, const QString& source)
 {
     Clip clip;
-    clip.source = SharedStrings::shared(source);
+    clip.setSource(source);
     for (Payload& payload : payloads)
         payload = payload.preservingComposition();
 
     const QString text = searchableTextOf(payloads);
-    clip.searchableText = text;
 
     QStringList fileNames;
     for (const Payload& payload : payloads)
@@ -102,27 +104,31 @@ Clip Clip::make(std::vector<Payload> payloads, const QString& source)
             fileNames.append(url->adjusted(QUrl::StripTrailingSlash).fileName());  // a folder's URL ends in "/"
     const bool hasImage = std::any_of(payloads.begin(), payloads.end(), [](const Payload& p) { return p.imageData().has_value(); });
 
+    QString kind, title;
     if (!fileNames.isEmpty()) {
-        clip.kind = QStringLiteral("Files");
-        clip.title = fileNames.join(QStringLiteral(", "));
+        kind = QStringLiteral("Files");
+        title = fileNames.join(QStringLiteral(", "));
     } else if (hasImage && text.isEmpty()) {
-        clip.kind = QStringLiteral("Image");
-        clip.title = QStringLiteral("Image");
+        kind = QStringLiteral("Image");
+        title = QStringLiteral("Image");
     } else {
         if (hasImage)
-            clip.kind = QStringLiteral("Rich content");
+            kind = QStringLiteral("Rich content");
         else if (std::any_of(payloads.begin(), payloads.end(), hasRichType))
-            clip.kind = QStringLiteral("Rich text");
+            kind = QStringLiteral("Rich text");
         else
-            clip.kind = text.isEmpty() ? QStringLiteral("Object") : QStringLiteral("Plain text");
-        clip.title = text.isEmpty() ? titleWithoutText(payloads) : titleFromText(text);
+            kind = text.isEmpty() ? QStringLiteral("Object") : QStringLiteral("Plain text");
+        title = text.isEmpty() ? titleWithoutText(payloads) : titleFromText(text);
     }
-    clip.metadata = metadataLine(payloads, clip.kind);
+    clip.setMetadata(metadataLine(payloads, kind));
+    clip.setKind(kind);
     clip.payloads = std::move(payloads);
+    clip.setSearchableText(text);
+    clip.setTitle(title);
     return clip;
 }
 
-QString Clip::searchableTextOf(const std::vector<Payload>& payloads)
+QString Clip::searchableTextOf(std::span<const Payload> payloads)
 {
     QStringList texts;
     for (const Payload& payload : payloads)
@@ -153,13 +159,92 @@ std::vector<Payload> Clip::displayPayloads() const
 
 QString Clip::rowMetadata() const
 {
-    return (metadata.isEmpty() ? kind : metadata) + QStringLiteral(" \u00B7 ") + source;
+    return (metadata().isEmpty() ? kind() : metadata()) + QStringLiteral(" \u00B7 ") + source();
+}
+
+QString Clip::title() const
+{
+    if (!isTitleFromText())
+        return m_title.text();
+    QString title = utf8Text(QByteArrayView(m_text).first(m_titleLength));
+    title.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return title;
+}
+
+void Clip::setTitle(const QString& title)
+{
+    m_flags &= ~TitleFromText;
+    m_title = {};
+    if (!isTextUtf16() && title.isValidUtf16() && deriveTitle(title.toUtf8()))
+        return;
+    m_title = SharedText(title);
+}
+
+bool Clip::deriveTitle(QByteArrayView utf8)
+{
+    const qsizetype length = utf8.size();
+    if (isTextUtf16() || length > m_text.size() || length > qsizetype(std::numeric_limits<quint32>::max()))
+        return false;
+    // Both are valid UTF-8, so a title that matches ends where a character of the text ends.
+    const char* const text = m_text.constData();
+    const bool same = std::memcmp(text, utf8.data(), size_t(length)) == 0;
+    if (!same || std::memchr(text, '\n', size_t(length))) {
+        for (qsizetype i = 0; i < length; ++i)
+            if (text[i] == '\n' ? utf8[i] != ' ' : utf8[i] != text[i])
+                return false;
+    }
+    m_flags |= TitleFromText;
+    m_titleLength = quint32(length);
+    m_title = {};
+    return true;
+}
+
+QString Clip::searchableText() const
+{
+    if (isTextUtf16())
+        return QString(reinterpret_cast<const QChar*>(m_text.constData()), m_text.size() / qsizetype(sizeof(QChar)));
+    return utf8Text(m_text);
+}
+
+void Clip::setSearchableText(const QString& text)
+{
+    if (text.isValidUtf16())
+        setTextBytes(text.toUtf8(), false);
+    else
+        setTextBytes(QByteArray(reinterpret_cast<const char*>(text.constData()), text.size() * qsizetype(sizeof(QChar))),
+                     true);
+}
+
+void Clip::setTitleAndTextUtf8(QByteArrayView title, QByteArrayView text)
+{
+    setTextBytes(text.toByteArray(), false);
+    m_flags &= ~TitleFromText;
+    m_title = {};
+    if (!deriveTitle(title))
+        m_title = SharedText(utf8Text(title));
+}
+
+void Clip::setTextBytes(QByteArray bytes, bool utf16)
+{
+    // A title kept as a length of the old text is made again against the new one.
+    const std::optional<QString> title = isTitleFromText() ? std::optional(this->title()) : std::nullopt;
+    if (!utf16)
+        for (const Payload& payload : payloads)
+            if (const std::optional<QByteArray> plain = payload.data(Type::string); plain && *plain == bytes) {
+                bytes = *plain;  // the text once, in the payload's bytes
+                break;
+            }
+    m_text = std::move(bytes);
+    m_flags = utf16 ? quint8(m_flags | TextUtf16) : quint8(m_flags & ~TextUtf16);
+    if (title)
+        setTitle(*title);
 }
 
 bool operator==(const Clip& a, const Clip& b)
 {
-    return a.id == b.id && a.date == b.date && a.source == b.source && a.payloads == b.payloads && a.title == b.title
-        && a.kind == b.kind && a.searchableText == b.searchableText && a.metadata == b.metadata;
+    const bool sameText = a.isTextUtf16() == b.isTextUtf16() ? a.m_text == b.m_text : a.searchableText() == b.searchableText();
+    return a.id == b.id && a.date == b.date && a.m_source == b.m_source && a.payloads == b.payloads && sameText
+        && a.title() == b.title() && a.m_kind == b.m_kind && a.m_metadata == b.m_metadata;
 }
 
 }  // namespace tz

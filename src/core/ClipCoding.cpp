@@ -24,7 +24,7 @@ using simdjson::dom::element;
 using simdjson::dom::object;
 
 using ClipRecordReading::base64Alphabet;
-using ClipRecordReading::complete;
+using ClipRecordReading::completePayloads;
 using ClipRecordReading::Interner;
 using ClipRecordReading::strictBase64;
 
@@ -63,12 +63,14 @@ public:
         *out++ = '"';
         commit(out);
     }
-    void string(const QByteArray& utf8)
+    // Valid UTF-8 as string(QString) writes its text; `newlinesAsSpaces` writes
+    // each line break as a space, as a title made from the text has it.
+    void utf8String(QByteArrayView utf8, bool newlinesAsSpaces = false)
     {
         char* out = tail(utf8.size() * 6 + 2);
         *out++ = '"';
         for (const char c : utf8)
-            out = ascii(out, c);
+            out = ascii(out, newlinesAsSpaces && c == '\n' ? ' ' : c);
         *out++ = '"';
         commit(out);
     }
@@ -196,11 +198,11 @@ void writePayload(JsonWriter& out, const Payload& payload)
 void writeClip(JsonWriter& out, const Clip& clip)
 {
     out.key("id", true);
-    out.string(clip.id.toByteArray(QUuid::WithoutBraces).toUpper());
+    out.utf8String(clip.id.toByteArray(QUuid::WithoutBraces).toUpper());
     out.key("date");
     out.number(clip.date);
     out.key("source");
-    out.string(clip.source);
+    out.string(clip.source());
     out.key("payloads");
     out.raw('[');
     for (size_t i = 0; i < clip.payloads.size(); ++i) {
@@ -210,22 +212,28 @@ void writeClip(JsonWriter& out, const Clip& clip)
     }
     out.raw(']');
     out.key("title");
-    out.string(clip.title);
+    if (clip.isTitleFromText())
+        out.utf8String(clip.titleTextBytes(), true);
+    else
+        out.string(clip.title());
     out.key("kind");
-    out.string(clip.kind);
+    out.string(clip.kind());
     out.key("searchableText");
-    out.string(clip.searchableText);
+    if (clip.isTextUtf16())
+        out.string(clip.searchableText());
+    else
+        out.utf8String(clip.textBytes());
     out.key("metadata");
-    out.string(clip.metadata);
+    out.string(clip.metadata());
 }
 
 qsizetype estimatedSize(const Clip& clip)
 {
-    qsizetype size = 160 + (clip.source.size() + clip.title.size() + clip.kind.size() + clip.searchableText.size()
-                            + clip.metadata.size()) * 3;
+    qsizetype size = 160 + (clip.source().size() + clip.kind().size() + clip.metadata().size()) * 3
+        + clip.textBytes().size() * 3 + (clip.isTitleFromText() ? clip.titleTextBytes().size() : clip.title().size() * 3);
     for (const Payload& payload : clip.payloads)
         for (const auto& [type, bytes] : payload.entries())
-            size += type.size() + 8 + (bytes.size() + 2) / 3 * 4;
+            size += type.text().size() + 8 + (bytes.size() + 2) / 3 * 4;
     return size;
 }
 
@@ -237,28 +245,26 @@ std::optional<QString> stringMember(object record, const char* name)
     return utf8Text(QByteArrayView(value.data(), qsizetype(value.size())));
 }
 
-std::optional<QString> sharedMember(object record, const char* name, Interner& interner)
+std::optional<SharedText> sharedMember(object record, const char* name, Interner& interner)
 {
     std::string_view value;
     if (record[name].get_string().get(value))
         return std::nullopt;
-    return interner.text(value);
+    return interner.shared(value);
 }
 
 enum class Optional { Missing, Present, Invalid };
 
 // A member that may be missing or null; anything else but a string is invalid.
-Optional optionalString(object record, const char* name, QString& out, Interner* interner = nullptr)
+Optional optionalString(object record, const char* name, std::string_view& out)
 {
     element value;
     if (record[name].get(value))
         return Optional::Missing;
     if (value.is_null())
         return Optional::Missing;
-    std::string_view text;
-    if (value.get_string().get(text))
+    if (value.get_string().get(out))
         return Optional::Invalid;
-    out = interner ? interner->text(text) : utf8Text(QByteArrayView(text.data(), qsizetype(text.size())));
     return Optional::Present;
 }
 
@@ -305,7 +311,7 @@ std::optional<Clip> readClip(element node, Interner& interner)
     if (node.get_object().get(record))
         return std::nullopt;
     // Id and date are read below: no random id and no clock reading per record.
-    Clip clip{QUuid(), 0, {}, {}, {}, {}, {}, {}};
+    Clip clip(QUuid(), 0);
     const std::optional<QString> id = stringMember(record, "id");
     if (!id)
         return std::nullopt;
@@ -314,25 +320,30 @@ std::optional<Clip> readClip(element node, Interner& interner)
         return std::nullopt;
     if (record["date"].get_double().get(clip.date))
         return std::nullopt;
-    const std::optional<QString> source = sharedMember(record, "source", interner);
+    std::optional<SharedText> source = sharedMember(record, "source", interner);
     element payloadsNode;
     if (!source || record["payloads"].get(payloadsNode))
         return std::nullopt;
     std::optional<std::vector<Payload>> payloads = readPayloads(payloadsNode, interner);
     const std::optional<QString> title = stringMember(record, "title");
-    const std::optional<QString> kind = sharedMember(record, "kind", interner);
+    std::optional<SharedText> kind = sharedMember(record, "kind", interner);
     if (!payloads || !title || !kind)
         return std::nullopt;
-    clip.source = *source;
-    clip.title = *title;
-    clip.kind = *kind;
-    clip.payloads = std::move(*payloads);
-
-    const Optional metadata = optionalString(record, "metadata", clip.metadata, &interner);
-    const Optional searchable = optionalString(record, "searchableText", clip.searchableText);
-    if (metadata == Optional::Invalid || searchable == Optional::Invalid)
+    std::string_view metadata, searchable;
+    const Optional hasMetadata = optionalString(record, "metadata", metadata);
+    const Optional hasSearchable = optionalString(record, "searchableText", searchable);
+    if (hasMetadata == Optional::Invalid || hasSearchable == Optional::Invalid)
         return std::nullopt;
-    complete(clip, metadata == Optional::Present, searchable == Optional::Present);
+
+    clip.setSource(std::move(*source));
+    completePayloads(*payloads);
+    clip.payloads = std::move(*payloads);
+    clip.setMetadata(hasMetadata == Optional::Present ? interner.shared(metadata) : *kind);
+    clip.setKind(std::move(*kind));
+    clip.setSearchableText(hasSearchable == Optional::Present
+                               ? utf8Text(QByteArrayView(searchable.data(), qsizetype(searchable.size())))
+                               : Clip::searchableTextOf(clip.payloads));
+    clip.setTitle(*title);
     return clip;
 }
 

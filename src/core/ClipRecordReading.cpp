@@ -73,29 +73,24 @@ std::optional<QByteArray> strictBase64(std::string_view text)
     return qtStrictBase64(text);
 }
 
-QString Interner::text(std::string_view utf8, bool lasting)
+SharedText Interner::shared(std::string_view utf8, bool lasting)
 {
+    const QByteArrayView bytes(utf8.data(), qsizetype(utf8.size()));
     if (utf8.size() > maxLength)
-        return utf8Text(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
+        return SharedText(utf8Text(bytes));
     const auto found = m_texts.find(utf8);
     if (found != m_texts.end())
         return found->second;
-    QString made = SharedStrings::shared(utf8Text(QByteArrayView(utf8.data(), qsizetype(utf8.size()))));
+    SharedText made(utf8Text(bytes));
     if (lasting)
         m_texts.emplace(utf8, made);
     return made;
 }
 
-void complete(Clip& clip, bool hasMetadata, bool hasSearchableText)
+void completePayloads(std::vector<Payload>& payloads)
 {
-    for (Payload& payload : clip.payloads)
+    for (Payload& payload : payloads)
         payload = payload.preservingComposition();
-    if (!hasMetadata)
-        clip.metadata = clip.kind;
-    if (!hasSearchableText)
-        clip.searchableText = Clip::searchableTextOf(clip.payloads);
-    if (clip.title == clip.searchableText)  // a short text is its own title: keep it once
-        clip.title = clip.searchableText;
 }
 
 }  // namespace tz::ClipRecordReading

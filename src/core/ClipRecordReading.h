@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace tz {
 
@@ -22,18 +23,19 @@ inline constexpr char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijkl
 class Interner {
 public:
     // `lasting`: the view stays valid for the whole document, so it can be kept as a key.
-    QString text(std::string_view utf8, bool lasting = true);
+    SharedText shared(std::string_view utf8, bool lasting = true);
+    QString text(std::string_view utf8, bool lasting = true) { return shared(utf8, lasting).text(); }
 
 private:
     static constexpr size_t maxLength = 64;
-    std::unordered_map<std::string_view, QString> m_texts;
+    std::unordered_map<std::string_view, SharedText> m_texts;
 };
 
 // Base64 as Qt's strict decoder reads it; none for anything it refuses.
 std::optional<QByteArray> strictBase64(std::string_view text);
 
-// What every reader does once a record's members are read.
-void complete(Clip& clip, bool hasMetadata, bool hasSearchableText);
+// What every reader does with a record's payloads before the other members.
+void completePayloads(std::vector<Payload>& payloads);
 
 }  // namespace ClipRecordReading
 }  // namespace tz

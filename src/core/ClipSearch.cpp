@@ -1,6 +1,7 @@
 // Runs on any thread; the parts of one search run on the global thread pool.
 #include "ClipSearch.h"
 
+#include <QStringDecoder>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -158,24 +159,46 @@ bool isCancelled(const std::atomic<bool>* cancelled) { return cancelled && cance
 // texts a few clips ahead hides much of the latency that bounds a search.
 void prefetchTexts(const Clip& clip)
 {
-    __builtin_prefetch(clip.title.constData());
-    __builtin_prefetch(clip.searchableText.constData());
-    __builtin_prefetch(clip.source.constData());
+    __builtin_prefetch(clip.textBytes().constData());
+    __builtin_prefetch(clip.source().constData());
 }
 
-bool contains(const QString& text, const QString& query, const QueryFilter& filter)
+bool contains(QStringView text, const QString& query, const QueryFilter& filter)
 {
     return filter.mayContain(text) && text.contains(query, Qt::CaseInsensitive);
 }
 
-bool sameText(const QString& a, const QString& b) { return a.constData() == b.constData() && a.size() == b.size(); }
+// A clip's search text as UTF-16, decoded into a buffer that one part of a search reuses.
+class TextReader {
+public:
+    QStringView text(const Clip& clip)
+    {
+        const QByteArray& bytes = clip.textBytes();
+        if (clip.isTextUtf16())
+            return QStringView(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+        const qsizetype room = m_decoder.requiredSpace(bytes.size());
+        if (m_buffer.size() < room)
+            m_buffer.resize(room);
+        const QChar* end = m_decoder.appendToBuffer(m_buffer.data(), bytes);
+        return QStringView(m_buffer.constData(), end - m_buffer.constData());
+    }
 
-bool matches(const Clip& clip, const QString& query, const QueryFilter& filter)
+private:
+    // Keeps a leading byte-order mark, as the clip's text has it.
+    QStringDecoder m_decoder{QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom};
+    QString m_buffer;
+};
+
+bool matches(const Clip& clip, const QString& query, const QueryFilter& filter, TextReader& reader)
 {
-    // A short text is often its own title, sharing its buffer: searched once.
-    return contains(clip.title, query, filter)
-        || (!sameText(clip.searchableText, clip.title) && contains(clip.searchableText, query, filter))
-        || contains(clip.source, query, filter);
+    if (contains(reader.text(clip), query, filter) || contains(clip.source(), query, filter))
+        return true;
+    // A title made from the text differs from it only where a line break became a
+    // space, which only a query with a space can meet.
+    if (clip.isTitleFromText()
+        && (!query.contains(QLatin1Char(' ')) || !clip.titleTextBytes().contains('\n')))
+        return false;
+    return contains(clip.title(), query, filter);
 }
 
 // One search split into parts that pool threads and the caller take in turn.
@@ -217,12 +240,13 @@ private:
         const size_t count = m_clips.size();
         const size_t from = count * part / parts(), to = count * (part + 1) / parts();
         std::vector<size_t>& found = m_found[part];
+        TextReader reader;
         for (size_t i = from; i < to; ++i) {
             if ((i - from) % cancelCheckInterval == 0 && isCancelled(m_cancelled))
                 return;
             if (i + prefetchDistance < to)
                 prefetchTexts(m_clips[i + prefetchDistance]);
-            if (matches(m_clips[i], m_query, m_filter))
+            if (matches(m_clips[i], m_query, m_filter, reader))
                 found.push_back(i);
         }
     }

@@ -17,7 +17,7 @@
 namespace tz::ClipCoding {
 namespace {
 
-using ClipRecordReading::complete;
+using ClipRecordReading::completePayloads;
 using ClipRecordReading::Interner;
 using ClipRecordReading::strictBase64;
 
@@ -179,21 +179,13 @@ private:
             *lasting = false;
         return true;
     }
-    bool text(QString& out)
-    {
-        std::string_view utf8;
-        if (!string(utf8))
-            return false;
-        out = utf8Text(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
-        return true;
-    }
-    bool sharedText(QString& out)
+    bool sharedText(SharedText& out)
     {
         std::string_view utf8;
         bool lasting = false;
         if (!string(utf8, &lasting))
             return false;
-        out = m_interner.text(utf8, lasting);
+        out = m_interner.shared(utf8, lasting);
         return true;
     }
 
@@ -275,31 +267,46 @@ private:
 
     std::optional<Clip> record()
     {
-        Clip clip{QUuid(), 0, {}, {}, {}, {}, {}, {}};
+        Clip clip(QUuid(), 0);
         std::string_view id;
         if (!take(R"({"id":)") || !string(id))
             return std::nullopt;
         clip.id = QUuid::fromString(QUtf8StringView(id.data(), qsizetype(id.size())));
         if (clip.id.isNull() && id != "00000000-0000-0000-0000-000000000000")
             return std::nullopt;
-        if (!take(R"(,"date":)") || !number(clip.date) || !take(R"(,"source":)") || !sharedText(clip.source)
+        SharedText source;
+        if (!take(R"(,"date":)") || !number(clip.date) || !take(R"(,"source":)") || !sharedText(source)
             || !take(R"(,"payloads":[)"))
             return std::nullopt;
+        clip.setSource(std::move(source));
+        m_payloads.clear();
         if (!take(']')) {
             do {
                 std::optional<Payload> read = payload();
                 if (!read)
                     return std::nullopt;
-                clip.payloads.push_back(std::move(*read));
+                m_payloads.push_back(std::move(*read));
             } while (take(','));
             if (!take(']'))
                 return std::nullopt;
         }
-        if (!take(R"(,"title":)") || !text(clip.title) || !take(R"(,"kind":)") || !sharedText(clip.kind)
-            || !take(R"(,"searchableText":)") || !text(clip.searchableText) || !take(R"(,"metadata":)")
-            || !sharedText(clip.metadata) || !take('}'))
+        completePayloads(m_payloads);
+        clip.payloads = PayloadList(m_payloads);
+        std::string_view title, text;
+        bool lasting = false;
+        SharedText kind, metadata;
+        if (!take(R"(,"title":)") || !string(title, &lasting))
             return std::nullopt;
-        complete(clip, true, true);
+        if (!lasting)  // the next string reuses the scratch buffer
+            title = m_titleScratch.assign(title);
+        if (!take(R"(,"kind":)") || !sharedText(kind) || !take(R"(,"searchableText":)") || !string(text))
+            return std::nullopt;
+        clip.setTitleAndTextUtf8(QByteArrayView(title.data(), qsizetype(title.size())),
+                                 QByteArrayView(text.data(), qsizetype(text.size())));
+        if (!take(R"(,"metadata":)") || !sharedText(metadata) || !take('}'))
+            return std::nullopt;
+        clip.setKind(std::move(kind));
+        clip.setMetadata(std::move(metadata));
         return clip;
     }
 
@@ -307,6 +314,8 @@ private:
     const char* m_at;
     const char* const m_end;
     std::string m_scratch;
+    std::string m_titleScratch;
+    std::vector<Payload> m_payloads;  // of the record being read
     Interner m_interner;
 };
 

@@ -6,22 +6,81 @@
 #include "platform/TypeIdentifier.h"
 #include "platform/Utf8.h"
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <new>
+#include <optional>
+#include <stdexcept>
 
 namespace tz {
 
 struct Payload::Data {
-    static constexpr signed char unknown = -1;
+    // A payload is one block: this header, its entries, then the pointer to its
+    // parts when it has any. Most hold one or two types, and a large history
+    // holds millions of them.
+    // The representations in ascending identifier order, as a map keeps them.
+    static Data* make(const Representations& representations, std::unique_ptr<const std::vector<Payload>> parts)
+    {
+        static_assert(sizeof(Data) % alignof(HeldEntry) == 0 && sizeof(HeldEntry) % alignof(Parts) == 0);
+        const size_t count = size_t(representations.size());
+        const size_t size = sizeof(Data) + count * sizeof(HeldEntry) + (parts ? sizeof(Parts) : 0);
+        Data* data = new (::operator new(size)) Data(quint32(count), parts != nullptr);
+        HeldEntry* entry = data->begin();
+        for (auto it = representations.constBegin(); it != representations.constEnd(); ++it)
+            new (entry++) HeldEntry(SharedText(it.key()), it.value());
+        if (parts)
+            new (data->partsSlot()) Parts(parts.release());
+        return data;
+    }
+    static void retain(Data* data)
+    {
+        if (data)
+            data->state.fetch_add(1, std::memory_order_relaxed);
+    }
+    static void release(Data* data)
+    {
+        if (!data || (data->state.fetch_sub(1, std::memory_order_acq_rel) & refsMask) != 1)
+            return;
+        if (data->hasParts)
+            delete *data->partsSlot();
+        std::destroy(data->begin(), data->begin() + data->count);
+        ::operator delete(data);
+    }
 
-    // A flat array rather than a map: most payloads hold one or two types, and a
-    // large history holds millions of them.
-    std::vector<Entry> entries;
-    // Most payloads have no parts: a pointer keeps them small.
-    std::unique_ptr<const std::vector<Payload>> parts;
+    HeldEntry* begin() { return reinterpret_cast<HeldEntry*>(this + 1); }
+    const HeldEntry* begin() const { return reinterpret_cast<const HeldEntry*>(this + 1); }
+    const std::vector<Payload>* parts() const
+    {
+        return hasParts ? *reinterpret_cast<const Parts*>(begin() + count) : nullptr;
+    }
+
     // A Shift range asks every row it crosses; for rich text the answer costs a
-    // parse. The bytes never change, so it is remembered. Threads that race
-    // both compute the same value.
-    mutable std::atomic<signed char> composable{unknown};
+    // parse. The bytes never change, so it is remembered. Threads that race both
+    // compute the same value.
+    std::optional<bool> composable() const
+    {
+        const quint32 bits = state.load(std::memory_order_relaxed);
+        return bits & composableKnown ? std::optional(bool(bits & composableTrue)) : std::nullopt;
+    }
+    void setComposable(bool value) const
+    {
+        state.fetch_or(composableKnown | (value ? composableTrue : 0), std::memory_order_relaxed);
+    }
+
+private:
+    using Parts = const std::vector<Payload>*;
+    // The reference count and the remembered composability share one word.
+    static constexpr quint32 composableKnown = 1u << 31, composableTrue = 1u << 30, refsMask = composableTrue - 1;
+
+    Data(quint32 entryCount, bool withParts) : count(entryCount & 0x7fffffff), hasParts(withParts) {}
+    Parts* partsSlot() { return reinterpret_cast<Parts*>(begin() + count); }
+
+    mutable std::atomic<quint32> state{1};
+
+public:
+    const quint32 count : 31;
+    const quint32 hasParts : 1;
 };
 
 namespace {
@@ -64,24 +123,33 @@ std::optional<QString> richPlainText(const QString& type, const QByteArray& byte
 
 }  // namespace
 
-Payload::Payload()
+Payload::Payload(const Payload& other) : d(other.d) { Data::retain(d); }
+
+Payload& Payload::operator=(const Payload& other)
 {
-    static const auto empty = std::make_shared<const Data>();
-    d = empty;
+    Payload copy(other);
+    std::swap(d, copy.d);
+    return *this;
 }
+
+Payload& Payload::operator=(Payload&& other) noexcept
+{
+    std::swap(d, other.d);
+    return *this;
+}
+
+Payload::~Payload() { Data::release(d); }
 
 Payload::Payload(const Representations& representations)
 {
-    auto data = std::make_shared<Data>();
+    if (representations.isEmpty())
+        return;
+    std::unique_ptr<const std::vector<Payload>> decoded;
     const auto composition = representations.constFind(CompositionType);
     if (composition != representations.constEnd())
         if (std::optional<std::vector<Payload>> parts = ClipCoding::decodePayloads(composition.value()))
-            data->parts = std::make_unique<const std::vector<Payload>>(std::move(*parts));
-    // QMap iterates in ascending key order, which the entries keep.
-    data->entries.reserve(size_t(representations.size()));
-    for (auto it = representations.constBegin(); it != representations.constEnd(); ++it)
-        data->entries.emplace_back(it.key(), it.value());
-    d = std::move(data);
+            decoded = std::make_unique<const std::vector<Payload>>(std::move(*parts));
+    d = Data::make(representations, std::move(decoded));
 }
 
 namespace {
@@ -102,18 +170,21 @@ Payload::Payload(std::initializer_list<Entry> entries) : Payload(firstOfEachType
 Payload::Representations Payload::representations() const
 {
     Representations map;
-    for (const auto& [type, bytes] : d->entries)
+    for (const auto& [type, bytes] : entries())
         map.insert(type, bytes);
     return map;
 }
 
-const std::vector<Payload::Entry>& Payload::entries() const { return d->entries; }
+std::span<const Payload::HeldEntry> Payload::entries() const
+{
+    return d ? std::span<const HeldEntry>(d->begin(), d->count) : std::span<const HeldEntry>();
+}
 
-const std::vector<Payload>* Payload::decodedParts() const { return d->parts.get(); }
+const std::vector<Payload>* Payload::decodedParts() const { return d ? d->parts() : nullptr; }
 
 std::optional<QByteArray> Payload::data(const QString& type) const
 {
-    for (const auto& [key, bytes] : d->entries)
+    for (const auto& [key, bytes] : entries())
         if (key == type)
             return bytes;
     return std::nullopt;
@@ -144,7 +215,7 @@ std::optional<QByteArray> Payload::imageData() const
     if (auto tiff = data(Type::tiff))
         return tiff;
     // The entries are in ascending identifier order.
-    for (const auto& [type, bytes] : d->entries)
+    for (const auto& [type, bytes] : entries())
         if (TypeIdentifier::isConformingTo(type, Type::image))
             return bytes;
     return std::nullopt;
@@ -163,11 +234,12 @@ std::optional<QUrl> Payload::fileURL() const
 
 bool Payload::isComposable() const
 {
-    const signed char known = d->composable.load(std::memory_order_relaxed);
-    if (known != Data::unknown)
-        return known;
+    if (!d)
+        return false;
+    if (const std::optional<bool> known = d->composable())
+        return *known;
     const bool result = !fileURL() && (data(Type::rtfd) || imageData() || text());
-    d->composable.store(result, std::memory_order_relaxed);
+    d->setComposable(result);
     return result;
 }
 
@@ -205,9 +277,69 @@ Payload Payload::preservingComposition() const
     return Payload(std::move(withParts));
 }
 
+PayloadList::PayloadList(std::span<const Payload> payloads)
+{
+    if (payloads.size() == 1 && payloads.front().d)
+        m_one = payloads.front();
+    else if (!payloads.empty())
+        m_many = new std::vector<Payload>(payloads.begin(), payloads.end());
+}
+
+PayloadList::PayloadList(const PayloadList& other)
+    : m_one(other.m_one), m_many(other.m_many ? new std::vector<Payload>(*other.m_many) : nullptr)
+{
+}
+
+PayloadList::PayloadList(PayloadList&& other) noexcept
+    : m_one(std::move(other.m_one)), m_many(std::exchange(other.m_many, nullptr))
+{
+}
+
+PayloadList& PayloadList::operator=(const PayloadList& other)
+{
+    PayloadList copy(other);
+    return *this = std::move(copy);
+}
+
+PayloadList& PayloadList::operator=(PayloadList&& other) noexcept
+{
+    std::swap(m_one, other.m_one);
+    std::swap(m_many, other.m_many);
+    return *this;
+}
+
+PayloadList::~PayloadList() { delete m_many; }
+
+const Payload& PayloadList::at(size_t index) const
+{
+    if (index >= size())
+        throw std::out_of_range("PayloadList::at");
+    return begin()[index];
+}
+
+void PayloadList::push_back(Payload payload)
+{
+    if (m_many)
+        m_many->push_back(std::move(payload));
+    else if (m_one.d)
+        m_many = new std::vector<Payload>{std::exchange(m_one, Payload()), std::move(payload)};
+    else
+        assign({std::move(payload)});
+}
+
+void PayloadList::assign(std::vector<Payload> payloads)
+{
+    delete std::exchange(m_many, nullptr);
+    m_one = Payload();
+    if (payloads.size() == 1 && payloads.front().d)
+        m_one = std::move(payloads.front());
+    else if (!payloads.empty())
+        m_many = new std::vector<Payload>(std::move(payloads));
+}
+
 bool operator==(const Payload& a, const Payload& b)
 {
-    return a.d == b.d || a.d->entries == b.d->entries;
+    return a.d == b.d || std::ranges::equal(a.entries(), b.entries());
 }
 
 }  // namespace tz

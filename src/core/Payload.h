@@ -1,13 +1,17 @@
 #pragma once
 
+#include "SharedStrings.h"
+
 #include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QUrl>
 
+#include <algorithm>
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -23,8 +27,16 @@ public:
     using Representations = QMap<QString, QByteArray>;
     // One representation; a payload holds them flat, in ascending identifier order.
     using Entry = std::pair<QString, QByteArray>;
+    // How a payload holds a representation: the identifier shared with every
+    // payload that has it.
+    using HeldEntry = std::pair<SharedText, QByteArray>;
 
-    Payload();
+    Payload() = default;
+    Payload(const Payload& other);
+    Payload(Payload&& other) noexcept : d(std::exchange(other.d, nullptr)) {}
+    Payload& operator=(const Payload& other);
+    Payload& operator=(Payload&& other) noexcept;
+    ~Payload();
     // Decodes the parts of a composition from the CompositionType entry, if any.
     explicit Payload(const Representations& representations);
     // The same from (type, bytes) pairs; a type listed twice keeps its first bytes.
@@ -32,7 +44,7 @@ public:
 
     // The representations as a map, made on each call: loops over every type use `entries()`.
     Representations representations() const;
-    const std::vector<Entry>& entries() const;
+    std::span<const HeldEntry> entries() const;
     // The parts of a composition; null unless the CompositionType entry decodes.
     const std::vector<Payload>* decodedParts() const;
     bool isComposition() const { return decodedParts() != nullptr; }
@@ -53,8 +65,53 @@ public:
     friend bool operator==(const Payload& a, const Payload& b);
 
 private:
+    friend class PayloadList;
     struct Data;
-    std::shared_ptr<const Data> d;
+    // One block per payload, its entries in it, shared by the copies; null when empty.
+    Data* d = nullptr;
+};
+
+// The payloads of a clip, read as a vector. Most clips have one, which is held in
+// place; any other number is held in a vector of its own.
+class PayloadList {
+public:
+    PayloadList() = default;
+    PayloadList(std::vector<Payload> payloads) { assign(std::move(payloads)); }
+    PayloadList(std::initializer_list<Payload> payloads) : PayloadList(std::span<const Payload>(payloads)) {}
+    explicit PayloadList(std::span<const Payload> payloads);
+    PayloadList(const PayloadList& other);
+    PayloadList(PayloadList&& other) noexcept;
+    PayloadList& operator=(const PayloadList& other);
+    PayloadList& operator=(PayloadList&& other) noexcept;
+    ~PayloadList();
+
+    operator std::vector<Payload>() const { return {begin(), end()}; }
+
+    const Payload* begin() const { return m_many ? m_many->data() : &m_one; }
+    const Payload* end() const { return begin() + size(); }
+    const Payload* data() const { return begin(); }
+    size_t size() const { return m_many ? m_many->size() : m_one.d ? 1 : 0; }
+    bool empty() const { return size() == 0; }
+    const Payload& operator[](size_t index) const { return begin()[index]; }
+    const Payload& at(size_t index) const;
+    const Payload& front() const { return *begin(); }
+    const Payload& back() const { return end()[-1]; }
+
+    void push_back(Payload payload);
+    template<typename... Arguments>
+    void emplace_back(Arguments&&... arguments) { push_back(Payload(std::forward<Arguments>(arguments)...)); }
+    void clear() { *this = PayloadList(); }
+
+    friend bool operator==(const PayloadList& a, const PayloadList& b)
+    {
+        return std::equal(a.begin(), a.end(), b.begin(), b.end());
+    }
+
+private:
+    void assign(std::vector<Payload> payloads);
+
+    Payload m_one;  // the only payload, when it is not empty
+    std::vector<Payload>* m_many = nullptr;  // every other case
 };
 
 }  // namespace tz

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <utility>
+
 namespace tz {
 
 // Texts that many clips repeat (type identifiers, source names, kinds, metadata
@@ -14,4 +16,40 @@ namespace SharedStrings {
 QString shared(const QString& text);
 
 }  // namespace SharedStrings
+
+// An immutable text in the space of one pointer: a short text that many clips
+// repeat is one pooled entry that lives as long as the program; any other has a
+// node of its own, freed with its last holder. The empty text holds nothing.
+// Copies are safe on any thread.
+class SharedText {
+public:
+    SharedText() = default;
+    explicit SharedText(const QString& text);
+    SharedText(const SharedText& other);
+    SharedText(SharedText&& other) noexcept : m_node(std::exchange(other.m_node, nullptr)) {}
+    SharedText& operator=(const SharedText& other);
+    SharedText& operator=(SharedText&& other) noexcept;
+    ~SharedText() { release(); }
+
+    const QString& text() const;
+    // A shared text stands wherever its text would.
+    operator const QString&() const { return text(); }
+    bool isEmpty() const { return m_node == nullptr; }
+
+    friend bool operator==(const SharedText& a, const SharedText& b)
+    {
+        return a.m_node == b.m_node || a.text() == b.text();
+    }
+    friend bool operator==(const SharedText& a, const QString& b) { return a.text() == b; }
+
+private:
+    struct Node;
+    friend QString SharedStrings::shared(const QString& text);
+    // The pool's node for `text`, made on first use; null for a text the pool does not take.
+    static Node* pooled(const QString& text);
+    void release();
+
+    Node* m_node = nullptr;
+};
+
 }  // namespace tz

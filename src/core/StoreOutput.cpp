@@ -43,7 +43,7 @@ void Store::recopy(const Clip& original)
     Clip copy = original;
     copy.id = QUuid::createUuid();
     copy.date = referenceNow();
-    copy.source = QStringLiteral("Tezmorin");
+    copy.setSource(QStringLiteral("Tezmorin"));
     const QUuid id = copy.id;
     append(std::move(copy));
     setFocus(id);
@@ -98,8 +98,8 @@ void Store::finishStackCopy(const std::vector<QUuid>& stackedIds, const std::vec
     }
     const bool unchanged = m_selection.ids == selectionIds;
     Clip stack = Clip::make(std::move(*outcome), QStringLiteral("Tezmorin"));
-    stack.kind = QStringLiteral("Stack");
-    stack.metadata = QStringLiteral("Stack \u00B7 %1 items").arg(stackedIds.size());
+    stack.setKind(QStringLiteral("Stack"));
+    stack.setMetadata(QStringLiteral("Stack \u00B7 %1 items").arg(stackedIds.size()));
     const QUuid id = stack.id;
     append(std::move(stack));
     setFocus(id);

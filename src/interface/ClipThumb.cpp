@@ -40,7 +40,7 @@ void ClipThumb::paint(QPainter& painter, const QRectF& square, const Store& stor
         painter.setClipPath(well, Qt::IntersectClip);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(square, picture);
-    } else if (const QString glyph = glyphFor(clip.kind); isTextGlyph(glyph)) {
+    } else if (const QString glyph = glyphFor(clip.kind()); isTextGlyph(glyph)) {
         painter.setFont(InterfaceFont::font(glyphSize));
         painter.setPen(palette.secondaryText());
         painter.drawText(square, Qt::AlignCenter, glyph);

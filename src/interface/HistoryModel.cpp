@@ -40,12 +40,12 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const
     if (!clip)
         return {};
     switch (role) {
-    case Qt::DisplayRole: return clip->title;
-    case Qt::AccessibleTextRole: return QStringLiteral("Preview ") + clip->title;
+    case Qt::DisplayRole: return clip->title();
+    case Qt::AccessibleTextRole: return QStringLiteral("Preview ") + clip->title();
     // The row's check box is painted, not a widget: its label travels as the
     // item's description, its state as the check state.
     case Qt::AccessibleDescriptionRole:
-        return HistoryRowDelegate::checkBoxLabel(clip->title, m_store->selection().contains(clip->id));
+        return HistoryRowDelegate::checkBoxLabel(clip->title(), m_store->selection().contains(clip->id));
     case Qt::CheckStateRole: return m_store->selection().contains(clip->id) ? Qt::Checked : Qt::Unchecked;
     default: return {};
     }

@@ -113,7 +113,7 @@ void HistoryRowDelegate::paintTexts(QPainter& painter, const RowGeometry& g, con
                                     const Palette& palette) const
 {
     painter.setPen(palette.primaryText());
-    drawLine(painter, g.title, m_titleFont, clip.title, Qt::AlignLeft);
+    drawLine(painter, g.title, m_titleFont, clip.title(), Qt::AlignLeft);
     painter.setPen(palette.secondaryText());
     drawLine(painter, g.metadata, m_metadataFont, clip.rowMetadata(), Qt::AlignLeft);
     drawLine(painter, g.date, m_dateFont, dateText(clip), Qt::AlignRight);

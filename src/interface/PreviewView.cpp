@@ -315,7 +315,7 @@ QWidget* PreviewView::opaquePresentation(const Clip& clip, const Payload& payloa
     auto* box = new QWidget;
     auto* layout = column(box, 16);
     layout->addWidget(new CubeSymbol);
-    layout->addWidget(selectable(clip.title, InterfaceFont::font(13), false));
+    layout->addWidget(selectable(clip.title(), InterfaceFont::font(13), false));
     QStringList types = payload.representations().keys();
     types.sort();
     layout->addWidget(selectable(types.join(QLatin1Char('\n')), InterfaceFont::font(11), true));

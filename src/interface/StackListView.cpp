@@ -224,7 +224,7 @@ std::optional<int> StackListView::rowOf(const QUuid& id) const
 QString StackListView::titleAt(int row) const
 {
     const Clip* clip = m_store && row >= 0 && row < rowCount() ? m_store->clip(idAt(row)) : nullptr;
-    return clip ? clip->title : QString();
+    return clip ? clip->title() : QString();
 }
 
 void StackListView::moveUp(int row)

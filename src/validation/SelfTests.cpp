@@ -154,9 +154,9 @@ void pasteboardOutput(Catalogue& c)
 {
     Store& s = c.store;
     ValidationLine::check(s.write(c.textA.payloads, c.pasteboard).has_value(), QStringLiteral("real pasteboard write"));
-    ValidationLine::check(c.pasteboard->string(Type::string) == c.textA.searchableText, QStringLiteral("pasteboard round trip"));
+    ValidationLine::check(c.pasteboard->string(Type::string) == c.textA.searchableText(), QStringLiteral("pasteboard round trip"));
     ValidationLine::check(!s.write({}, c.pasteboard).has_value(), QStringLiteral("empty write fails without clearing"));
-    ValidationLine::check(c.pasteboard->string(Type::string) == c.textA.searchableText,
+    ValidationLine::check(c.pasteboard->string(Type::string) == c.textA.searchableText(),
                           QStringLiteral("failed write preserves previous pasteboard"));
 }
 
@@ -171,7 +171,7 @@ void codingAndMetadata(Catalogue& c)
         ValidationLine::fail(QStringLiteral("the image clip has no image data"));
     const QLocale locale;
     const QString dimensions = locale.toString(decoded.width()) + QStringLiteral(" \u00D7 ") + locale.toString(decoded.height());
-    ValidationLine::check(c.image.metadata.contains(dimensions), QStringLiteral("image rows use real dimensions"));
+    ValidationLine::check(c.image.metadata().contains(dimensions), QStringLiteral("image rows use real dimensions"));
 }
 
 void nativeObject(Catalogue& c)
@@ -198,14 +198,14 @@ void richComposition(Catalogue& c)
         ValidationLine::check(s.isCompatible(*pair.second), QStringLiteral("URL/text compatibility in both directions"));
         const std::vector<Payload> combined = composeOrFail({*pair.first, *pair.second}, QStringLiteral("\n"));
         ValidationLine::check(combined.front().text()
-                                  == pair.first->searchableText + QLatin1Char('\n') + pair.second->searchableText,
+                                  == pair.first->searchableText() + QLatin1Char('\n') + pair.second->searchableText(),
                               QStringLiteral("URL characters and order preserved"));
     }
 }
 
 void typeFidelity(Catalogue& c)
 {
-    ValidationLine::check(c.webURL.isComposable() && c.webURL.searchableText == fixtureURL,
+    ValidationLine::check(c.webURL.isComposable() && c.webURL.searchableText() == fixtureURL,
                           QStringLiteral("web URL representation has usable text"));
     ValidationLine::check(!c.object.isComposable() && !c.file.isComposable(),
                           QStringLiteral("native object and file safeguards"));
@@ -226,7 +226,7 @@ void olderCompositions(Catalogue& c)
         ValidationLine::fatal(QStringLiteral("composition was treated as single image"));
     const std::vector<AttachmentRun> runs = text->text.attachmentRuns();
     const auto pictures = std::count_if(runs.begin(), runs.end(), [](const AttachmentRun& run) { return run.attachment.has_value(); });
-    QString expected = c.composed.searchableText;
+    QString expected = c.composed.searchableText();
     expected.replace(QStringLiteral("[Image]"), QString(QChar(RichText::attachmentCharacter)));
     ValidationLine::check(pictures == 2 && text->text.plainString() == expected,
                           QStringLiteral("Quick Look retains every image and text segment"));

@@ -35,7 +35,7 @@ QString seconds(qint64 nanoseconds) { return QString::number(double(nanoseconds)
 
 bool holdsOne(const Store& store, const QString& text)
 {
-    return store.clips().size() == 1 && store.clips().front().searchableText == text;
+    return store.clips().size() == 1 && store.clips().front().searchableText() == text;
 }
 
 struct Integration {
@@ -73,7 +73,7 @@ void isolatedCapture(Integration& t)
     ValidationLine::check(t.writer.write(t.captureFixture.payloads).has_value(), QStringLiteral("isolated pasteboard test write"));
     t.capture.capture();
     settle(200, {&t.capture});
-    ValidationLine::check(holdsOne(t.capture, t.captureFixture.searchableText), QStringLiteral("isolated pasteboard capture"));
+    ValidationLine::check(holdsOne(t.capture, t.captureFixture.searchableText()), QStringLiteral("isolated pasteboard capture"));
     t.capture.capture();
     settle(80, {&t.capture});
     ValidationLine::check(t.capture.clips().size() == 1, QStringLiteral("unchanged pasteboard not duplicated"));
@@ -99,7 +99,7 @@ void stackCopy(Integration& t)
     ValidationLine::check(store.clips().size() == 4 && store.selection().ids.empty(),
                           QStringLiteral("stack writes once and clears after success"));
     ValidationLine::check(t.pasteboard->string(Type::string)
-                              == QStringLiteral("second\n") + t.captureFixture.searchableText,
+                              == QStringLiteral("second\n") + t.captureFixture.searchableText(),
                           QStringLiteral("stack copy uses selection order"));
 }
 
@@ -173,18 +173,18 @@ void retentionAndErase(Integration& t, Store& store1)
                           QStringLiteral("retention reduction and maximum persist across reload"));
 
     store1.recopy(t.second);
-    ValidationLine::check(store1.clips().size() == 1 && store1.clips().front().source == QLatin1String("Tezmorin"),
+    ValidationLine::check(store1.clips().size() == 1 && store1.clips().front().source() == QLatin1String("Tezmorin"),
                           QStringLiteral("recopy enforces retention"));
     store1.setSelection({{store1.clips().front().id}, std::nullopt});
     store1.copyStack();
     settle(150, {&store1});
-    ValidationLine::check(store1.clips().size() == 1 && store1.clips().front().kind == QLatin1String("Stack"),
+    ValidationLine::check(store1.clips().size() == 1 && store1.clips().front().kind() == QLatin1String("Stack"),
                           QStringLiteral("stack copy enforces retention"));
 
     t.writer.write(t.retention.payloads);
     store1.capture();
     settle(150, {&store1});
-    ValidationLine::check(holdsOne(store1, t.retention.searchableText), QStringLiteral("capture enforces retention"));
+    ValidationLine::check(holdsOne(store1, t.retention.searchableText()), QStringLiteral("capture enforces retention"));
 
     const QUuid id = store1.clips().front().id;
     store1.setSelection({{id}, id});
@@ -214,7 +214,7 @@ void retentionAndErase(Integration& t, Store& store1)
     t.writer.write(t.second.payloads);
     store1.capture();
     settle(150, {&store1});
-    ValidationLine::check(holdsOne(store1, t.second.searchableText),
+    ValidationLine::check(holdsOne(store1, t.second.searchableText()),
                           QStringLiteral("new clipboard changes capture normally after purge all"));
 }
 
@@ -285,7 +285,7 @@ void rapidCapture(Integration& t)
         store.capture();
         settle(25, {&store});
     }
-    ValidationLine::check(store.clips().size() == 10 && store.clips().back().searchableText == QLatin1String("rapid 9"),
+    ValidationLine::check(store.clips().size() == 10 && store.clips().back().searchableText() == QLatin1String("rapid 9"),
                           QStringLiteral("serial rapid capture retains sampled order without duplicates"));
 }
 

@@ -28,12 +28,12 @@ Clip knownClip()
     Clip clip;
     clip.id = knownId;
     clip.date = 12.5;
-    clip.source = QStringLiteral("App");
+    clip.setSource(QStringLiteral("App"));
     clip.payloads = {payload({{Type::string, "a"}})};
-    clip.title = QStringLiteral("T");
-    clip.kind = QStringLiteral("Plain text");
-    clip.searchableText = QStringLiteral("a");
-    clip.metadata = QStringLiteral("M");
+    clip.setTitle(QStringLiteral("T"));
+    clip.setKind(QStringLiteral("Plain text"));
+    clip.setSearchableText(QStringLiteral("a"));
+    clip.setMetadata(QStringLiteral("M"));
     return clip;
 }
 
@@ -65,16 +65,16 @@ TEST(ClipCodingTest, LongBytesArePaddedBase64WithoutLineBreaks)
 TEST(ClipCodingTest, TextsSurviveAnIndependentJsonReader)
 {
     Clip clip = knownClip();
-    clip.title = QStringLiteral("quote \" backslash \\ line\nfeed tab\t bell\x01 é 🇫🇷 \u2028");
+    clip.setTitle(QStringLiteral("quote \" backslash \\ line\nfeed tab\t bell\x01 é 🇫🇷 \u2028"));
     const QByteArray json = ClipCoding::encodeClip(clip);
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     ASSERT_EQ(error.error, QJsonParseError::NoError) << json.toStdString();
-    EXPECT_EQ(document.object().value(QStringLiteral("title")).toString(), clip.title);
+    EXPECT_EQ(document.object().value(QStringLiteral("title")).toString(), clip.title());
     EXPECT_EQ(ClipCoding::decodeClip(json), clip);
     // A text that starts with a byte-order mark keeps it, short (shared) or long.
     for (const QString& title : {QStringLiteral("\uFEFF"), QStringLiteral("\uFEFFfirst"), QString(QChar(0xFEFF)) + QString(100, u'x')}) {
-        clip.title = title;
+        clip.setTitle(title);
         EXPECT_EQ(ClipCoding::decodeClip(ClipCoding::encodeClip(clip)), clip);
     }
 }
@@ -100,7 +100,7 @@ TEST(ClipCodingTest, ReaderAcceptsAnyMemberOrderAndIntegerDates)
     ASSERT_TRUE(clip);
     EXPECT_EQ(clip->id, knownId);
     EXPECT_EQ(clip->date, 700000000.0);
-    EXPECT_EQ(clip->kind, QStringLiteral("K"));
+    EXPECT_EQ(clip->kind(), QStringLiteral("K"));
 }
 
 struct Mutation {
@@ -182,7 +182,7 @@ TEST(ClipCodingTest, HistoryMustBeAJsonArray)
 TEST(ClipCodingTest, MissingOrNullMetadataAndSearchableTextAreDerived)
 {
     Clip clip = knownClip();
-    clip.kind = QStringLiteral("Plain text");
+    clip.setKind(QStringLiteral("Plain text"));
     clip.payloads = {payload({{Type::string, "one"}}), payload({{privateType(), "x"}}),
                      payload({{Type::url, "https://example.com/two"}})};
     const QJsonObject record = recordOf(clip);
@@ -199,10 +199,10 @@ TEST(ClipCodingTest, MissingOrNullMetadataAndSearchableTextAreDerived)
         const std::optional<Clip> a = ClipCoding::decodeClip(compact(withoutMetadata));
         const std::optional<Clip> b = ClipCoding::decodeClip(compact(withoutText));
         ASSERT_TRUE(a && b) << (null ? "null" : "missing");
-        EXPECT_EQ(a->metadata, QStringLiteral("Plain text"));
-        EXPECT_EQ(a->searchableText, clip.searchableText);
-        EXPECT_EQ(b->searchableText, QStringLiteral("one\nhttps://example.com/two"));
-        EXPECT_EQ(b->metadata, clip.metadata);
+        EXPECT_EQ(a->metadata(), QStringLiteral("Plain text"));
+        EXPECT_EQ(a->searchableText(), clip.searchableText());
+        EXPECT_EQ(b->searchableText(), QStringLiteral("one\nhttps://example.com/two"));
+        EXPECT_EQ(b->metadata(), clip.metadata());
     }
 }
 
@@ -240,10 +240,10 @@ std::optional<std::vector<Clip>> generalDecode(const QByteArray& json) { return 
 TEST(ClipCodingTest, CompactReaderReadsWhatTheEncoderWritesAsTheGeneralReaderDoes)
 {
     Clip escapes = knownClip();
-    escapes.title = QStringLiteral("quote \" backslash \\ line\nfeed\r tab\t bell\x01\x1f é 🇫🇷 \u2028 \u0000");
-    escapes.searchableText = escapes.title;
-    escapes.source = QStringLiteral("Text\tEditor");
-    escapes.kind = QString();
+    escapes.setTitle(QStringLiteral("quote \" backslash \\ line\nfeed\r tab\t bell\x01\x1f é 🇫🇷 \u2028 \u0000"));
+    escapes.setSearchableText(escapes.title());
+    escapes.setSource(QStringLiteral("Text\tEditor"));
+    escapes.setKind(QString());
     Clip pictures = knownClip();
     pictures.id = QUuid();  // the null id is a valid record
     pictures.date = -1234.5678;
@@ -260,10 +260,10 @@ TEST(ClipCodingTest, CompactReaderReadsWhatTheEncoderWritesAsTheGeneralReaderDoe
     composed.payloads = {payload({{CompositionType, outer}})};
     Clip marked = knownClip();  // a leading byte-order mark is kept
     marked.id = QUuid::createUuid();
-    marked.title = QStringLiteral("\uFEFFmarked");
-    marked.source = QStringLiteral("\uFEFF");
+    marked.setTitle(QStringLiteral("\uFEFFmarked"));
+    marked.setSource(QStringLiteral("\uFEFF"));
     Clip repeated = knownClip();  // the same id again: the first record wins
-    repeated.title = QStringLiteral("later");
+    repeated.setTitle(QStringLiteral("later"));
 
     const std::vector<std::vector<Clip>> histories = {
         {}, {knownClip()}, {escapes, pictures, empty, composed, marked, repeated}, TestClips::textClips(40)};

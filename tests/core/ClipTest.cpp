@@ -6,6 +6,8 @@
 #include "platform/TypeIdentifier.h"
 
 #include <QDateTime>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 
 #include <gtest/gtest.h>
@@ -96,10 +98,10 @@ TEST(ClipTest, MakeChoosesKindTitleAndMetadata)
         cases.push_back(std::move(c));
     for (const MakeCase& c : cases) {
         const Clip clip = Clip::make(c.payloads, QStringLiteral("Editor"));
-        EXPECT_EQ(clip.kind, c.kind) << c.name;
-        EXPECT_EQ(clip.title, c.title) << c.name;
-        EXPECT_EQ(clip.metadata, c.metadata) << c.name;
-        EXPECT_EQ(clip.source, QStringLiteral("Editor")) << c.name;
+        EXPECT_EQ(clip.kind(), c.kind) << c.name;
+        EXPECT_EQ(clip.title(), c.title) << c.name;
+        EXPECT_EQ(clip.metadata(), c.metadata) << c.name;
+        EXPECT_EQ(clip.source(), QStringLiteral("Editor")) << c.name;
         EXPECT_EQ(clip.payloads, c.payloads) << c.name;
     }
 }
@@ -109,7 +111,7 @@ TEST(ClipTest, SearchableTextJoinsPayloadTextsUnchanged)
     const Clip clip = Clip::make({payload({{Type::string, "two\nlines"}}), payload({{Type::png, "P"}}),
                                   payload({{Type::url, "https://example.com/"}})},
                                  QString());
-    EXPECT_EQ(clip.searchableText, QStringLiteral("two\nlines\nhttps://example.com/"));
+    EXPECT_EQ(clip.searchableText(), QStringLiteral("two\nlines\nhttps://example.com/"));
 }
 
 TEST(ClipTest, MetadataNamesEachImageFormat)
@@ -127,7 +129,7 @@ TEST(ClipTest, MetadataNamesEachImageFormat)
         const QByteArray bytes = encodedImage(QSize(37, 23), f.format);
         ASSERT_FALSE(bytes.isEmpty()) << f.format;
         const Clip clip = Clip::make({payload({{f.type, bytes}})}, QString());
-        EXPECT_EQ(clip.metadata, QString::fromLatin1(f.name) + QStringLiteral(" image · 37 × 23")) << f.format;
+        EXPECT_EQ(clip.metadata(), QString::fromLatin1(f.name) + QStringLiteral(" image · 37 × 23")) << f.format;
     }
 }
 
@@ -137,16 +139,16 @@ TEST(ClipTest, MetadataGroupsDigitsForTheLocale)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     const Clip clip = Clip::make({payload({{Type::png, encodedImage(QSize(1024, 2), "png")}})}, QString());
     QLocale::setDefault(previous);
-    EXPECT_EQ(clip.metadata, QStringLiteral("PNG image · 1,024 × 2"));
+    EXPECT_EQ(clip.metadata(), QStringLiteral("PNG image · 1,024 × 2"));
 }
 
 TEST(ClipTest, HtmlOnlyIsRichText)
 {
     const Clip clip = Clip::make({payload({{Type::html, "<p>Hello <b>world</b></p>"}})}, QString());
-    EXPECT_EQ(clip.kind, QStringLiteral("Rich text"));
-    EXPECT_EQ(clip.metadata, QStringLiteral("Rich text"));
+    EXPECT_EQ(clip.kind(), QStringLiteral("Rich text"));
+    EXPECT_EQ(clip.metadata(), QStringLiteral("Rich text"));
     // The title is the HTML's plain text.
-    EXPECT_EQ(clip.title, QStringLiteral("Hello world"));
+    EXPECT_EQ(clip.title(), QStringLiteral("Hello world"));
 }
 
 TEST(ClipTest, MakeStampsAFreshIdAndTheCurrentTime)
@@ -161,13 +163,58 @@ TEST(ClipTest, MakeStampsAFreshIdAndTheCurrentTime)
     EXPECT_LE(b.date, after);
 }
 
+// The title is kept as a length of the text where it is the text's start, line
+// breaks made spaces; any other is kept as it is. Both read back, code and
+// decode as the text they were given.
+TEST(ClipTest, TitleAndTextReadBackAsGiven)
+{
+    const QString lone = QStringLiteral("a") + QChar(0xd800) + QStringLiteral("b");
+    const struct {
+        const char* name;
+        QString text;
+        QString title;
+        bool fromText;
+    } cases[] = {
+        {"same", QStringLiteral("see the notes for Tuesday"), QStringLiteral("see the notes for Tuesday"), true},
+        {"start", QStringLiteral("café au lait"), QStringLiteral("café"), true},
+        {"lines made spaces", QStringLiteral("first\nsecond\n"), QStringLiteral("first second "), true},
+        {"line kept in the title", QStringLiteral("first\nsecond"), QStringLiteral("first\nsecond"), false},
+        {"space where the text has none", QStringLiteral("first second"), QStringLiteral("first\nsecond"), false},
+        {"longer than the text", QStringLiteral("abc"), QStringLiteral("abc def"), false},
+        {"elsewhere in the text", QStringLiteral("abc def"), QStringLiteral("def"), false},
+        {"empty title", QStringLiteral("abc"), QString(), true},
+        {"byte-order mark", QStringLiteral("\uFEFFmarked text"), QStringLiteral("\uFEFFmarked"), true},
+        {"unpaired surrogate", lone, lone, false},
+    };
+    for (const auto& c : cases) {
+        Clip clip = Clip::make({payload({{Type::string, c.text.toUtf8()}})}, QStringLiteral("Editor"));
+        clip.setSearchableText(c.text);
+        clip.setTitle(c.title);
+        EXPECT_EQ(clip.title(), c.title) << c.name;
+        EXPECT_EQ(clip.searchableText(), c.text) << c.name;
+        EXPECT_EQ(clip.isTitleFromText(), c.fromText) << c.name;
+
+        // What the coding always wrote: each text as UTF-8, an unpaired surrogate as '?'.
+        const QByteArray json = ClipCoding::encodeClip(clip);
+        const QJsonObject record = QJsonDocument::fromJson(json).object();
+        EXPECT_EQ(record.value(QStringLiteral("title")).toString(), QString::fromUtf8(c.title.toUtf8())) << c.name;
+        EXPECT_EQ(record.value(QStringLiteral("searchableText")).toString(), QString::fromUtf8(c.text.toUtf8())) << c.name;
+        // The compact reader, and the general one, which white space calls on.
+        for (const QByteArray& document : {"[" + json + "]", "[ " + json + " ]"}) {
+            const std::optional<std::vector<Clip>> decoded = ClipCoding::decodeClips(document);
+            ASSERT_TRUE(decoded && decoded->size() == 1) << c.name;
+            EXPECT_EQ(ClipCoding::encodeClip(decoded->front()), json) << c.name;
+        }
+    }
+}
+
 TEST(ClipTest, RowMetadataFallsBackToKind)
 {
     Clip clip;
-    clip.kind = QStringLiteral("Plain text");
-    clip.source = QStringLiteral("Editor");
+    clip.setKind(QStringLiteral("Plain text"));
+    clip.setSource(QStringLiteral("Editor"));
     EXPECT_EQ(clip.rowMetadata(), QStringLiteral("Plain text") + middleDot + QStringLiteral("Editor"));
-    clip.metadata = QStringLiteral("PNG image · 1 × 1");
+    clip.setMetadata(QStringLiteral("PNG image · 1 × 1"));
     EXPECT_EQ(clip.rowMetadata(), QStringLiteral("PNG image · 1 × 1") + middleDot + QStringLiteral("Editor"));
 }
 

@@ -68,7 +68,7 @@ TEST_F(HistoryWriterTest, CopiesSavedRecordsOnlyFromItsOwnFile)
     const QByteArray saved = ClipCoding::encodeClips(clips);
 
     std::vector<Clip> changed = clips;
-    changed[1].title = QStringLiteral("changed in memory");
+    changed[1].setTitle(QStringLiteral("changed in memory"));
     ASSERT_TRUE(writer.save(path, changed));
     EXPECT_EQ(contents(path), saved);
 
@@ -82,7 +82,7 @@ TEST_F(HistoryWriterTest, CopiesSavedRecordsOnlyFromItsOwnFile)
 
     // Nor is a file at another path.
     const QString elsewhere = folder.filePath(QStringLiteral("other/history.json"));
-    changed[0].title = QStringLiteral("changed too");
+    changed[0].setTitle(QStringLiteral("changed too"));
     ASSERT_TRUE(writer.save(elsewhere, changed));
     EXPECT_EQ(contents(elsewhere), ClipCoding::encodeClips(changed));
 }

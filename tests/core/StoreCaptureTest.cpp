@@ -72,8 +72,8 @@ TEST_F(CaptureTest, ContentPresentAtCreationIsSkippedAndEqualCopiesGiveTwoClips)
     captureAndWait(*store);
     ASSERT_EQ(store->clips().size(), 2u);
     EXPECT_NE(store->clips()[0].id, store->clips()[1].id);
-    EXPECT_EQ(store->clips()[1].searchableText, QStringLiteral("same"));
-    EXPECT_EQ(store->clips()[1].source, QStringLiteral("Unknown app"));
+    EXPECT_EQ(store->clips()[1].searchableText(), QStringLiteral("same"));
+    EXPECT_EQ(store->clips()[1].source(), QStringLiteral("Unknown app"));
 }
 
 TEST_F(CaptureTest, ChangeWhilePausedIsConsumed)
@@ -91,7 +91,7 @@ TEST_F(CaptureTest, ChangeWhilePausedIsConsumed)
     copy({textItem("after")});
     captureAndWait(*store);
     ASSERT_EQ(store->clips().size(), 1u);
-    EXPECT_EQ(store->clips()[0].searchableText, QStringLiteral("after"));
+    EXPECT_EQ(store->clips()[0].searchableText(), QStringLiteral("after"));
 }
 
 TEST_F(CaptureTest, TypeListedTwiceKeepsItsFirstData)
@@ -173,7 +173,7 @@ TEST_F(CaptureTest, OwnWriteIsNotCaptured)
     copy({textItem("theirs")});
     captureAndWait(*store);
     ASSERT_EQ(store->clips().size(), 1u);
-    EXPECT_EQ(store->clips()[0].searchableText, QStringLiteral("theirs"));
+    EXPECT_EQ(store->clips()[0].searchableText(), QStringLiteral("theirs"));
 }
 
 TEST_F(CaptureTest, HugeItemIsCapturedWhole)
@@ -185,9 +185,9 @@ TEST_F(CaptureTest, HugeItemIsCapturedWhole)
     captureAndWait(*store);
     ASSERT_EQ(store->clips().size(), 1u);
     const Clip& clip = store->clips()[0];
-    EXPECT_EQ(clip.kind, QStringLiteral("Rich content"));
-    EXPECT_EQ(clip.title.size(), 180);
-    EXPECT_EQ(clip.searchableText.size(), size);
+    EXPECT_EQ(clip.kind(), QStringLiteral("Rich content"));
+    EXPECT_EQ(clip.title().size(), 180);
+    EXPECT_EQ(clip.searchableText().size(), size);
     EXPECT_EQ(clip.payloads.at(0).data(Type::png)->size(), image.size());
 }
 

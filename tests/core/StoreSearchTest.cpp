@@ -47,7 +47,7 @@ std::vector<QUuid> expectedIds(const std::vector<Clip>& clips, const QString& qu
 {
     std::vector<QUuid> ids;
     for (const Clip& clip : clips)
-        if (holds(clip.title, query) || holds(clip.searchableText, query) || holds(clip.source, query))
+        if (holds(clip.title(), query) || holds(clip.searchableText(), query) || holds(clip.source(), query))
             ids.push_back(clip.id);
     if (newest)
         std::reverse(ids.begin(), ids.end());
@@ -82,11 +82,17 @@ std::vector<Clip> awkwardClips(int count, unsigned seed)
                 text += alphabet[at];
         }
         Clip clip = TestClips::textClip(text, i);
-        // Each field alone can make the match.
+        // Each field alone can make the match; a title made from the text has
+        // spaces where the text breaks lines.
+        if (i % 3 == 0)
+            clip.setTitle(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
         if (i % 3 == 1)
-            clip.title = QStringLiteral("untitled");
-        if (i % 3 == 2)
-            std::swap(clip.source, clip.searchableText);
+            clip.setTitle(QStringLiteral("untitled"));
+        if (i % 3 == 2) {
+            const QString source = clip.source();
+            clip.setSource(clip.searchableText());
+            clip.setSearchableText(source);
+        }
         clips.push_back(std::move(clip));
     }
     return clips;

@@ -45,9 +45,9 @@ TEST_F(StoreStackTest, CopyAddsAStackClipClearsTheStackAndSaysSo)
     EXPECT_TRUE(stack().empty());
     ASSERT_EQ(store->clips().size(), 5u);
     const Clip& added = store->clips().back();
-    EXPECT_EQ(added.kind, QStringLiteral("Stack"));
-    EXPECT_EQ(added.metadata, QStringLiteral("Stack · 2 items"));
-    EXPECT_EQ(added.source, QStringLiteral("Tezmorin"));
+    EXPECT_EQ(added.kind(), QStringLiteral("Stack"));
+    EXPECT_EQ(added.metadata(), QStringLiteral("Stack · 2 items"));
+    EXPECT_EQ(added.source(), QStringLiteral("Tezmorin"));
     EXPECT_EQ(store->focus(), added.id);
 }
 
@@ -113,7 +113,7 @@ TEST_F(StoreStackTest, ASelectionChangedMeanwhileIsKept)
     const std::vector<QUuid> changed = stack();
     store->waitForBackgroundWork();
     EXPECT_EQ(store->message(), QStringLiteral("Stack copied"));
-    EXPECT_EQ(store->clips().back().metadata, QStringLiteral("Stack · 2 items"));
+    EXPECT_EQ(store->clips().back().metadata(), QStringLiteral("Stack · 2 items"));
     EXPECT_EQ(stack(), changed);
 }
 
@@ -133,7 +133,7 @@ TEST_F(StoreStackTest, ACopyMadeWhileTheStackIsComposedStaysOnTheClipboard)
     EXPECT_EQ(items->front().representations, later.representations);
     // The stack is still kept, in the history, as after any copy of it.
     ASSERT_EQ(store->clips().size(), 5u);
-    EXPECT_EQ(store->clips().back().kind, QStringLiteral("Stack"));
+    EXPECT_EQ(store->clips().back().kind(), QStringLiteral("Stack"));
     EXPECT_TRUE(stack().empty());
 }
 

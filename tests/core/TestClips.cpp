@@ -25,12 +25,12 @@ Clip textClip(const QString& text, ReferenceTime date)
 {
     Clip clip;
     clip.date = date;
-    clip.source = QStringLiteral("Test");
+    clip.setSource(QStringLiteral("Test"));
     clip.payloads = {payload({{Type::string, text.toUtf8()}})};
-    clip.title = text;
-    clip.kind = QStringLiteral("Plain text");
-    clip.searchableText = text;
-    clip.metadata = clip.kind;
+    clip.setTitle(text);
+    clip.setKind(QStringLiteral("Plain text"));
+    clip.setSearchableText(text);
+    clip.setMetadata(clip.kind());
     return clip;
 }
 

@@ -164,18 +164,18 @@ TEST_F(HistoryListTest, ModelFollowsTheStoreInOneSnapshotPerTurn)
     settle();
     EXPECT_EQ(resets.count(), 1);
     ASSERT_EQ(model->rowCount(), 3);
-    EXPECT_EQ(model->clipAt(0)->title, QStringLiteral("three"));
+    EXPECT_EQ(model->clipAt(0)->title(), QStringLiteral("three"));
 
     Preferences prefs = m_store->prefs();
     prefs.newest = false;
     m_store->setPrefs(prefs);
     settle();
-    EXPECT_EQ(model->clipAt(0)->title, QStringLiteral("one"));
+    EXPECT_EQ(model->clipAt(0)->title(), QStringLiteral("one"));
 
     m_store->setQuery(QStringLiteral("tw"));
     settle();
     ASSERT_EQ(model->rowCount(), 1);
-    EXPECT_EQ(model->clipAt(0)->title, QStringLiteral("two"));
+    EXPECT_EQ(model->clipAt(0)->title(), QStringLiteral("two"));
 
     // Selection and focus only repaint.
     const int before = int(resets.count());

@@ -131,7 +131,7 @@ TEST_F(MainViewTest, OrderButtonFlipsTheOrderWithoutTouchingTheShelves)
     EXPECT_FALSE(m_store->prefs().newest);
     EXPECT_FALSE(m_view->orderButton()->newest());
     EXPECT_EQ(m_view->orderButton()->toolTip(), QStringLiteral("Oldest first; reverse order"));
-    EXPECT_EQ(m_view->list()->historyModel()->clipAt(0)->title, QStringLiteral("clip-0"));
+    EXPECT_EQ(m_view->list()->historyModel()->clipAt(0)->title(), QStringLiteral("clip-0"));
     EXPECT_EQ(m_calls, std::vector<QString>{QStringLiteral("preferences")});
 }
 

@@ -306,7 +306,7 @@ TEST_F(PreviewViewTest, ACompositionShowsOnePresentationPerPart)
     settle();
     drain();
     const Clip* stack = &m_store->clips().back();
-    ASSERT_EQ(stack->kind, QStringLiteral("Stack"));
+    ASSERT_EQ(stack->kind(), QStringLiteral("Stack"));
     m_store->setFocus(stack->id);
     drain();
     const QList<QWidget*> shown = m_view->presentations();

@@ -124,7 +124,7 @@ protected:
     {
         std::vector<QString> titles;
         for (const Clip* clip : m_store->selected())
-            titles.push_back(clip->title);
+            titles.push_back(clip->title());
         return titles;
     }
     std::vector<Clip> m_clips;

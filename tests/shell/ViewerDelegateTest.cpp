@@ -50,12 +50,12 @@ protected:
     {
         press(main()->windowHandle(), key, modifiers, repeat);
     }
-    QString focusedText() const { return store().focused() ? store().focused()->searchableText : QString(); }
+    QString focusedText() const { return store().focused() ? store().focused()->searchableText() : QString(); }
     std::vector<QString> visibleTexts() const
     {
         std::vector<QString> texts;
         for (const Clip* clip : store().visible())
-            texts.push_back(clip->searchableText);
+            texts.push_back(clip->searchableText());
         return texts;
     }
 };

@@ -123,7 +123,7 @@ struct HeldLoader {
         return [this](const Clip& clip, const std::optional<Payload>& payload) {
             std::unique_lock lock(mutex);
             wake.wait(lock, [this] { return open; });
-            loaded.push_back(clip.searchableText);
+            loaded.push_back(clip.searchableText());
             return LoadedQuickLook::load(clip, payload);
         };
     }
