@@ -481,15 +481,35 @@ const PreferenceField preferenceFields[] = {
     {"separator", nullptr, &Preferences::separator},
 };
 
-const struct {
-    Theme theme;
+// The record's names of an enum's values; the first entry is the default.
+template<typename Value>
+struct Named {
+    Value value;
     const char* name;
-} themeNames[] = {{Theme::Orchid, "orchid"}, {Theme::Native, "native"}, {Theme::Ink, "ink"}, {Theme::Glass, "glass"}};
+};
 
-const struct {
-    Appearance appearance;
-    const char* name;
-} appearanceNames[] = {{Appearance::System, "system"}, {Appearance::Light, "light"}, {Appearance::Dark, "dark"}};
+const Named<Theme> themeNames[] = {
+    {Theme::Orchid, "orchid"}, {Theme::Native, "native"}, {Theme::Ink, "ink"}, {Theme::Glass, "glass"}};
+const Named<Appearance> appearanceNames[] = {
+    {Appearance::System, "system"}, {Appearance::Light, "light"}, {Appearance::Dark, "dark"}};
+
+template<typename Value, std::size_t count>
+QString nameIn(const Named<Value> (&names)[count], Value value)
+{
+    for (const Named<Value>& entry : names)
+        if (entry.value == value)
+            return QString::fromLatin1(entry.name);
+    return QString::fromLatin1(names[0].name);
+}
+
+template<typename Value, std::size_t count>
+Value valueIn(const Named<Value> (&names)[count], const QString& name, Value unknown)
+{
+    for (const Named<Value>& entry : names)
+        if (name == QLatin1String(entry.name))
+            return entry.value;
+    return unknown;
+}
 
 QString textOf(const Preferences& p, const PreferenceField& field)
 {
@@ -512,37 +532,13 @@ void setText(Preferences& p, const PreferenceField& field, const QString& value)
 
 }  // namespace
 
-QString themeName(Theme theme)
-{
-    for (const auto& entry : themeNames)
-        if (entry.theme == theme)
-            return QString::fromLatin1(entry.name);
-    return QString::fromLatin1(themeNames[0].name);
-}
+QString themeName(Theme theme) { return nameIn(themeNames, theme); }
 
-Theme themeNamed(const QString& name)
-{
-    for (const auto& entry : themeNames)
-        if (name == QLatin1String(entry.name))
-            return entry.theme;
-    return Theme::Orchid;
-}
+Theme themeNamed(const QString& name) { return valueIn(themeNames, name, Theme::Orchid); }
 
-QString appearanceName(Appearance appearance)
-{
-    for (const auto& entry : appearanceNames)
-        if (entry.appearance == appearance)
-            return QString::fromLatin1(entry.name);
-    return QString::fromLatin1(appearanceNames[0].name);
-}
+QString appearanceName(Appearance appearance) { return nameIn(appearanceNames, appearance); }
 
-Appearance appearanceNamed(const QString& name)
-{
-    for (const auto& entry : appearanceNames)
-        if (name == QLatin1String(entry.name))
-            return entry.appearance;
-    return Appearance::Light;
-}
+Appearance appearanceNamed(const QString& name) { return valueIn(appearanceNames, name, Appearance::Light); }
 
 QByteArray encodePreferences(const Preferences& p)
 {

@@ -7,6 +7,9 @@ namespace tz {
 // The window theme. The record stores it as its lower-case name.
 enum class Theme { Orchid, Native, Ink, Glass };
 
+// The theme of a fresh preferences record, and of a card with no store.
+constexpr Theme defaultTheme = Theme::Orchid;
+
 // Light or dark windows, or whatever the desktop shows ("system" in the record).
 enum class Appearance { System, Light, Dark };
 
@@ -15,7 +18,7 @@ struct Preferences {
     bool previews = true;
     bool previewRight = true;
     bool newest = true;
-    Theme theme = Theme::Orchid;
+    Theme theme = defaultTheme;
     Appearance appearance = Appearance::System;
     QString icon = QStringLiteral("feather");
     bool filled = false;

@@ -10,7 +10,7 @@ namespace tz {
 // derived on every read; the glass theme shares the orchid colours except for
 // its panel.
 struct Palette {
-    Theme theme = Theme::Orchid;
+    Theme theme = defaultTheme;
     bool dark = false;
 
     QColor shelf() const;

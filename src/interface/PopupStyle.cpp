@@ -112,7 +112,7 @@ Palette PopupStyle::paletteFor(const QWidget* widget) const
             return surface->themePalette();
     if (m_fallback)
         return m_fallback();
-    return Palette{Theme::Orchid, SystemAppearance::instance().isDark()};
+    return Palette{defaultTheme, SystemAppearance::instance().isDark()};
 }
 
 qreal PopupStyle::menuRadius(Theme theme)

@@ -108,7 +108,7 @@ Palette Surface::themePalette() const
 
 CornerRadii Surface::radii() const
 {
-    return radiiFor(m_store ? m_store->prefs().theme : Theme::Orchid, m_shelf, m_shelfLeft);
+    return radiiFor(m_store ? m_store->prefs().theme : defaultTheme, m_shelf, m_shelfLeft);
 }
 
 QPainterPath Surface::shape() const { return continuousPath(QRectF(rect()), radii()); }

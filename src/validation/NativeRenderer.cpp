@@ -93,7 +93,7 @@ void startPreferences(Store& store)
     prefs.previews = true;
     prefs.previewRight = true;
     prefs.newest = true;
-    prefs.theme = Theme::Orchid;
+    prefs.theme = defaultTheme;
     prefs.appearance = Appearance::System;
     prefs.icon = QStringLiteral("feather");
     prefs.filled = false;

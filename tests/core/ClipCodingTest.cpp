@@ -363,36 +363,40 @@ TEST(ClipCodingTest, PreferencesRoundTripEveryMember)
 // know (compared exactly) reads as orchid and light, as the windows draw it.
 TEST(ClipCodingTest, ThemeAndAppearanceNamesReadBackAndUnknownOnesFallBack)
 {
+    const auto theme = [](Theme expected) { return [expected](const Preferences& p) { return p.theme == expected; }; };
+    const auto appearance = [](Appearance expected) {
+        return [expected](const Preferences& p) { return p.appearance == expected; };
+    };
     const struct {
-        const char* theme;
-        Theme expected;
+        const char* member;
+        const char* name;
+        std::function<bool(const Preferences&)> reads;
         bool known;
-    } themes[] = {{"orchid", Theme::Orchid, true}, {"native", Theme::Native, true}, {"ink", Theme::Ink, true},
-                  {"glass", Theme::Glass, true},   {"Ink", Theme::Orchid, false},   {"", Theme::Orchid, false},
-                  {"neon", Theme::Orchid, false}};
-    const struct {
-        const char* appearance;
-        Appearance expected;
-        bool known;
-    } appearances[] = {{"system", Appearance::System, true}, {"light", Appearance::Light, true},
-                       {"dark", Appearance::Dark, true},     {"Dark", Appearance::Light, false},
-                       {"sepia", Appearance::Light, false},  {"", Appearance::Light, false}};
-    const QByteArray plain = ClipCoding::encodePreferences(Preferences());
-    for (const auto& t : themes) {
-        QByteArray record = plain;
-        record.replace("\"theme\":\"orchid\"", QByteArray("\"theme\":\"") + t.theme + '"');
-        const std::optional<Preferences> decoded = ClipCoding::decodePreferences(record);
-        ASSERT_TRUE(decoded) << t.theme;
-        EXPECT_EQ(decoded->theme, t.expected) << t.theme;
-        EXPECT_EQ(ClipCoding::encodePreferences(*decoded) == record, t.known) << t.theme;
-    }
-    for (const auto& a : appearances) {
-        QByteArray record = plain;
-        record.replace("\"appearance\":\"system\"", QByteArray("\"appearance\":\"") + a.appearance + '"');
-        const std::optional<Preferences> decoded = ClipCoding::decodePreferences(record);
-        ASSERT_TRUE(decoded) << a.appearance;
-        EXPECT_EQ(decoded->appearance, a.expected) << a.appearance;
-        EXPECT_EQ(ClipCoding::encodePreferences(*decoded) == record, a.known) << a.appearance;
+    } cases[] = {
+        {"theme", "orchid", theme(Theme::Orchid), true},
+        {"theme", "native", theme(Theme::Native), true},
+        {"theme", "ink", theme(Theme::Ink), true},
+        {"theme", "glass", theme(Theme::Glass), true},
+        {"theme", "Ink", theme(Theme::Orchid), false},
+        {"theme", "", theme(Theme::Orchid), false},
+        {"theme", "neon", theme(Theme::Orchid), false},
+        {"appearance", "system", appearance(Appearance::System), true},
+        {"appearance", "light", appearance(Appearance::Light), true},
+        {"appearance", "dark", appearance(Appearance::Dark), true},
+        {"appearance", "Dark", appearance(Appearance::Light), false},
+        {"appearance", "sepia", appearance(Appearance::Light), false},
+        {"appearance", "", appearance(Appearance::Light), false},
+    };
+    const QJsonObject plain = QJsonDocument::fromJson(ClipCoding::encodePreferences(Preferences())).object();
+    for (const auto& c : cases) {
+        QJsonObject changed = plain;
+        changed[QLatin1String(c.member)] = QLatin1String(c.name);
+        const std::optional<Preferences> decoded = ClipCoding::decodePreferences(compact(changed));
+        ASSERT_TRUE(decoded) << c.member << " " << c.name;
+        EXPECT_TRUE(c.reads(*decoded)) << c.member << " " << c.name;
+        // A known name is written back as it was read; an unknown one as what it reads as.
+        const QByteArray stored = QByteArray("\"") + c.member + "\":\"" + c.name + '"';
+        EXPECT_EQ(ClipCoding::encodePreferences(*decoded).contains(stored), c.known) << c.member << " " << c.name;
     }
 }
 

@@ -73,3 +73,20 @@ menu_shown() {
   done
   return 1
 }
+# A tray host at the top right, which every desktop shows, and our icon in it.
+start_tray() {
+  trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 \
+         --SetDockType true --SetPartialStrut false >/dev/null 2>&1 & pids+=($!)
+}
+tray_shown() { tray=$(windows_of_size 22x22 | head -1); [ -n "$tray" ]; }
+# The tray icon's menu, by a right click; one the icon took before it was ready is made again after 2 s.
+tray_menu() {
+  xdotool mousemove --window "$tray" 11 11 click 3
+  for _ in $(seq 20); do menu_shown && return 0; sleep 0.1; done
+  return 1
+}
+# Settings… from the tray menu (its third entry).
+settings_from_tray() {
+  wait_for "a right click on the tray icon opened no menu" tray_menu
+  xdotool key Down Down Down Return
+}

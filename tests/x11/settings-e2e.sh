@@ -13,7 +13,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scratch-env.sh"
 conf="$scratch/config/Tezmorin/Tezmorin.conf"
 
-tray_shown() { tray=$(windows_of_size 22x22 | head -1); [ -n "$tray" ]; }
 has_records() { [ "$(records)" = "$1" ]; }
 at() { [ "$(position "$1")" = "$2 $3" ]; }
 # The texts in the history file, sorted, on one line.
@@ -27,8 +26,7 @@ main_colour() { "$probe" at $((mx + 120)) $((my + 30)); }
 main_colour_is() { [ "$(main_colour)" = "$1" ]; }
 
 start_openbox
-trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 \
-       --SetDockType true --SetPartialStrut false >/dev/null 2>&1 & pids+=($!)
+start_tray
 start_app
 wait_for "the main window did not open" main_shown
 wait_for "the tray icon did not appear" tray_shown
@@ -38,9 +36,7 @@ for i in 1 2 3 4 5; do
 done
 
 # The tray menu: Open Tezmorin, Pause capture, then Settings….
-xdotool mousemove --window "$tray" 11 11 click 3
-wait_for "a right click on the tray icon opened no menu" menu_shown
-xdotool key Down Down Down Return
+settings_from_tray
 wait_for "the tray menu's Settings… did not open the settings window" settings_shown
 read -r sx sy < <(position "$settings")
 read -r wx wy ww wh _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')

@@ -14,7 +14,6 @@ conf="$scratch/config/Tezmorin/Tezmorin.conf"
 
 named() { xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1; }
 main_named() { main=$(named '^Tezmorin$'); [ -n "$main" ]; }
-tray_shown() { tray=$(windows_of_size 22x22 | head -1); [ -n "$tray" ]; }
 current_desktop() { xdotool get_desktop; }
 on_desktop() { [ "$(current_desktop)" = "$1" ]; }
 switched_to() { on_desktop "$1" || { xdotool set_desktop "$1"; on_desktop "$1"; }; }
@@ -22,18 +21,6 @@ desktop_of() { xprop -id "$1" _NET_WM_DESKTOP 2>/dev/null | sed -n 's/.*= //p'; 
 settings_on() { settings_shown && [ "$(desktop_of "$settings")" = "$1" ]; }
 limit_is() { grep -qx "historyLimit=$1" "$conf"; }
 open_from_main() { xdotool windowactivate --sync "$main" key ctrl+comma; }
-# Settings… is the third entry of the tray menu.
-# A click the icon took before it was ready is made again after 2 s.
-tray_menu() {
-  xdotool mousemove --window "$tray" 11 11 click 3
-  for _ in $(seq 20); do menu_shown && return 0; sleep 0.1; done
-  return 1
-}
-open_from_tray() {
-  wait_for "a right click on the tray icon opened no menu" tray_menu
-  xdotool key Down Down Down Return
-}
-
 start_openbox
 # Asked again until it holds: a window manager still settling may not take the first request.
 two_desktops() { xdotool set_num_desktops 2; [ "$(xprop -root _NET_NUMBER_OF_DESKTOPS | sed 's/.*= //')" = 2 ]; }
@@ -59,28 +46,27 @@ wait_for "the limit typed before closing is not in force: $(grep historyLimit "$
 stop_app
 
 # Scale 1 with a tray host, which every desktop shows.
-trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 \
-       --SetDockType true --SetPartialStrut false >/dev/null 2>&1 & pids+=($!)
+start_tray
 start_app
 wait_for "the main window did not open" main_named
 wait_for "the tray icon did not appear" tray_shown
-open_from_tray
+settings_from_tray
 wait_for "Settings… from the tray did not open the settings window on the first desktop" settings_on 0
 
 # Left open on the first desktop, then asked for from the second.
 wait_for "the second desktop was not shown" switched_to 1
-open_from_tray
+settings_from_tray
 wait_for "the open settings window did not come to the second desktop (it is on $(desktop_of "$settings"))" settings_on 1
 on_desktop 1 || fail "opening Settings… switched the user to desktop $(current_desktop)"
 
 # Closed on the first desktop, then asked for from the second.
 settings_close
 wait_for "the first desktop was not shown" switched_to 0
-open_from_tray
+settings_from_tray
 wait_for "Settings… did not open the settings window on the first desktop" settings_on 0
 settings_close
 wait_for "the second desktop was not shown" switched_to 1
-open_from_tray
+settings_from_tray
 wait_for "the closed settings window did not open on the second desktop (it is on $(desktop_of "$settings"))" settings_on 1
 on_desktop 1 || fail "opening Settings… switched the user to desktop $(current_desktop)"
 echo "PASS: settings on the screen and the desktop"
