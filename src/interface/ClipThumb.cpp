@@ -40,7 +40,14 @@ void ClipThumb::paint(QPainter& painter, const QRectF& square, const Store& stor
         painter.setClipPath(well, Qt::IntersectClip);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(square, picture);
-    } else if (const QString glyph = glyphFor(clip.kind()); isTextGlyph(glyph)) {
+        painter.restore();
+        return;
+    }
+    // The well's fill is also the hover fill and all but the shelf's colour: its
+    // edge keeps it apart from either.
+    painter.strokePath(continuousPath(square.adjusted(0.5, 0.5, -0.5, -0.5), cornerRadius - 0.5),
+                       QPen(palette.line(), 1));
+    if (const QString glyph = glyphFor(clip.kind()); isTextGlyph(glyph)) {
         painter.setFont(InterfaceFont::font(glyphSize));
         painter.setPen(palette.secondaryText());
         painter.drawText(square, Qt::AlignCenter, glyph);

@@ -85,7 +85,8 @@ void HistoryRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const RowGeometry g = geometry(option.rect, *clip);
     const bool checked = m_store->selection().contains(clip->id);
     const bool focused = m_store->focus() == clip->id;
-    const bool hovered = option.state & QStyle::State_MouseOver;
+    // Under a sheet the list is disabled: the row the pointer was over keeps no hover fill.
+    const bool hovered = option.state.testFlag(QStyle::State_MouseOver) && option.state.testFlag(QStyle::State_Enabled);
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);

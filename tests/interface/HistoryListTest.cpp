@@ -7,6 +7,7 @@
 #include "interface/HistoryModel.h"
 #include "interface/HistoryRowDelegate.h"
 #include "interface/InterfaceFont.h"
+#include "interface/Palette.h"
 #include "interface/RelativeDate.h"
 #include "platform/TypeIdentifier.h"
 
@@ -15,6 +16,8 @@
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
+#include <QStyleOptionViewItem>
 #include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
@@ -25,8 +28,10 @@
 namespace tz {
 namespace {
 
+using TestClips::clipOf;
 using TestClips::fileClip;
 using TestClips::imageClip;
+using TestClips::payload;
 using TestClips::textClip;
 
 TEST(RelativeDateTest, ShowsTheLargestUnitAndTheNextOne)
@@ -260,6 +265,60 @@ TEST_F(HistoryListTest, IncompatibleCheckBoxIsDisabledButTheRowStillFocuses)
     click(rowGeometry(1).title.center());
     EXPECT_EQ(calls, std::vector<QString>{QStringLiteral("before")});
     EXPECT_EQ(m_store->focus(), model->idAt(1));
+}
+
+// Under the purge sheet the list is disabled, and the row the pointer rested on
+// loses its hover fill.
+TEST_F(HistoryListTest, HoverFillsARowOnlyWhileTheListTakesInput)
+{
+    setClips({textClip(QStringLiteral("A"))});
+    const RowGeometry g = rowGeometry(0);
+    const QPoint padding(int(g.background.left()) + 4, int(g.background.center().y()));
+    const struct {
+        QStyle::State state;
+        bool filled;
+    } cases[] = {{QStyle::State_MouseOver | QStyle::State_Enabled, true},
+                 {QStyle::State_MouseOver, false},
+                 {QStyle::State_Enabled, false}};
+    for (const auto& c : cases) {
+        QImage image(m_list->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = itemRect(0);
+        option.state = c.state;
+        option.widget = m_list.get();
+        m_list->rowDelegate()->paint(&painter, option, m_list->historyModel()->index(0));
+        painter.end();
+        EXPECT_EQ(qAlpha(image.pixel(padding)) > 0, c.filled) << int(c.state);
+    }
+}
+
+// A glyph's well stands out from every fill it sits on (the hover fill, the
+// checked fill, the shelf), in every theme and appearance.
+TEST_F(HistoryListTest, ThumbnailWellsStandOutFromTheFillsBehindThem)
+{
+    const Clip object = clipOf({payload({{QStringLiteral("com.example.object"), QByteArray(1, '\x01')}})});
+    ClipThumb thumb;
+    const QRectF square(4, 4, 28, 28);
+    for (const Theme theme : {Theme::Orchid, Theme::Native, Theme::Ink, Theme::Glass}) {
+        for (const bool dark : {false, true}) {
+            const Palette palette{theme, dark};
+            for (const QColor& behind : {palette.soft(), palette.selected(), palette.shelf(), palette.panel()}) {
+                QImage image(36, 36, QImage::Format_ARGB32_Premultiplied);
+                image.fill(behind);
+                QPainter painter(&image);
+                thumb.paint(painter, square, *m_store, object, palette);
+                painter.end();
+                const QColor edge = image.pixelColor(4, 18);
+                const int difference = std::max({std::abs(edge.red() - behind.red()),
+                                                 std::abs(edge.green() - behind.green()),
+                                                 std::abs(edge.blue() - behind.blue())});
+                EXPECT_GE(difference, 8) << int(theme) << (dark ? " dark on " : " light on ")
+                                         << behind.name().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(HistoryListTest, ThumbnailArrivesOnceShownAndUndecodableImagesKeepTheirGlyph)
