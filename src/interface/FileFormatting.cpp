@@ -40,8 +40,9 @@ QString dateTime(const QDateTime& time)
 {
     const QLocale english(QLocale::English, QLocale::UnitedStates);
     const QDateTime local = time.toLocalTime();
+    // A no-break space keeps "PM" with its time when the value wraps.
     return english.toString(local, QStringLiteral("MMM d, yyyy")) + QStringLiteral(" at ")
-           + english.toString(local, QStringLiteral("h:mm AP"));
+           + english.toString(local, QStringLiteral("h:mm AP")).replace(QLatin1Char(' '), QChar::Nbsp);
 }
 
 }  // namespace tz::FileFormatting

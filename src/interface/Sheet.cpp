@@ -126,9 +126,19 @@ protected:
     }
 };
 
+// The last two words joined by a no-break space: a wrapped text never ends
+// with one word alone on its line.
+QString withoutLoneLastWord(QString text)
+{
+    const qsizetype space = text.trimmed().lastIndexOf(QLatin1Char(' '));
+    if (space > 0)
+        text[text.indexOf(text.trimmed()) + space] = QChar::Nbsp;
+    return text;
+}
+
 QLabel* wrappedLabel(const QString& text, const QFont& font, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(withoutLoneLastWord(text), parent);
     label->setFont(font);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -152,6 +162,8 @@ QWidget* cardOf(QWidget* window)
 Sheet::Sheet(const QString& message, const QString& informative, QWidget* parent)
     : QWidget(parent)
     , m_card(new SheetCard(this))
+    , m_messageText(message)
+    , m_informativeText(informative)
 {
     setVisible(false);
     auto* layout = new QVBoxLayout(m_card);
@@ -237,9 +249,9 @@ QPushButton* Sheet::escapeButton() const
     return nullptr;
 }
 
-QString Sheet::message() const { return m_message->text(); }
+QString Sheet::message() const { return m_messageText; }
 
-QString Sheet::informativeText() const { return m_informative->text(); }
+QString Sheet::informativeText() const { return m_informativeText; }
 
 bool Sheet::present(QWidget* window)
 {
@@ -311,7 +323,7 @@ void Sheet::restyle()
     update();
 }
 
-int Sheet::cardWidth() const { return m_informative->text().size() > longText ? wideCard : narrowCard; }
+int Sheet::cardWidth() const { return m_informativeText.size() > longText ? wideCard : narrowCard; }
 
 void Sheet::placeCard()
 {

@@ -75,6 +75,8 @@ private:
     int cardWidth() const;
 
     QWidget* m_card;
+    const QString m_messageText;
+    const QString m_informativeText;
     QLabel* m_message;
     QLabel* m_informative;
     QWidget* m_buttonRow;

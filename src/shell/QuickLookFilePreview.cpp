@@ -2,13 +2,13 @@
 
 #include "QuickLookText.h"
 #include "ZoomImageScrollView.h"
+#include "interface/FileFormatting.h"
 #include "interface/Symbols.h"
 #include "platform/FilePrefix.h"
 #include "platform/ImageInfo.h"
 
 #include <QFileInfo>
 #include <QLabel>
-#include <QLocale>
 #include <QMimeDatabase>
 #include <QVBoxLayout>
 
@@ -98,7 +98,7 @@ void QuickLookFilePreview::showResult(const Result& result)
     if (result.kind == QLatin1String("unreadable")) {
         m_details->setText(QStringLiteral("The file is unavailable at ") + m_path);
     } else {
-        m_details->setText(result.mimeName + QStringLiteral(" · ") + QLocale().formattedDataSize(result.size));
+        m_details->setText(result.mimeName + QStringLiteral(" · ") + FileFormatting::byteCount(result.size));
     }
     QWidget* content = nullptr;
     if (result.kind == QLatin1String("image")) {

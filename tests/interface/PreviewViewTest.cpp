@@ -64,7 +64,7 @@ TEST(FileFormattingTest, SizesReadAsFileManagersCountThem)
     for (const auto& [bytes, text] : cases)
         EXPECT_EQ(FileFormatting::byteCount(bytes), QString::fromUtf8(text)) << bytes;
     const QDateTime time(QDate(2026, 12, 17), QTime(17, 5), Qt::LocalTime);
-    EXPECT_EQ(FileFormatting::dateTime(time), QStringLiteral("Dec 17, 2026 at 5:05 PM"));
+    EXPECT_EQ(FileFormatting::dateTime(time), QStringLiteral("Dec 17, 2026 at 5:05\u00a0PM"));
 }
 
 TEST(FilePropertiesTest, OnlyARegularFileHasASize)

@@ -6,10 +6,13 @@
 #include "interface/Surface.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTextLayout>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -116,6 +119,42 @@ TEST_F(SheetTest, CoversTheCardUntilAnsweredAndGivesTheContentBack)
     EXPECT_EQ(QApplication::focusWidget(), field);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(alive) << "a presented sheet deletes itself";
+}
+
+// Words on the last line of `label`'s text, wrapped as the label wraps it.
+int wordsOnLastLine(const QLabel& label)
+{
+    QTextLayout layout(label.text(), label.font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine last;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(label.contentsRect().width());
+        last = line;
+    }
+    layout.endLayout();
+    const QString tail = label.text().mid(last.textStart(), last.textLength()).trimmed();
+    return int(tail.split(QRegularExpression(QStringLiteral("[ \u00a0]")), Qt::SkipEmptyParts).size());
+}
+
+TEST_F(SheetTest, NoWordIsLeftAloneOnTheLastLine)
+{
+    auto sheet = confirmation();
+    Sheet* shown = sheet.release();
+    ASSERT_TRUE(shown->present(&window));
+    QCoreApplication::sendPostedEvents();
+    int texts = 0;
+    for (const QLabel* label : shown->findChildren<QLabel*>()) {
+        if (label->text().isEmpty())
+            continue;
+        ++texts;
+        EXPECT_GE(wordsOnLastLine(*label), 2) << label->text().toStdString();
+    }
+    EXPECT_EQ(texts, 2);
+    EXPECT_EQ(shown->informativeText(), QStringLiteral("All saved clipboard history will be removed."));
+    shown->dismiss();
 }
 
 TEST_F(SheetTest, AnsweredByItsButtonsOnly)

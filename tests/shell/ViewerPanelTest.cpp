@@ -277,6 +277,11 @@ TEST_F(ViewerPanelTest, RegularFilesArePreviewedFromABoundedPrefix)
     }));
     EXPECT_EQ(controller->panel()->windowTitle(), QStringLiteral("notes.txt"));
     EXPECT_EQ(preview->shown(), QStringLiteral("text"));
+    // The size reads as in the preview shelf.
+    const QList<QLabel*> labels = preview->findChildren<QLabel*>();
+    EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+        return label->text().endsWith(QStringLiteral(" · 16.8 MB"));
+    }));
 
     const std::optional<FilePrefix> prefix = FilePrefix::read(path, QuickLookFilePreview::textLimit);
     ASSERT_TRUE(prefix);
