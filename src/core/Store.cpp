@@ -40,7 +40,8 @@ Store::Store(Mode mode, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<
       m_persistence(std::make_unique<HistoryPersistence>(storagePath ? *storagePath : Paths::historyFile(), m_clips,
                                                          m_readers)),
       m_capture(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.capture"))),
-      m_work(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.composition")))
+      m_work(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.composition"))),
+      m_pictures(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.thumbnails")))
 {
     if (!m_transient) {
         const std::optional<int> stored = storedLimit(*m_defaults);
@@ -68,6 +69,7 @@ Store::~Store()
     m_readers.stop();
     m_capture.reset();
     m_work.reset();
+    m_pictures.reset();
     m_persistence.reset();
 }
 
@@ -286,6 +288,7 @@ void Store::waitForBackgroundWork()
     for (int round = 0; round < 4; ++round) {
         m_capture->waitUntilIdle();
         m_work->waitUntilIdle();
+        m_pictures->waitUntilIdle();
         m_persistence->waitUntilIdle();
         QCoreApplication::sendPostedEvents(m_persistence.get(), QEvent::MetaCall);
         QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);

@@ -94,6 +94,9 @@ public:
     // Search, stack and thumbnails. Pointers stay valid until the history changes.
     static constexpr int thumbnailCacheLimit = 120;
     static constexpr int thumbnailMaxPixels = 480;
+    // Pictures that declare more pixels get no thumbnail: even scaled while it is
+    // read, one would keep the thumbnail queue busy for seconds.
+    static constexpr qint64 thumbnailPixelBudget = 16384LL * 16384;
     std::vector<const Clip*> visible() const;
     // The ids of `visible`, found on the thread pool and handed to `done` on the GUI
     // thread while `context` lives. A newer request, any change of the history and
@@ -185,8 +188,10 @@ private:
     std::unique_ptr<HistoryPersistence> m_persistence;
     // Reads the clipboard after each change.
     std::unique_ptr<SerialQueue> m_capture;
-    // Thumbnails and stack compositions.
+    // Stack compositions.
     std::unique_ptr<SerialQueue> m_work;
+    // Thumbnails: a long decode holds up neither capture nor a stack copy.
+    std::unique_ptr<SerialQueue> m_pictures;
 };
 
 }  // namespace tz

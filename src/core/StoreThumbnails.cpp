@@ -1,4 +1,4 @@
-// Store: image thumbnails. GUI thread; images are decoded on the composition queue.
+// Store: image thumbnails. GUI thread; images are decoded on a queue of their own.
 #include "Store.h"
 
 #include "platform/MainThread.h"
@@ -13,7 +13,9 @@ namespace tz {
 namespace {
 
 // The first image scaled so that its longer side is at most `maxPixels`,
-// decoded from the full image (an embedded preview is never used).
+// decoded from the full image (an embedded preview is never used) at that size
+// where the format allows. None for a picture whose header declares more than
+// the budget of pixels.
 QImage makeThumbnail(const QByteArray& bytes, int maxPixels)
 {
     QByteArray copy = bytes;
@@ -22,6 +24,8 @@ QImage makeThumbnail(const QByteArray& bytes, int maxPixels)
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
+    if (size.isValid() && qint64(size.width()) * size.height() > Store::thumbnailPixelBudget)
+        return {};
     if (size.isValid() && (size.width() > maxPixels || size.height() > maxPixels))
         reader.setScaledSize(size.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage image = reader.read();
@@ -44,7 +48,7 @@ void Store::requestThumbnail(const Clip& target)
         return;
     const QUuid id = target.id;
     m_thumbnailRequests.insert(id);
-    m_work->async([this, id, bytes = *bytes] {
+    m_pictures->async([this, id, bytes = *bytes] {
         QImage image = makeThumbnail(bytes, thumbnailMaxPixels);
         onMainThread(this, [this, id, image = std::move(image)] {
             m_thumbnailRequests.remove(id);
