@@ -1,9 +1,8 @@
 #include "LoadedQuickLook.h"
 
-#include "platform/ImageInfo.h"
+#include "PictureBudget.h"
 #include "richtext/RichTextFormat.h"
 #include "platform/TypeIdentifier.h"
-
 
 #include <algorithm>
 
@@ -18,23 +17,30 @@ TextStyle systemFont(double size, TextColor color)
     return style;
 }
 
-// Pictures that paint without a per-frame conversion.
-QImage paintable(QImage image)
+// Pictures in text are decoded for displays of up to this many pixels per point.
+constexpr double textPictureDensity = 2;
+
+QSize decodedSizeFor(QSizeF bounds)
 {
-    if (image.isNull())
-        return image;
-    const QImage::Format format =
-        image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
-    return image.format() == format ? image : image.convertToFormat(format);
+    return bounds.isEmpty() ? QSize() : (bounds * textPictureDensity).toSize().expandedTo(QSize(1, 1));
 }
 
-// The decoded pictures of a text's attachments, in order.
-std::vector<AttachmentPicture> decodePictures(const RichText& text)
+// The pictures of a text's attachments, in order, at the size they are shown, within `budget`.
+std::vector<AttachmentPicture> decodePictures(const RichText& text, PictureBudget& budget)
 {
     std::vector<AttachmentPicture> pictures;
-    for (const RichText::Element& element : text.elements())
-        if (const auto* attachment = std::get_if<TextAttachment>(&element))
-            pictures.push_back({attachment->bytes ? LoadedQuickLook::decode(*attachment->bytes) : QImage(), {}});
+    for (const RichText::Element& element : text.elements()) {
+        const auto* attachment = std::get_if<TextAttachment>(&element);
+        if (!attachment)
+            continue;
+        if (!attachment->bytes) {
+            pictures.push_back({});
+            continue;
+        }
+        PictureBudget::Picture picture = budget.decode(*attachment->bytes, decodedSizeFor(attachment->bounds));
+        pictures.push_back({std::move(picture.image),
+                            picture.refusal.isEmpty() ? QString() : PictureBudget::placeholder(picture.pixels)});
+    }
     return pictures;
 }
 
@@ -45,28 +51,32 @@ std::optional<RichText> readRich(const Payload& part, const QString& type)
     return bytes && kind ? RichTextFormat::read(*kind, *bytes) : std::nullopt;
 }
 
-// An inline picture: at most 640 points wide.
-void appendPicture(LoadedQuickLook::Text& joined, const QImage& image, const QByteArray& bytes)
+// An inline picture: at most 640 points wide, decoded at that size; false when the bytes are no picture.
+bool appendPicture(LoadedQuickLook::Text& joined, const QByteArray& bytes, PictureBudget& budget)
 {
-    const double w = image.width();
-    const double h = image.height();
+    const std::optional<QSize> size = PictureBudget::declaredSize(bytes);
+    if (!size)
+        return false;
+    const double w = size->width();
+    const double h = size->height();
     const double k = w >= 1 ? std::min(LoadedQuickLook::inlineImageWidth / w, 1.0) : 1.0;
-    joined.text.appendAttachment({QStringLiteral("image"), bytes, QSizeF(w * k, h * k)});
-    joined.pictures.push_back({image, {}});
+    const QSizeF bounds(w * k, h * k);
+    PictureBudget::Picture picture = budget.decode(bytes, decodedSizeFor(bounds));
+    if (picture.image.isNull() && picture.refusal.isEmpty())
+        return false;
+    joined.text.appendAttachment({QStringLiteral("image"), bytes, bounds});
+    joined.pictures.push_back(
+        {std::move(picture.image), picture.refusal.isEmpty() ? QString() : PictureBudget::placeholder(picture.pixels)});
+    return true;
 }
 
-void appendPart(LoadedQuickLook::Text& joined, const Payload& part)
+void appendPart(LoadedQuickLook::Text& joined, const Payload& part, PictureBudget& budget)
 {
-    if (const std::optional<QByteArray> bytes = part.imageData()) {
-        const QImage image = LoadedQuickLook::decode(*bytes);
-        if (!image.isNull()) {
-            appendPicture(joined, image, *bytes);
-            return;
-        }
-    }
+    if (const std::optional<QByteArray> bytes = part.imageData(); bytes && appendPicture(joined, *bytes, budget))
+        return;
     for (const QString& type : {Type::rtfd, Type::rtf, Type::html})
         if (std::optional<RichText> rich = readRich(part, type)) {
-            std::vector<AttachmentPicture> pictures = decodePictures(*rich);
+            std::vector<AttachmentPicture> pictures = decodePictures(*rich, budget);
             joined.text.append(*rich);
             joined.pictures.insert(joined.pictures.end(), pictures.begin(), pictures.end());
             return;
@@ -86,17 +96,21 @@ void appendPart(LoadedQuickLook::Text& joined, const Payload& part)
 }
 
 // A single part that shows as a picture, a rich document with pictures or a file.
-std::optional<LoadedQuickLook> single(const Payload& part)
+std::optional<LoadedQuickLook> single(const Payload& part, PictureBudget& budget)
 {
     if (std::optional<RichText> rich = readRich(part, Type::rtfd); rich && rich->attachmentCount() > 0) {
-        std::vector<AttachmentPicture> pictures = decodePictures(*rich);
+        std::vector<AttachmentPicture> pictures = decodePictures(*rich, budget);
         return LoadedQuickLook{LoadedQuickLook::Text{std::move(*rich), std::move(pictures)}};
     }
     if (const std::optional<QByteArray> bytes = part.imageData()) {
-        const QImage image = LoadedQuickLook::decode(*bytes);
-        if (image.isNull())
+        // At its own size, for the zoom's actual size, or not at all.
+        PictureBudget::Picture picture = budget.decode(*bytes);
+        if (!picture.refusal.isEmpty())
+            return LoadedQuickLook{LoadedQuickLook::Unsupported{picture.refusal}};
+        if (picture.image.isNull())
             return LoadedQuickLook{LoadedQuickLook::Unsupported{LoadedQuickLook::notDecoded}};
-        return LoadedQuickLook{LoadedQuickLook::Image{image, image.size()}};
+        const QSize pixels = picture.image.size();
+        return LoadedQuickLook{LoadedQuickLook::Image{std::move(picture.image), pixels}};
     }
     if (const std::optional<QUrl> url = part.fileURL())
         return LoadedQuickLook{LoadedQuickLook::File{*url}};
@@ -105,7 +119,7 @@ std::optional<LoadedQuickLook> single(const Payload& part)
 
 }  // namespace
 
-QImage LoadedQuickLook::decode(const QByteArray& bytes) { return paintable(ImageInfo::decodeUpright(bytes)); }
+QImage LoadedQuickLook::decode(const QByteArray& bytes) { return PictureBudget().decode(bytes).image; }
 
 LoadedQuickLook LoadedQuickLook::load(const Clip& clip, const std::optional<Payload>& payload)
 {
@@ -121,8 +135,10 @@ LoadedQuickLook LoadedQuickLook::load(const Clip& clip, const std::optional<Payl
     }
     if (parts.empty())
         return {Unsupported{noPreview}};
+    // All the pictures of one view share one budget.
+    PictureBudget budget;
     if (parts.size() == 1)
-        if (std::optional<LoadedQuickLook> shown = single(parts.front()))
+        if (std::optional<LoadedQuickLook> shown = single(parts.front(), budget))
             return std::move(*shown);
 
     Text joined;
@@ -130,7 +146,7 @@ LoadedQuickLook LoadedQuickLook::load(const Clip& clip, const std::optional<Payl
         // A composition's parts carry their own separators.
         if (i > 0 && !composed)
             joined.text.appendText(QStringLiteral("\n"), TextStyle{});
-        appendPart(joined, parts[i]);
+        appendPart(joined, parts[i], budget);
     }
     return {std::move(joined)};
 }

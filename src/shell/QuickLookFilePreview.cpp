@@ -1,11 +1,11 @@
 #include "QuickLookFilePreview.h"
 
+#include "PictureBudget.h"
 #include "QuickLookText.h"
 #include "ZoomImageScrollView.h"
 #include "interface/FileFormatting.h"
 #include "interface/Symbols.h"
 #include "platform/FilePrefix.h"
-#include "platform/ImageInfo.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -19,7 +19,7 @@ struct QuickLookFilePreview::Result {
     QString mimeName;  // the type's description
     qint64 size = 0;
     QImage image;
-    QString text;
+    QString text;      // a text file's beginning, or why a picture is not shown
     bool truncated = false;
 };
 
@@ -44,9 +44,15 @@ QuickLookFilePreview::Result readFile(const QString& path)
         type = mimes.mimeTypeForFileNameAndData(path, prefix->bytes);
     result.mimeName = type.comment();
     if (image && prefix->isComplete()) {
-        result.image = ImageInfo::decodeUpright(prefix->bytes);
+        PictureBudget::Picture picture = PictureBudget().decode(prefix->bytes);
+        result.image = std::move(picture.image);
         if (!result.image.isNull()) {
             result.kind = QStringLiteral("image");
+            return result;
+        }
+        if (!picture.refusal.isEmpty()) {
+            result.kind = QStringLiteral("other");
+            result.text = picture.refusal;
             return result;
         }
     }
@@ -110,6 +116,12 @@ void QuickLookFilePreview::showResult(const Result& result)
         TextStyle plain;
         plain.pointSize = textPixelSize;
         content = new QuickLookText(RichText::plain(result.text, plain), {}, QuickLookText::style(palette()), this);
+    } else if (!result.text.isEmpty()) {
+        // A picture beyond the budget says so.
+        auto* refusal = new QLabel(result.text, this);
+        refusal->setWordWrap(true);
+        refusal->setForegroundRole(QPalette::PlaceholderText);
+        m_column->insertWidget(m_column->count() - 1, refusal);
     }
     if (content) {
         // The stretch at the end gives way to the content.

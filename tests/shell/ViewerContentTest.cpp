@@ -8,11 +8,13 @@
 #include "shell/CenteredClipView.h"
 #include "shell/ImageZoom.h"
 #include "shell/LoadedQuickLook.h"
+#include "shell/PictureBudget.h"
 #include "shell/ZoomImageScrollView.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QImageReader>
 #include <QWheelEvent>
 
@@ -105,13 +107,15 @@ TEST_F(ViewerContentTest, HostileImagesEndInTheHonestMessage)
     struct Case {
         const char* name;
         QByteArray bytes;
+        QString message;
     } cases[] = {
-        {"30,000 × 30,000 PNG of a few bytes", declaringPng(QSize(30000, 30000))},
-        {"header only", png(QSize(10, 10)).left(40)},
+        // Its header alone puts it beyond the budget: never decoded.
+        {"30,000 × 30,000 PNG of a few bytes", declaringPng(QSize(30000, 30000)),
+         PictureBudget::imageRefusal(QSize(30000, 30000))},
+        {"header only", png(QSize(10, 10)).left(40), LoadedQuickLook::notDecoded},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(messageOf(LoadedQuickLook::load(clipOf({payload({{Type::png, c.bytes}})}), std::nullopt)),
-                  LoadedQuickLook::notDecoded)
+        EXPECT_EQ(messageOf(LoadedQuickLook::load(clipOf({payload({{Type::png, c.bytes}})}), std::nullopt)), c.message)
             << c.name;
     // A truncated JPEG decodes what it has (grey below), or is refused; it never hangs or crashes.
     const auto partial = LoadedQuickLook::load(clipOf({payload({{Type::jpeg, truncatedJpeg}})}), std::nullopt);
@@ -183,6 +187,59 @@ TEST_F(ViewerContentTest, RichDocumentsAndOpaqueTypes)
               QStringLiteral("Preview unavailable for these representations:\norg.example.a\norg.example.z"));
     EXPECT_EQ(line.styleAt(0)->pointSize, 13);
     EXPECT_EQ(line.styleAt(0)->color, TextColor(SemanticColor::SecondaryLabel));
+}
+
+// The peak memory of this test's process so far, in bytes.
+qint64 peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').front().toLongLong() * 1024;
+    return -1;
+}
+
+TEST_F(ViewerContentTest, PictureBombsStayWithinTheViewsBudget)
+{
+    const QByteArray bomb = TestImages::oneColourWebp(QSize(16383, 16383));
+    ASSERT_EQ(PictureBudget::declaredSize(bomb), QSize(16383, 16383)) << "a real bomb, as its header says";
+    const auto single = LoadedQuickLook::load(clipOf({payload({{Type::webp, bomb}})}), std::nullopt);
+    EXPECT_EQ(messageOf(single), PictureBudget::imageRefusal(QSize(16383, 16383)));
+
+    const QByteArray picture = "<img src=\"data:image/webp;base64," + bomb.toBase64() + "\">";
+    const QByteArray html = "<p>four " + picture + picture + picture + picture + " bombs</p>";
+    const auto rich = LoadedQuickLook::load(clipOf({payload({{Type::html, html}})}), std::nullopt);
+    ASSERT_EQ(textOf(rich).pictures.size(), 4u);
+    for (const AttachmentPicture& shown : textOf(rich).pictures) {
+        EXPECT_TRUE(shown.image.isNull());
+        EXPECT_EQ(shown.placeholder, PictureBudget::placeholder(QSize(16383, 16383))) << "the place says why";
+    }
+    EXPECT_LT(peakMemory(), qint64(1500) << 20);
+}
+
+TEST_F(ViewerContentTest, PicturesAreDecodedAtTheSizeShownWhileTheBudgetLasts)
+{
+    const QByteArray wide = png(QSize(400, 200));
+    const qint64 one = qint64(400) * 200 * 4;
+    PictureBudget budget(2 * one + 100 * 50 * 4);
+    const struct {
+        const char* name;
+        QSize shown;
+        QSize decoded;  // 0 × 0: refused
+    } steps[] = {
+        {"shown smaller: decoded smaller, proportions kept", QSize(100, 100), QSize(100, 50)},
+        {"shown larger: never above its own size", QSize(1000, 1000), QSize(400, 200)},
+        {"at its own size", QSize(), QSize(400, 200)},
+        {"the budget is spent", QSize(), QSize(0, 0)},
+    };
+    for (const auto& step : steps) {
+        const PictureBudget::Picture picture = budget.decode(wide, step.shown);
+        EXPECT_EQ(picture.image.size(), step.decoded) << step.name;
+        EXPECT_EQ(picture.refusal.isEmpty(), !step.decoded.isEmpty()) << step.name;
+        EXPECT_EQ(picture.pixels, QSize(400, 200)) << step.name;
+    }
 }
 
 TEST(ImageZoomTest, FitAndClamp)
