@@ -1,7 +1,5 @@
 #include "HistoryReaders.h"
 
-#include <QThreadPool>
-
 #include <condition_variable>
 #include <mutex>
 
@@ -34,12 +32,16 @@ struct HistoryReaders::State {
     }
 };
 
-struct HistoryReaders::Search {
-    quint64 number = 0;
-    std::atomic<bool> cancelled{false};  // set under State::mutex
-};
+// The search's cancellation is set before a change takes the mutex to wait, so a
+// search either entered before (and is waited for) or sees it and stays out.
+bool HistoryReaders::enter(State& state, const Cancellation& cancellation) { return state.enter(cancellation.flag()); }
 
-HistoryReaders::HistoryReaders() : m_state(std::make_shared<State>()) {}
+void HistoryReaders::leave(State& state) { state.leave(); }
+
+HistoryReaders::HistoryReaders(QObject* receiver)
+    : m_state(std::make_shared<State>()), m_search(receiver, BackgroundWork::pool())
+{
+}
 
 HistoryReaders::~HistoryReaders() { stop(); }
 
@@ -68,36 +70,6 @@ bool HistoryReaders::read(quint64 generation, const std::function<void(const Sto
     read([&] { return state->changes.load() != generation; });
     state->leave();
     return true;
-}
-
-quint64 HistoryReaders::startSearch(std::function<void(quint64 search, const std::atomic<bool>& cancelled)> search)
-{
-    cancelSearch();
-    auto current = std::make_shared<Search>();
-    current->number = ++m_searches;
-    m_search = current;
-    QThreadPool::globalInstance()->start([state = m_state, current, search = std::move(search)] {
-        if (!state->enter(&current->cancelled))
-            return;
-        // Whatever it posts back is posted while it still counts as a reader: once it
-        // does not, the history's owner may be gone.
-        search(current->number, current->cancelled);
-        state->leave();
-    });
-    return current->number;
-}
-
-bool HistoryReaders::isCurrentSearch(quint64 search) const { return m_search && m_search->number == search; }
-
-void HistoryReaders::cancelSearch()
-{
-    if (!m_search)
-        return;
-    {
-        std::lock_guard lock(m_state->mutex);
-        m_search->cancelled = true;
-    }
-    m_search.reset();  // a result already on its way is dropped too
 }
 
 }  // namespace tz

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/BackgroundWork.h"
+
 #include <QtGlobal>
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tz {
 
@@ -19,7 +22,8 @@ public:
     // Asked by a reader now and then: true once it should stop.
     using Stopped = std::function<bool()>;
 
-    HistoryReaders();
+    // Search results come back on `receiver`'s thread; none: they are dropped.
+    explicit HistoryReaders(QObject* receiver = nullptr);
     // Stops every reader and waits for them, as stop() does.
     ~HistoryReaders();
     HistoryReaders(const HistoryReaders&) = delete;
@@ -39,21 +43,37 @@ public:
 
     // Runs `search` on the thread pool as the one current search, cancelling the one
     // before it; `search` reads the history while it cannot change and stops early once
-    // `cancelled` is set. It returns the search's number.
-    quint64 startSearch(std::function<void(quint64 search, const std::atomic<bool>& cancelled)> search);
-    // GUI thread: true while `search` is the current search, so its result is wanted.
-    bool isCurrentSearch(quint64 search) const;
-    void cancelSearch();
+    // `cancelled` is set. `done` gets its result on the receiver's thread unless the
+    // search was cancelled meanwhile (a newer search, a change, the end).
+    template<typename Result>
+    void startSearch(std::function<Result(const std::atomic<bool>& cancelled)> search,
+                     std::function<void(Result)> done)
+    {
+        m_search.run<std::optional<Result>>(
+            [state = m_state, search = std::move(search)](const Cancellation& cancellation) -> std::optional<Result> {
+                if (!enter(*state, cancellation))
+                    return std::nullopt;
+                std::optional<Result> result = search(*cancellation.flag());
+                leave(*state);
+                return result;
+            },
+            [done = std::move(done)](std::optional<Result> result) {
+                if (result)
+                    done(std::move(*result));
+            });
+    }
+    void cancelSearch() { m_search.cancel(); }
 
 private:
     struct State;
-    struct Search;
 
+    // Counts a search as a reader unless it was cancelled first.
+    static bool enter(State& state, const Cancellation& cancellation);
+    static void leave(State& state);
     void wait(bool historyChanges);
 
     const std::shared_ptr<State> m_state;
-    std::shared_ptr<Search> m_search;
-    quint64 m_searches = 0;
+    BackgroundWork m_search;
 };
 
 }  // namespace tz

@@ -158,7 +158,7 @@ private:
                          Composer::Outcome outcome);
 
     std::vector<Clip> m_clips;
-    HistoryReaders m_readers;
+    HistoryReaders m_readers{this};
     // Id to place in `m_clips` plus `m_indexBase`, which trimming the oldest clips raises.
     QHash<QUuid, qsizetype> m_clipIndex;
     qsizetype m_indexBase = 0;

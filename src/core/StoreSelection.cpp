@@ -3,7 +3,6 @@
 #include "Store.h"
 
 #include "ClipSearch.h"
-#include "platform/MainThread.h"
 
 #include <QPointer>
 #include <QSet>
@@ -27,25 +26,21 @@ std::vector<const Clip*> Store::visible() const
 
 void Store::requestVisibleIds(QObject* context, std::function<void(std::vector<QUuid>)> done)
 {
-    auto deliver = [context = QPointer<QObject>(context), done = std::move(done)](std::vector<QUuid> ids) {
-        if (context)
-            done(std::move(ids));
-    };
-    m_readers.startSearch([this, deliver = std::move(deliver), query = m_query,
-                           newest = m_prefs.newest](quint64 search, const std::atomic<bool>& cancelled) mutable {
-        const std::vector<size_t> found = ClipSearch::matching(m_clips, query, &cancelled);
-        // Ids in display order; every step looks at the cancel flag now and then, so
-        // that a keystroke never waits for a million ids it no longer wants.
-        std::vector<QUuid> ids;
-        ids.reserve(found.size());
-        for (size_t n = 0; n < found.size() && !(n % 4096 == 0 && cancelled); ++n)
-            ids.push_back(m_clips[found[newest ? found.size() - 1 - n : n]].id);
-        if (!cancelled)
-            onMainThread(this, [this, search, deliver = std::move(deliver), ids = std::move(ids)]() mutable {
-                if (m_readers.isCurrentSearch(search))
-                    deliver(std::move(ids));
-            });
-    });
+    m_readers.startSearch<std::vector<QUuid>>(
+        [this, query = m_query, newest = m_prefs.newest](const std::atomic<bool>& cancelled) {
+            const std::vector<size_t> found = ClipSearch::matching(m_clips, query, &cancelled);
+            // Ids in display order; every step looks at the cancel flag now and then, so
+            // that a keystroke never waits for a million ids it no longer wants.
+            std::vector<QUuid> ids;
+            ids.reserve(found.size());
+            for (size_t n = 0; n < found.size() && !(n % 4096 == 0 && cancelled); ++n)
+                ids.push_back(m_clips[found[newest ? found.size() - 1 - n : n]].id);
+            return ids;
+        },
+        [context = QPointer<QObject>(context), done = std::move(done)](std::vector<QUuid> ids) {
+            if (context)
+                done(std::move(ids));
+        });
 }
 
 std::vector<const Clip*> Store::selected() const

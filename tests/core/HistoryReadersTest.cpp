@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QThreadPool>
 
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace tz {
 namespace {
@@ -98,35 +100,46 @@ struct SearchProbe {
     std::atomic<bool> started{false};
     std::atomic<bool> stopped{false};
 
-    std::function<void(quint64, const std::atomic<bool>&)> job()
+    std::function<int(const std::atomic<bool>&)> job()
     {
-        return [this](quint64, const std::atomic<bool>& cancelled) {
+        return [this](const std::atomic<bool>& cancelled) {
             started = true;
             eventually([&] { return cancelled.load(); });
             stopped = true;
+            return 0;
         };
     }
 };
 
 TEST(HistoryReadersTest, NewerSearchOrChangeCancelsTheSearchBefore)
 {
-    HistoryReaders readers;
+    QObject receiver;
+    HistoryReaders readers(&receiver);
+    std::vector<int> delivered;
+    const auto deliver = [&delivered](int result) { delivered.push_back(result); };
     SearchProbe first, second;
-    const quint64 one = readers.startSearch(first.job());
+    readers.startSearch<int>(first.job(), deliver);
     ASSERT_TRUE(eventually([&] { return first.started.load(); }));
-    EXPECT_TRUE(readers.isCurrentSearch(one));
 
-    const quint64 two = readers.startSearch(second.job());
-    EXPECT_FALSE(readers.isCurrentSearch(one));
-    EXPECT_TRUE(readers.isCurrentSearch(two));
+    readers.startSearch<int>(second.job(), deliver);
     EXPECT_TRUE(eventually([&] { return first.stopped.load(); }));
     ASSERT_TRUE(eventually([&] { return second.started.load(); }));
 
     // A change cancels the current search too, and returns once it no longer reads.
     readers.beforeChange();
     EXPECT_TRUE(second.stopped);
-    EXPECT_FALSE(readers.isCurrentSearch(two));
+    // A search left alone delivers its result on the receiver's thread.
+    std::atomic<bool> third{false};
+    readers.startSearch<int>(
+        [&third](const std::atomic<bool>&) {
+            third = true;
+            return 3;
+        },
+        deliver);
+    ASSERT_TRUE(eventually([&] { return third.load(); }));
     QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, std::vector<int>{3}) << "cancelled searches deliver nothing";
 }
 
 TEST(HistoryReadersTest, SearchCancelledBeforeItStartsNeverRuns)
@@ -143,7 +156,12 @@ TEST(HistoryReadersTest, SearchCancelledBeforeItStartsNeverRuns)
         });
     ASSERT_TRUE(eventually([&] { return busy.load() == threads; }));
     std::atomic<bool> ran{false};
-    readers.startSearch([&](quint64, const std::atomic<bool>&) { ran = true; });
+    readers.startSearch<int>(
+        [&](const std::atomic<bool>&) {
+            ran = true;
+            return 0;
+        },
+        [](int) {});
     readers.beforeChange();  // does not wait for a search that has not started
     release = true;
     QThreadPool::globalInstance()->waitForDone();
