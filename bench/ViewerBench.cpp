@@ -1,11 +1,13 @@
 // The viewer: Space to the first paint of "Loading…" and to the first paint of
-// the content, for a 6000 × 4000 JPEG and a 10 MB text; and zooming a
-// 6000 × 4000 picture (each step's hold of the GUI thread, and the longest).
+// the content, for a 6000 × 4000 JPEG and a 10 MB text; a text of one line of
+// 1.1 MB going in (the longest hold of the GUI thread, and the time to all of
+// it); and zooming a 6000 × 4000 picture (each step's hold, and the longest).
 // Offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include "platform/ImageInfo.h"
 #include "platform/TypeIdentifier.h"
 #include "shell/QuickLookController.h"
+#include "shell/QuickLookText.h"
 #include "shell/ZoomImageScrollView.h"
 
 #include "BenchMain.h"
@@ -28,6 +30,7 @@ using namespace tz;
 
 Clip pictureClip;
 Clip textClip;
+Clip longLineClip;
 
 QImage photo()
 {
@@ -56,6 +59,10 @@ void makeClips()
     Payload::Representations plain;
     plain.insert(Type::string, text);
     textClip = Clip::make({Payload(plain)}, QStringLiteral("Bench"));
+    // One line without a space: the hardest case for line breaking.
+    Payload::Representations oneLine;
+    oneLine.insert(Type::string, QByteArray("abcdefghij").repeated(110000));
+    longLineClip = Clip::make({Payload(oneLine)}, QStringLiteral("Bench"));
 }
 
 // Counts the paints of a window's widgets.
@@ -128,6 +135,39 @@ BENCHMARK(BM_SpaceToPaintJpeg6000x4000)->UseManualTime()->Unit(benchmark::kMilli
 
 void BM_SpaceToPaintText10MB(benchmark::State& state) { spaceToPaint(state, textClip, false); }
 BENCHMARK(BM_SpaceToPaintText10MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A one-line text of 1.1 MB from Space until all of it is in the view; each turn
+// of the event loop while it goes in is a hold of the GUI thread, and the longest
+// is what a user feels.
+void BM_LongLineText1_1MB(benchmark::State& state)
+{
+    QWidget owner;
+    owner.setGeometry(300, 100, 476, 560);
+    owner.show();
+    QuickLookController viewer;
+    viewer.setOwner(&owner);
+    double longest = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        viewer.show(longLineClip, std::nullopt, false);
+        QuickLookText* text = nullptr;
+        while (timer.elapsed() < 120000 && !(text && text->isComplete())) {
+            QElapsedTimer hold;
+            hold.start();
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            // From the text view on: before it, the panel's first show is measured by the benchmarks above.
+            if (text)
+                longest = std::max(longest, hold.nsecsElapsed() / 1e6);
+            text = viewer.panel()->findChild<QuickLookText*>();
+        }
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        viewer.dismiss(false);
+        QCoreApplication::processEvents();
+    }
+    state.counters["longest_hold_ms"] = longest;
+}
+BENCHMARK(BM_LongLineText1_1MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One zoom step and its repaint, as the GUI thread holds for them; smooth
 // copies made meanwhile on worker threads are painted as they arrive.
