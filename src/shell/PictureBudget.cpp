@@ -14,11 +14,6 @@ constexpr qint64 bytesPerPixel = 4;
 
 qint64 costOf(QSize size) { return qint64(size.width()) * size.height() * bytesPerPixel; }
 
-bool turnsSideways(QImageIOHandler::Transformations transformation)
-{
-    return transformation & QImageIOHandler::TransformationRotate90;
-}
-
 // Pictures that paint without a per-frame conversion; converted in place where the depth allows.
 QImage paintable(QImage image)
 {
@@ -28,34 +23,44 @@ QImage paintable(QImage image)
     return image.format() == format ? image : std::move(image).convertToFormat(format);
 }
 
+// A reader of a picture's bytes (shared, not copied) that turns it upright.
+struct UprightReader {
+    explicit UprightReader(const QByteArray& picture) : bytes(picture), buffer(&bytes)
+    {
+        buffer.open(QIODevice::ReadOnly);
+        reader.setDevice(&buffer);
+        reader.setAutoTransform(true);
+    }
+    bool turnsSideways() { return reader.transformation() & QImageIOHandler::TransformationRotate90; }
+    // The size after orientation, from the header; invalid when it gives none.
+    QSize orientedSize()
+    {
+        const QSize stored = reader.size();
+        if (!stored.isValid() || stored.isEmpty())
+            return {};
+        return turnsSideways() ? stored.transposed() : stored;
+    }
+
+    QByteArray bytes;
+    QBuffer buffer;
+    QImageReader reader;
+};
+
 }  // namespace
 
 std::optional<QSize> PictureBudget::declaredSize(const QByteArray& bytes)
 {
-    QByteArray shared = bytes;
-    QBuffer buffer(&shared);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    if (!stored.isValid() || stored.isEmpty())
-        return std::nullopt;
-    return turnsSideways(reader.transformation()) ? stored.transposed() : stored;
+    const QSize size = UprightReader(bytes).orientedSize();
+    return size.isValid() ? std::optional<QSize>(size) : std::nullopt;
 }
 
 PictureBudget::Picture PictureBudget::decode(const QByteArray& bytes, QSize shown)
 {
-    QByteArray shared = bytes;  // QBuffer wants a non-const array; the data is shared, not copied
-    QBuffer buffer(&shared);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize stored = reader.size();
-    const bool sideways = turnsSideways(reader.transformation());
+    UprightReader upright(bytes);
+    QImageReader& reader = upright.reader;
+    const bool sideways = upright.turnsSideways();
     Picture picture;
-    picture.pixels = stored.isValid() && !stored.isEmpty() ? (sideways ? stored.transposed() : stored) : QSize();
+    picture.pixels = upright.orientedSize();
     QSize target = picture.pixels;
     if (target.isValid() && shown.isValid() && (shown.width() < target.width() || shown.height() < target.height()))
         target = target.scaled(shown.expandedTo(QSize(1, 1)), Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
@@ -69,7 +74,7 @@ PictureBudget::Picture PictureBudget::decode(const QByteArray& bytes, QSize show
     if (target != picture.pixels)
         reader.setScaledSize(sideways ? target.transposed() : target);
     // A header without a size still decodes only within what is left.
-    const qint64 leftMiB = std::max<qint64>(m_remaining >> 20, 1);
+    const qint64 leftMiB = std::max<qint64>((m_remaining + (1 << 20) - 1) >> 20, 1);
     reader.setAllocationLimit(int(std::min<qint64>(leftMiB, imageAllocationLimitMiB)));
     QImage image = reader.read();
     if (!image.isNull() && (image.width() > target.width() || image.height() > target.height()) && target.isValid())
