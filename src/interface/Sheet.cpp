@@ -1,8 +1,8 @@
 #include "Sheet.h"
 
 #include "BrandMark.h"
+#include "CardButton.h"
 #include "InterfaceFont.h"
-#include "PopupTheme.h"
 #include "SoftShadow.h"
 #include "Surface.h"
 #include "platform/WindowSystem.h"
@@ -28,9 +28,7 @@ constexpr int narrowCard = 260;
 constexpr int wideCard = 320;
 constexpr qsizetype longText = 160;
 constexpr qreal cardRadiusCap = 16;
-// Room around a button's body for its focus ring.
-constexpr int ringMargin = 3;
-constexpr int buttonBodyHeight = 28;
+constexpr int ringMargin = CardButton::ringMargin;
 
 QColor withAlpha(QColor color, qreal alpha)
 {
@@ -42,67 +40,6 @@ qreal cardRadius(const Palette& palette)
 {
     return std::min(cardRadiusCap, Surface::radiiFor(palette.theme, false, false).topLeft);
 }
-
-// A push button drawn in the card's theme: the default one filled with the
-// accent, the others on the soft fill; destructive text in the destructive red.
-class SheetButton : public QPushButton {
-public:
-    SheetButton(const QString& text, Sheet::Role role, QWidget* parent)
-        : QPushButton(text, parent)
-        , m_role(role)
-    {
-        setFont(InterfaceFont::font(13, QFont::Medium));
-        setAutoDefault(false);
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_Hover);
-        setMinimumHeight(buttonBodyHeight + 2 * ringMargin);
-    }
-
-    QSize sizeHint() const override
-    {
-        const int text = fontMetrics().horizontalAdvance(this->text());
-        return {text + 2 * (14 + ringMargin), buttonBodyHeight + 2 * ringMargin};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const Palette palette = Surface::paletteFor(this);
-        const QRectF body = QRectF(rect()).adjusted(ringMargin, ringMargin, -ringMargin, -ringMargin);
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setOpacity(isEnabled() ? 1 : 0.45);
-        QColor fill = isDefault() ? palette.accent() : palette.soft();
-        if (isDown())
-            fill = fill.darker(112);
-        else if (underMouse())
-            fill = fill.darker(104);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawRoundedRect(body, 7, 7);
-        if (!isDefault()) {
-            painter.setPen(QPen(withAlpha(palette.line(), 0.9), 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(body.adjusted(0.5, 0.5, -0.5, -0.5), 6.5, 6.5);
-        }
-        if (hasFocus()) {
-            painter.setPen(QPen(withAlpha(palette.accent(), 0.6), 2.5));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(body.adjusted(-1.5, -1.5, 1.5, 1.5), 8.5, 8.5);
-        }
-        QColor text = palette.primaryText();
-        if (isDefault())
-            text = Qt::white;
-        else if (m_role == Sheet::Role::destructive)
-            text = PopupTheme::destructive(palette);
-        painter.setPen(text);
-        painter.setFont(font());
-        painter.drawText(body, Qt::AlignCenter, this->text());
-    }
-
-private:
-    Sheet::Role m_role;
-};
 
 // The alert's own card: the panel colour with the theme's line around it.
 class SheetCard : public QWidget {
@@ -204,7 +141,7 @@ Sheet::Sheet(const QString& message, const QString& informative, QWidget* parent
 
 QPushButton* Sheet::addButton(const QString& text, Role role)
 {
-    auto* button = new SheetButton(text, role, m_buttonRow);
+    auto* button = new CardButton(text, role == Role::destructive, m_buttonRow);
     m_buttonRow->layout()->addWidget(button);
     m_buttons.emplace_back(button, role);
     connect(button, &QPushButton::clicked, this, [this, button] { finish(button); });
