@@ -183,12 +183,14 @@ private:
     void blockBoundary();
     void image(const GumboElement& element);
     static bool isAfterCell(const GumboNode* node);
+    static QString listMarker(const GumboNode* item);
 
     std::vector<Frame> m_stack;
     RichText m_out;
     bool m_pendingBreak = false;
     bool m_pendingSpace = false;
     bool m_atLineStart = true;
+    bool m_afterMarker = false;  // a list item's marker ends the text so far
 };
 
 RichText Builder::build(const GumboNode* root)
@@ -247,6 +249,11 @@ void Builder::element(const GumboNode* node, const Frame& parent)
     styleFor(e, frame);
     if (frame.block)
         blockBoundary();
+    if (e.tag == GUMBO_TAG_LI) {
+        m_afterMarker = false;  // an empty item before this one still ends its line
+        addContent(listMarker(node), frame.style);
+        m_afterMarker = true;
+    }
     if ((e.tag == GUMBO_TAG_TD || e.tag == GUMBO_TAG_TH) && isAfterCell(node)) {
         m_pendingSpace = false;
         addContent(QStringLiteral("\t"), frame.style);
@@ -265,6 +272,36 @@ bool Builder::isAfterCell(const GumboNode* node)
             return sibling->v.element.tag == GUMBO_TAG_TD || sibling->v.element.tag == GUMBO_TAG_TH;
     }
     return false;
+}
+
+// A list item's marker as text, the way lists read from RTF show theirs: a tab
+// per level of nesting, the bullet or the item's number, a tab.
+QString Builder::listMarker(const GumboNode* item)
+{
+    int depth = 0;
+    const GumboNode* list = nullptr;
+    for (const GumboNode* up = item->parent; up && up->type == GUMBO_NODE_ELEMENT; up = up->parent) {
+        const GumboTag tag = up->v.element.tag;
+        if (tag == GUMBO_TAG_UL || tag == GUMBO_TAG_OL || tag == GUMBO_TAG_MENU || tag == GUMBO_TAG_DIR) {
+            ++depth;
+            if (!list)
+                list = up;
+        }
+    }
+    QString marker = QString(std::max(depth, 1), u'\t');
+    if (!list || list->v.element.tag != GUMBO_TAG_OL)
+        return marker + QStringLiteral("•\t");
+    bool ok = false;
+    int number = attribute(list->v.element, "start").trimmed().toInt(&ok);
+    if (!ok)
+        number = 1;
+    const GumboVector& siblings = item->parent->v.element.children;
+    for (unsigned i = 0; i < item->index_within_parent && i < siblings.length; ++i) {
+        const auto* sibling = static_cast<const GumboNode*>(siblings.data[i]);
+        if (sibling->type == GUMBO_NODE_ELEMENT && sibling->v.element.tag == GUMBO_TAG_LI)
+            ++number;
+    }
+    return marker + QString::number(number) + QStringLiteral(".\t");
 }
 
 void Builder::styleFor(const GumboElement& e, Frame& frame) const
@@ -348,12 +385,14 @@ void Builder::text(const char* utf8, const Frame& frame)
 // collapsed before it.
 void Builder::addContent(const QString& content, const TextStyle& style)
 {
-    if (m_pendingBreak && !m_atLineStart)
+    // The item's text follows its marker directly, also from a block inside the item.
+    if (m_pendingBreak && !m_atLineStart && !m_afterMarker)
         m_out.appendText(QStringLiteral("\n"), style), m_atLineStart = true;
     m_pendingBreak = false;
-    if (m_pendingSpace && !m_atLineStart)
+    if (m_pendingSpace && !m_atLineStart && !m_afterMarker)
         m_out.appendText(QStringLiteral(" "), style);
     m_pendingSpace = false;
+    m_afterMarker = false;
     m_out.appendText(content, style);
     m_atLineStart = content.endsWith(u'\n');
 }
@@ -361,6 +400,7 @@ void Builder::addContent(const QString& content, const TextStyle& style)
 void Builder::lineBreak(const TextStyle& style)
 {
     m_pendingSpace = false;
+    m_afterMarker = false;
     if (m_pendingBreak && !m_atLineStart)
         m_out.appendText(QStringLiteral("\n"), style);
     m_pendingBreak = false;
