@@ -19,7 +19,7 @@ QColor rgb(const Rgb& color) { return QColor(color.red, color.green, color.blue)
 QColor colorOf(const TextColor& color, const RichTextStyle& shown)
 {
     if (const auto* plain = std::get_if<Rgb>(&color))
-        return rgb(*plain);
+        return shown.adaptiveDark ? adaptedForDark(rgb(*plain)) : rgb(*plain);
     if (const auto* semantic = std::get_if<SemanticColor>(&color); semantic && *semantic == SemanticColor::SecondaryLabel)
         return shown.secondaryLabel;
     return shown.label;
@@ -42,6 +42,12 @@ QImage picture(const QByteArray& bytes, qreal maxWidth)
 }
 
 }  // namespace
+
+QColor adaptedForDark(const QColor& color)
+{
+    const QColor hsl = color.toHsl();
+    return QColor::fromHslF(hsl.hslHueF(), hsl.hslSaturationF(), 1 - hsl.lightnessF(), hsl.alphaF()).toRgb();
+}
 
 QColor secondaryLabel() { return QColor(0x8e, 0x8e, 0x93); }
 
@@ -67,10 +73,11 @@ QTextCharFormat charFormat(const TextStyle& style, const RichTextStyle& shown)
     format.setFont(font);
     format.setFontUnderline(style.underline || (shown.underlineLinks && !style.link.isEmpty()));
     format.setFontStrikeOut(style.strike);
-    if (const QColor color = colorOf(style.color, shown); color.isValid())
+    if (const QColor color = !style.link.isEmpty() && shown.link.isValid() ? shown.link : colorOf(style.color, shown);
+        color.isValid())
         format.setForeground(color);
     if (style.background)
-        format.setBackground(rgb(*style.background));
+        format.setBackground(shown.adaptiveDark ? adaptedForDark(rgb(*style.background)) : rgb(*style.background));
     if (style.baselineOffset > 0)
         format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     else if (style.baselineOffset < 0)

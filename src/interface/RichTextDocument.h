@@ -25,6 +25,10 @@ struct RichTextStyle {
     QColor label;           // label-coloured runs and runs without a colour; invalid: the document's own colour
     QColor secondaryLabel;  // secondary-label runs and what stands for a picture not shown
     bool underlineLinks = false;
+    QColor link;            // linked runs; invalid: the run's own colour
+    // Dark text on a dark background never happens: explicit colours keep their
+    // hue with their lightness turned over (dark text light, a light background dark).
+    bool adaptiveDark = false;
     qreal maxPictureWidth = std::numeric_limits<qreal>::infinity();  // wider pictures are shown this wide
 };
 
@@ -47,6 +51,8 @@ QColor secondaryLabel();
 std::vector<AttachmentPicture> decodePictures(const RichText& text, qreal maxWidth);
 
 QTextCharFormat charFormat(const TextStyle& style, const RichTextStyle& shown);
+// `color` as a dark appearance shows it: hue and saturation kept, lightness turned over.
+QColor adaptedForDark(const QColor& color);
 // Inserts attachment number `index` at `cursor`: its picture, or its placeholder.
 void insertAttachment(QTextCursor& cursor, const TextAttachment& attachment, const AttachmentPicture& picture,
                       std::size_t index, const RichTextStyle& shown);

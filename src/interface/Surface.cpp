@@ -96,6 +96,16 @@ void Surface::setShelfLeft(bool shelfLeft)
     emit shapeChanged();
 }
 
+Store* Surface::store() const { return m_store; }
+
+void Surface::setFlat(bool flat)
+{
+    m_flat = flat;
+    m_border->setVisible(!flat);
+    update();
+    emit shapeChanged();
+}
+
 Palette Surface::themePalette() const
 {
     Palette palette;
@@ -108,6 +118,8 @@ Palette Surface::themePalette() const
 
 CornerRadii Surface::radii() const
 {
+    if (m_flat)
+        return {};
     return radiiFor(m_store ? m_store->prefs().theme : defaultTheme, m_shelf, m_shelfLeft);
 }
 

@@ -27,6 +27,9 @@ public:
     void setContent(QWidget* content);
     QWidget* content() const { return m_content; }
     void setShelfLeft(bool shelfLeft);
+    // A flat card fills a decorated window: square, without its own border.
+    void setFlat(bool flat);
+    Store* store() const;
 
     Palette themePalette() const;
     CornerRadii radii() const;
@@ -59,6 +62,7 @@ private:
     QPointer<Store> m_store;
     const bool m_shelf;
     bool m_shelfLeft;
+    bool m_flat = false;
     QWidget* m_content = nullptr;
     QWidget* m_border = nullptr;
 };

@@ -5,22 +5,23 @@
 #include "QuickLookText.h"
 #include "WindowPlacement.h"
 #include "ZoomImageScrollView.h"
-#include "interface/Symbols.h"
+#include "interface/CardButton.h"
+#include "interface/FilePreview.h"
+#include "interface/InterfaceFont.h"
+#include "interface/Surface.h"
+#include "interface/SymbolButton.h"
 #include "platform/GlobalMouseMonitor.h"
 #include "platform/SerialQueue.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QScreen>
 #include <QTextDocument>
 #include <QTextFrame>
-#include <QToolButton>
 #include <QWindow>
 
 #include <cmath>
@@ -31,6 +32,7 @@ namespace {
 
 constexpr double zoomStep = 1.25;
 constexpr int toolsHeight = 40;
+constexpr int toolsInset = 7;
 
 // The decorated panel; its close box and display changes go to the controller.
 // Its frame is the whole window with the title bar and border that the window
@@ -102,24 +104,27 @@ private:
     QSize m_appliedDecoration;
 };
 
-QToolButton* symbolButton(const QString& symbol, const QString& label, QWidget* parent)
+SymbolButton* symbolButton(const QString& symbol, const QString& label, QWidget* parent)
 {
-    auto* button = new QToolButton(parent);
-    const qreal dpr = parent->devicePixelRatioF();
-    button->setIcon(QIcon(Symbols::pixmap(symbol, 16, parent->palette().color(QPalette::ButtonText), dpr)));
-    button->setIconSize(QSize(16, 16));
+    auto* button = new SymbolButton(symbol, 15, QSize(28, 26), &Palette::primaryText, parent);
     button->setToolTip(label);
     button->setAccessibleName(label);
-    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
     return button;
 }
 
-QPushButton* titledButton(const QString& title, const QString& label, QWidget* parent)
+CardButton* titledButton(const QString& title, const QString& label, QWidget* parent)
 {
-    auto* button = new QPushButton(title, parent);
+    auto* button = new CardButton(title, false, parent, toolsHeight - 2 * toolsInset);
     button->setAccessibleName(label);
-    button->setAutoDefault(false);
     return button;
+}
+
+// The theme source of the owner's card: the panel takes the owner's appearance.
+Store* ownerStore(const QWidget* owner)
+{
+    const auto* card = owner ? owner->findChild<Surface*>() : nullptr;
+    return card ? card->store() : nullptr;
 }
 
 QRectF primary() { return ScreenRect::primaryGeometry(); }
@@ -152,6 +157,8 @@ QuickLookController::~QuickLookController()
     m_loader.reset();
 }
 
+Surface* QuickLookController::card() const { return m_card; }
+
 bool QuickLookController::isShown() const { return m_panel && m_panel->isVisible(); }
 
 ScreenRect QuickLookController::frame(const ScreenRect& around, const ScreenRect& visible)
@@ -174,16 +181,38 @@ QWidget* QuickLookController::makePanel(const ScreenRect& frame)
     m_panel = panel;
     panel->setWindowTitle(QStringLiteral("Quick Look"));
     setPanelFrame(panel, frame, minimumFor(frame), QSizeF(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-    auto* column = new QVBoxLayout(panel);
+    auto* outer = new QVBoxLayout(panel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_card = new Surface(ownerStore(m_owner), false, false, panel);
+    m_card->setFlat(true);
+    outer->addWidget(m_card);
+    auto* content = new QWidget;
+    auto* column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    m_card->setContent(content);
     makeTools();
     column->addWidget(m_tools);
-    m_contentContainer = new QWidget(panel);
+    m_contentContainer = new QWidget(content);
     m_contentLayout = new QVBoxLayout(m_contentContainer);
     m_contentLayout->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_contentContainer, 1);
+    connect(m_card, &Surface::restyled, this, &QuickLookController::restyle);
+    restyle();
     return panel;
+}
+
+void QuickLookController::restyle()
+{
+    if (!m_panel || !m_card)
+        return;
+    // The window behind the card, seen while it is resized.
+    QPalette window = m_panel->palette();
+    window.setColor(QPalette::Window, m_card->themePalette().panel());
+    m_panel->setPalette(window);
+    // A text's colours are set as it is laid out: it is laid out again in the new ones.
+    if (m_shownText && isShown())
+        installContent(textView(*m_shownText));
 }
 
 void QuickLookController::makeTools()
@@ -191,22 +220,22 @@ void QuickLookController::makeTools()
     m_tools = new QWidget(m_panel);
     auto* row = new QHBoxLayout(m_tools);
     row->setSpacing(10);
-    row->setContentsMargins(14, 7, 14, 7);
-    QToolButton* out = symbolButton(QStringLiteral("minus.magnifyingglass"), QStringLiteral("Zoom out"), m_tools);
-    QToolButton* in = symbolButton(QStringLiteral("plus.magnifyingglass"), QStringLiteral("Zoom in"), m_tools);
-    QPushButton* actual = titledButton(QStringLiteral("Actual Size"),
-                                       QStringLiteral("Actual size, one image pixel per display pixel"), m_tools);
-    QPushButton* fitButton = titledButton(QStringLiteral("Fit"), QStringLiteral("Fit image to window"), m_tools);
+    // The buttons' bodies sit at the insets; their focus rings reach into them.
+    row->setContentsMargins(14 - CardButton::ringMargin, toolsInset - CardButton::ringMargin, 14,
+                            toolsInset - CardButton::ringMargin);
+    SymbolButton* out = symbolButton(QStringLiteral("minus.magnifyingglass"), QStringLiteral("Zoom out"), m_tools);
+    SymbolButton* in = symbolButton(QStringLiteral("plus.magnifyingglass"), QStringLiteral("Zoom in"), m_tools);
+    CardButton* actual = titledButton(QStringLiteral("Actual Size"),
+                                      QStringLiteral("Actual size, one image pixel per display pixel"), m_tools);
+    CardButton* fitButton = titledButton(QStringLiteral("Fit"), QStringLiteral("Fit image to window"), m_tools);
     m_zoomLabel = new QLabel(m_tools);
-    QFont digits = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    digits.setPixelSize(11);
-    m_zoomLabel->setFont(digits);
+    m_zoomLabel->setFont(InterfaceFont::font(11));
     m_zoomLabel->setForegroundRole(QPalette::PlaceholderText);
     for (QWidget* item : std::initializer_list<QWidget*>{out, in, actual, fitButton, m_zoomLabel})
         row->addWidget(item);
     row->addStretch();
-    connect(out, &QToolButton::clicked, this, &QuickLookController::zoomOut);
-    connect(in, &QToolButton::clicked, this, &QuickLookController::zoomIn);
+    connect(out, &SymbolButton::clicked, this, &QuickLookController::zoomOut);
+    connect(in, &SymbolButton::clicked, this, &QuickLookController::zoomIn);
     connect(actual, &QPushButton::clicked, this, &QuickLookController::actualSize);
     connect(fitButton, &QPushButton::clicked, this, &QuickLookController::fit);
     setToolsShown(false);
@@ -248,13 +277,13 @@ void QuickLookController::show(const Clip& clip, const std::optional<Payload>& p
 
     ++m_generation;
 
-    m_panel->setPalette(m_owner->palette());
     const ScreenRect f = frame(ownerFrame, visible);
     // At least one pixel: a screen under 32 points would otherwise give a negative size.
     setPanelFrame(m_panel, f, minimumFor(f), {std::max(visible.width - 32, 1.0), std::max(visible.height - 32, 1.0)});
 
     setToolsShown(false);
     m_imageScroll = nullptr;
+    m_shownText.reset();
     installContent(message(QStringLiteral("Loading…")));
 
     m_panel->winId();
@@ -277,17 +306,23 @@ void QuickLookController::display(const LoadedQuickLook& loaded, bool actualSize
     if (!m_panel)
         return;
     m_imageScroll = nullptr;
+    m_shownText.reset();
     setToolsShown(false);
     m_panel->setWindowTitle(QStringLiteral("Quick Look"));
     if (const auto* image = std::get_if<LoadedQuickLook::Image>(&loaded.content)) {
         showImage(*image, actualSize);
     } else if (const auto* text = std::get_if<LoadedQuickLook::Text>(&loaded.content)) {
+        m_shownText = *text;
         installContent(textView(*text));
     } else if (const auto* file = std::get_if<LoadedQuickLook::File>(&loaded.content)) {
         const QString path = file->url.toLocalFile();
         const QFileInfo info(path);
         if (info.isFile() && info.isReadable()) {
             installContent(new QuickLookFilePreview(path));
+            m_panel->setWindowTitle(info.fileName());
+        } else if (info.isDir() && info.isReadable()) {
+            // A folder shows as the preview shelf shows it; nothing in it is read.
+            installContent(new FilePreview(file->url));
             m_panel->setWindowTitle(info.fileName());
         } else {
             installContent(message(QStringLiteral("The file is unavailable at ") + path));
@@ -318,7 +353,7 @@ void QuickLookController::showImage(const LoadedQuickLook::Image& image, bool ac
 QWidget* QuickLookController::textView(const LoadedQuickLook::Text& text)
 {
     auto* view = new QuickLookText(text.text, text.pictures,
-                                   QuickLookText::style(m_panel ? m_panel->palette() : QApplication::palette()));
+                                   QuickLookText::style(m_card ? m_card->themePalette() : Palette{}));
     QTextFrameFormat insets = view->document()->rootFrame()->frameFormat();
     insets.setLeftMargin(24);
     insets.setRightMargin(24);
@@ -402,6 +437,7 @@ void QuickLookController::dismiss(bool restoreFocus)
     const bool wasKey = m_panel->isActiveWindow();
     m_panel->hide();
     m_imageScroll = nullptr;
+    m_shownText.reset();
     installContent(nullptr);
     if (restoreFocus && wasKey && QGuiApplication::applicationState() == Qt::ApplicationActive && m_owner) {
         m_owner->activateWindow();

@@ -20,6 +20,7 @@ class QVBoxLayout;
 namespace tz {
 
 class GlobalMouseMonitor;
+class Surface;
 class SerialQueue;
 
 // The viewer: one decorated panel above the main window that shows a clip, or
@@ -45,6 +46,8 @@ public:
     std::optional<QUuid> clipID() const { return m_clipID; }
     QWidget* tools() const { return m_tools; }
     QLabel* zoomLabel() const { return m_zoomLabel; }
+    // The panel's themed card: the owner's theme and appearance, following their changes.
+    Surface* card() const;
 
     void show(const Clip& clip, const std::optional<Payload>& payload, bool actualSize);
     void dismiss(bool restoreFocus);
@@ -68,6 +71,7 @@ public:
 
 private:
     void makeTools();
+    void restyle();
     void installContent(QWidget* view);
     QWidget* message(const QString& text);
     QWidget* textView(const LoadedQuickLook::Text& text);
@@ -88,6 +92,9 @@ private:
     bool m_monitoring = false;
     std::unique_ptr<GlobalMouseMonitor> m_outsideMouse;
     QMetaObject::Connection m_inactiveObserver;
+    QPointer<Surface> m_card;
+    // The text on show, laid out again in the new colours when they change.
+    std::optional<LoadedQuickLook::Text> m_shownText;
     QWidget* m_contentContainer = nullptr;
     QVBoxLayout* m_contentLayout = nullptr;
     QWidget* m_tools = nullptr;

@@ -4,6 +4,7 @@
 #include "QuickLookText.h"
 #include "ZoomImageScrollView.h"
 #include "interface/FileFormatting.h"
+#include "interface/Surface.h"
 #include "interface/Symbols.h"
 #include "platform/FilePrefix.h"
 
@@ -115,7 +116,8 @@ void QuickLookFilePreview::showResult(const Result& result)
         // A file of one long line is laid out in pieces, like any text in the viewer.
         TextStyle plain;
         plain.pointSize = textPixelSize;
-        content = new QuickLookText(RichText::plain(result.text, plain), {}, QuickLookText::style(palette()), this);
+        content = new QuickLookText(RichText::plain(result.text, plain), {}, QuickLookText::style(Surface::paletteFor(this)),
+                                    this);
     } else if (!result.text.isEmpty()) {
         // A picture beyond the budget says so.
         auto* refusal = new QLabel(result.text, this);

@@ -1,6 +1,10 @@
 #include "QuickLookText.h"
 
+#include "interface/InterfaceFont.h"
+#include "interface/OverlayScrollBar.h"
+
 #include <QAbstractTextDocumentLayout>
+#include <QScrollBar>
 #include <QElapsedTimer>
 #include <QMimeData>
 #include <QTextBlock>
@@ -47,8 +51,13 @@ QuickLookText::QuickLookText(RichText text, std::vector<AttachmentPicture> pictu
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setFrameShape(QFrame::NoFrame);
+    // Selectable by the keyboard, yet read-only: no caret.
+    setCursorWidth(0);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new OverlayScrollBar(verticalScrollBar(), this);
+    // The card shows through.
+    viewport()->setAutoFillBackground(false);
     setLineWrapMode(QTextEdit::WidgetWidth);
     document()->setUndoRedoEnabled(false);
     m_cursor = QTextCursor(document());
@@ -56,11 +65,15 @@ QuickLookText::QuickLookText(RichText text, std::vector<AttachmentPicture> pictu
     step();
 }
 
-RichTextStyle QuickLookText::style(const QPalette& palette)
+RichTextStyle QuickLookText::style(const Palette& theme)
 {
     RichTextStyle shown;
-    shown.label = palette.color(QPalette::Text);
-    shown.secondaryLabel = palette.color(QPalette::PlaceholderText);
+    shown.font = InterfaceFont::font(14);
+    shown.label = theme.primaryText();
+    shown.secondaryLabel = theme.secondaryText();
+    shown.link = theme.accent();
+    shown.underlineLinks = true;
+    shown.adaptiveDark = theme.dark;
     return shown;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "interface/Palette.h"
 #include "interface/RichTextDocument.h"
 #include "richtext/RichText.h"
 
-#include <QPalette>
 #include <QTextCursor>
 #include <QTextEdit>
 
@@ -29,8 +29,9 @@ public:
     QuickLookText(RichText text, std::vector<AttachmentPicture> pictures, const RichTextStyle& style,
                   QWidget* parent = nullptr);
 
-    // The viewer's look: the default font, semantic colours from `palette`'s text colours.
-    static RichTextStyle style(const QPalette& palette);
+    // The viewer's look in a theme: the interface font, the theme's text colours
+    // and its accent for links, explicit colours adapted in the dark appearance.
+    static RichTextStyle style(const Palette& theme);
 
     // True once the whole text is in the view.
     bool isComplete() const { return m_element >= m_text.elements().size() || m_room <= 0; }

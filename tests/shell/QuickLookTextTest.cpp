@@ -1,3 +1,4 @@
+#include "interface/InterfaceFont.h"
 #include "shell/QuickLookText.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +37,7 @@ TEST(QuickLookTextTest, LongParagraphsGoInAsShortBlocksAndReadBackWhole)
         {"a short text", QStringLiteral("hello"), {}},
     };
     for (const auto& c : cases) {
-        QuickLookText view(RichText::plain(c.text), {}, QuickLookText::style(QApplication::palette()));
+        QuickLookText view(RichText::plain(c.text), {}, QuickLookText::style(Palette{}));
         view.resize(600, 400);
         EXPECT_FALSE(view.document()->isEmpty()) << c.name << ": the start shows at once";
         ASSERT_TRUE(waitForComplete(view)) << c.name;
@@ -51,12 +52,66 @@ TEST(QuickLookTextTest, LongParagraphsGoInAsShortBlocksAndReadBackWhole)
 TEST(QuickLookTextTest, CopyingAcrossABlockBreakGivesTheTextAsItWas)
 {
     const QString text = QStringLiteral("x").repeated(QuickLookText::blockLength * 2 + 10) + QStringLiteral("\nnext line");
-    QuickLookText view(RichText::plain(text), {}, QuickLookText::style(QApplication::palette()));
+    QuickLookText view(RichText::plain(text), {}, QuickLookText::style(Palette{}));
     ASSERT_TRUE(waitForComplete(view));
     ASSERT_GT(view.document()->blockCount(), 3) << "the long line is in pieces";
     view.selectAll();
     view.copy();
     EXPECT_EQ(QApplication::clipboard()->text(), text);
+}
+
+// The viewer's text takes the theme: its text colours, the accent for links, and
+// in the dark appearance explicit colours turned light (and light backgrounds
+// dark) so that no dark text lands on the dark panel.
+TEST(QuickLookTextTest, TheStyleFollowsTheThemeAndAdaptsColoursInTheDark)
+{
+    const Palette light{Theme::Orchid, false};
+    const Palette dark{Theme::Orchid, true};
+    TextStyle black;
+    black.color = Rgb{0, 0, 0};
+    TextStyle onWhite;
+    onWhite.background = Rgb{255, 255, 255};
+    TextStyle linked;
+    linked.link = QStringLiteral("https://example.com/");
+    TextStyle plain;
+    const struct {
+        const char* name;
+        Palette theme;
+        TextStyle style;
+        QColor foreground;  // invalid: not checked
+        QColor background;  // invalid: not checked
+    } cases[] = {
+        {"black text in light", light, black, QColor(0, 0, 0), {}},
+        {"black text in dark turns white", dark, black, QColor(255, 255, 255), {}},
+        {"white background in dark turns black", dark, onWhite, {}, QColor(0, 0, 0)},
+        {"white background in light", light, onWhite, {}, QColor(255, 255, 255)},
+        {"plain text in the theme's text colour", dark, plain, dark.primaryText(), {}},
+        {"links in the accent", dark, linked, dark.accent(), {}},
+    };
+    for (const auto& c : cases) {
+        const QTextCharFormat format = RichTextDocument::charFormat(c.style, QuickLookText::style(c.theme));
+        if (c.foreground.isValid()) {
+            EXPECT_EQ(format.foreground().color().name(), c.foreground.name()) << c.name;
+        }
+        if (c.background.isValid()) {
+            EXPECT_EQ(format.background().color().name(), c.background.name()) << c.name;
+        }
+    }
+    EXPECT_TRUE(RichTextDocument::charFormat(linked, QuickLookText::style(light)).fontUnderline());
+    // Hue kept: a dark blue becomes a light blue.
+    const QColor blue = RichTextDocument::adaptedForDark(QColor(0, 0, 128));
+    EXPECT_EQ(blue.hslHue(), QColor(0, 0, 128).hslHue());
+    EXPECT_GT(blue.lightnessF(), 0.7);
+    EXPECT_EQ(QuickLookText::style(light).font.family(), InterfaceFont::family());
+}
+
+// Read-only text shows no caret, yet keeps keyboard selection.
+TEST(QuickLookTextTest, ReadOnlyTextHasNoCaret)
+{
+    QuickLookText view(RichText::plain(QStringLiteral("text")), {}, QuickLookText::style(Palette{}));
+    EXPECT_EQ(view.cursorWidth(), 0);
+    EXPECT_TRUE(view.textInteractionFlags() & Qt::TextSelectableByKeyboard);
+    EXPECT_EQ(view.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff) << "our own scroll bar stands in";
 }
 
 }  // namespace

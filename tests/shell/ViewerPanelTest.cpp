@@ -3,8 +3,14 @@
 #include "core/TestClips.h"
 #include "platform/FilePrefix.h"
 #include "platform/TypeIdentifier.h"
+#include "core/Store.h"
+#include "interface/FilePreview.h"
+#include "interface/Surface.h"
+#include "platform/Defaults.h"
+#include "platform/Pasteboard.h"
 #include "shell/QuickLookController.h"
 #include "shell/QuickLookKeys.h"
+#include "shell/QuickLookText.h"
 #include "shell/QuickLookFilePreview.h"
 #include "shell/ZoomImageScrollView.h"
 
@@ -17,6 +23,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QUuid>
 #include <QTextEdit>
 #include <QWindow>
 
@@ -249,7 +257,7 @@ TEST_F(ViewerPanelTest, FilesThatCannotBeShownGetTheHonestMessage)
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const QString gone = dir.filePath(QStringLiteral("gone.txt"));
     makeController();
-    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path(), gone}) {
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), gone}) {
         controller->show(fileClip(path), std::nullopt, false);
         EXPECT_TRUE(waitFor([&] { return shownText() == QStringLiteral("The file is unavailable at ") + path; }))
             << path.toStdString() << ": " << shownText().toStdString();
@@ -257,6 +265,66 @@ TEST_F(ViewerPanelTest, FilesThatCannotBeShownGetTheHonestMessage)
     // The loader is still free for the next request.
     controller->show(textClip(QStringLiteral("after")), std::nullopt, false);
     EXPECT_TRUE(waitFor([&] { return shownText() == QLatin1String("after"); }));
+}
+
+// The panel draws the owner's theme and appearance, not the desktop's, and
+// follows a change of them while it is open, its text included.
+TEST_F(ViewerPanelTest, ThePanelTakesTheOwnersAppearanceAndFollowsItsChanges)
+{
+    const QString name = QStringLiteral("ViewerTheme.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    Store store(Store::Mode::Transient, Pasteboard::withName(name), Defaults::suite(name));
+    Preferences prefs = store.prefs();
+    prefs.appearance = Appearance::Light;
+    store.setPrefs(prefs);
+    QWidget themedOwner;
+    Surface::fill(&themedOwner, &store, false, false);
+    themedOwner.setGeometry(400, 200, 476, 560);
+    themedOwner.show();
+    makeController();
+    controller->setOwner(&themedOwner);
+    controller->show(textClip(QStringLiteral("themed")), std::nullopt, false);
+    const auto firstColour = [&] {
+        // The view on show; one it replaced may wait for its deletion.
+        for (const QuickLookText* text : controller->panel()->findChildren<QuickLookText*>()) {
+            if (!text->isVisible() || !text->isComplete())
+                continue;
+            QTextCursor cursor(text->document());
+            cursor.setPosition(1);
+            return cursor.charFormat().foreground().color();
+        }
+        return QColor();
+    };
+    const Palette light{prefs.theme, false};
+    EXPECT_TRUE(waitFor([&] { return firstColour() == light.primaryText(); })) << firstColour().name().toStdString();
+    EXPECT_EQ(controller->card()->themePalette(), light);
+
+    prefs.appearance = Appearance::Dark;
+    store.setPrefs(prefs);
+    const Palette dark{prefs.theme, true};
+    EXPECT_EQ(controller->card()->themePalette(), dark);
+    EXPECT_EQ(controller->panel()->palette().color(QPalette::Window), dark.panel());
+    EXPECT_TRUE(waitFor([&] { return firstColour() == dark.primaryText(); })) << firstColour().name().toStdString();
+    controller->dismiss(false);
+    Defaults::removeSuite(name);
+}
+
+// A folder is there to see: shown as the preview shelf shows it, never "unavailable".
+TEST_F(ViewerPanelTest, AFolderShowsAsAFolder)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("Reports 2026"));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inside")));
+    makeController();
+    controller->show(fileClip(folder), std::nullopt, false);
+    FilePreview* preview = nullptr;
+    ASSERT_TRUE(waitFor([&] {
+        preview = controller->panel()->findChild<FilePreview*>();
+        return preview && preview->values();
+    })) << shownText().toStdString();
+    EXPECT_TRUE(preview->showsFolder());
+    EXPECT_EQ(controller->panel()->windowTitle(), QStringLiteral("Reports 2026"));
+    for (QLabel* label : controller->panel()->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains(QStringLiteral("unavailable"))) << label->text().toStdString();
 }
 
 TEST_F(ViewerPanelTest, RegularFilesArePreviewedFromABoundedPrefix)

@@ -3,10 +3,11 @@
 # in the main window Down focuses the newest clip and Space opens the viewer
 # with the picture; Escape closes it and the keyboard is back in the list
 # (Space opens it again); a click on another program's window, or on the
-# bare desktop, closes it.
-#   viewer-e2e.sh <tezmorin>      (run under xvfb-run -a)
+# bare desktop, closes it. With the dark appearance chosen on a light desktop,
+# the panel is dark.
+#   viewer-e2e.sh <tezmorin> <tz_pixel_probe>      (run under xvfb-run -a)
 set -u
-binary=$1
+binary=$1 probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scratch-env.sh"
 
@@ -55,4 +56,24 @@ xdotool key space
 wait_for "Space did not reopen the viewer" viewer_shown Image
 xdotool mousemove 5 795 click 1
 wait_for "a click on the desktop did not close the viewer" viewer_gone
+
+# The dark appearance chosen, on a light desktop: the panel is dark, not the desktop's white.
+stop_app
+"$probe" root f4f4f4 || fail "the desktop colour could not be set"
+cat > "$scratch/config/Tezmorin/Tezmorin.conf" <<'CONF'
+[General]
+preferences="@ByteArray({\"previews\":true,\"previewRight\":true,\"newest\":true,\"theme\":\"orchid\",\"appearance\":\"dark\",\"icon\":\"feather\",\"filled\":false,\"paused\":false,\"separator\":\"\"})"
+CONF
+start_app
+wait_for "the main window did not open again" main_shown
+xdotool windowactivate --sync "$main"
+wait_for "the main window did not become active again" main_active
+xdotool key --window "$main" Down
+xdotool key space
+wait_for "Space did not open the viewer in the dark appearance" viewer_shown Image
+read -r vx vy < <(position "$viewer")
+read -r vw vh < <(xdotool getwindowgeometry "$viewer" | sed -n 's/^ *Geometry: \([0-9]*\)x\([0-9]*\).*/\1 \2/p')
+# In the tool bar, beside the zoom label: the panel's own colour.
+dark_at() { local c; c=$("$probe" at $((vx + vw - 30)) $((vy + 20))); [ $((16#${c:0:2})) -lt 80 ] && [ $((16#${c:2:2})) -lt 80 ] && [ $((16#${c:4:2})) -lt 80 ]; }
+wait_for "the viewer's panel is $("$probe" at $((vx + vw - 30)) $((vy + 20))), not dark" dark_at
 echo "PASS: viewer end to end"
