@@ -26,8 +26,20 @@ OverlayScrollBar::OverlayScrollBar(QScrollBar* target, QWidget* list)
     list->installEventFilter(this);
     connect(target, &QScrollBar::rangeChanged, this, qOverload<>(&QWidget::update));
     connect(target, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
-    setGeometry(list->width() - barWidth, 0, barWidth, list->height());
+    placeAlongEdge();
 }
+
+bool OverlayScrollBar::isHorizontal() const { return m_target && m_target->orientation() == Qt::Horizontal; }
+
+void OverlayScrollBar::placeAlongEdge()
+{
+    if (isHorizontal())
+        setGeometry(0, m_list->height() - barWidth, m_list->width(), barWidth);
+    else
+        setGeometry(m_list->width() - barWidth, 0, barWidth, m_list->height());
+}
+
+qreal OverlayScrollBar::along(const QPointF& point) const { return isHorizontal() ? point.x() : point.y(); }
 
 bool OverlayScrollBar::isShowing() const
 {
@@ -38,17 +50,19 @@ QRectF OverlayScrollBar::handleRect() const
 {
     if (!m_target || m_target->maximum() <= 0)
         return {};
-    const qreal track = height() - 2 * inset;
+    const qreal track = (isHorizontal() ? width() : height()) - 2 * inset;
     const qreal total = m_target->maximum() + m_target->pageStep();
     const qreal length = std::max(minimumHandle, track * m_target->pageStep() / total);
-    const qreal top = inset + (track - length) * m_target->value() / m_target->maximum();
-    return QRectF(width() - inset - thickness, top, thickness, length);
+    const qreal start = inset + (track - length) * m_target->value() / m_target->maximum();
+    if (isHorizontal())
+        return QRectF(start, height() - inset - thickness, length, thickness);
+    return QRectF(width() - inset - thickness, start, thickness, length);
 }
 
 void OverlayScrollBar::scrollToHandleTop(qreal top)
 {
     const QRectF handle = handleRect();
-    const qreal travel = height() - 2 * inset - handle.height();
+    const qreal travel = isHorizontal() ? width() - 2 * inset - handle.width() : height() - 2 * inset - handle.height();
     if (travel > 0)
         m_target->setValue(int(std::lround(std::clamp((top - inset) / travel, 0.0, 1.0) * m_target->maximum())));
 }
@@ -71,18 +85,19 @@ void OverlayScrollBar::mousePressEvent(QMouseEvent* event)
     if (!m_target || m_target->maximum() <= 0)
         return event->ignore();
     const QRectF handle = handleRect();
-    const qreal y = event->position().y();
+    const qreal at = along(event->position());
+    const qreal handleLength = isHorizontal() ? handle.width() : handle.height();
     // A press beside the handle first brings the handle's middle there.
-    if (!handle.contains(QPointF(handle.center().x(), y)))
-        scrollToHandleTop(y - handle.height() / 2);
-    m_grab = y - handleRect().top();
+    if (at < along(handle.topLeft()) || at > along(handle.bottomRight()))
+        scrollToHandleTop(at - handleLength / 2);
+    m_grab = at - along(handleRect().topLeft());
     update();
 }
 
 void OverlayScrollBar::mouseMoveEvent(QMouseEvent* event)
 {
     if (m_grab)
-        scrollToHandleTop(event->position().y() - *m_grab);
+        scrollToHandleTop(along(event->position()) - *m_grab);
 }
 
 void OverlayScrollBar::mouseReleaseEvent(QMouseEvent*)
@@ -96,7 +111,7 @@ bool OverlayScrollBar::eventFilter(QObject* watched, QEvent* event)
     if (watched == m_list) {
         switch (event->type()) {
         case QEvent::Resize:
-            setGeometry(m_list->width() - barWidth, 0, barWidth, m_list->height());
+            placeAlongEdge();
             raise();
             break;
         case QEvent::Enter:

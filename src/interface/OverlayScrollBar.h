@@ -9,8 +9,9 @@ class QScrollBar;
 
 namespace tz {
 
-// A thin scroll indicator laid over the right edge of a list, in place of a
-// scroll bar that would take width from the rows. It shows while the pointer is
+// A thin scroll indicator laid over the right edge of a list (the bottom edge
+// for a horizontal scroll bar), in place of a scroll bar that would take room
+// from the content. It shows while the pointer is
 // over the list or the indicator is dragged, and drives the list's own
 // (hidden) scroll bar.
 class OverlayScrollBar : public QWidget {
@@ -31,6 +32,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool isHorizontal() const;
+    void placeAlongEdge();
+    // The coordinate along the scroll bar's axis.
+    qreal along(const QPointF& point) const;
     QRectF handleRect() const;
     void scrollToHandleTop(qreal top);
 

@@ -1,5 +1,7 @@
 #include "ZoomImageScrollView.h"
 
+#include "interface/OverlayScrollBar.h"
+
 #include "CenteredClipView.h"
 #include "ImageZoom.h"
 
@@ -32,8 +34,11 @@ double scrollingDeltaY(const QWheelEvent* event)
 ZoomImageScrollView::ZoomImageScrollView(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Our own scroll indicators, in the theme's colours, drive the hidden scroll bars.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new OverlayScrollBar(horizontalScrollBar(), this);
+    new OverlayScrollBar(verticalScrollBar(), this);
     setAccessibleName(QStringLiteral("Original image preview"));
     viewport()->setAccessibleName(QStringLiteral("Original image preview"));
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);

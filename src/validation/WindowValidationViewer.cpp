@@ -9,6 +9,7 @@
 #include "platform/Pasteboard.h"
 #include "platform/TypeIdentifier.h"
 #include "shell/ImageZoom.h"
+#include "interface/OverlayScrollBar.h"
 #include "shell/QuickLookController.h"
 #include "shell/QuickLookKeys.h"
 #include "shell/QuickLookText.h"
@@ -170,13 +171,13 @@ void WindowValidationViewer::panel()
                           QStringLiteral("100 percent maps one source pixel to one display pixel"));
     scroll->setZoom(2);
     ValidationLine::check(scroll->magnification() == 2, QStringLiteral("native image viewer accepts zoom in"));
+    const bool scrollsBothWays = scroll->horizontalScrollBar()->maximum() > 0 && scroll->verticalScrollBar()->maximum() > 0;
     scroll->setZoom(0.5);
     ValidationLine::check(scroll->magnification() == 0.5, QStringLiteral("native image viewer accepts zoom out"));
     scroll->fitImage();
     ValidationLine::check(scroll->isFitting() && scroll->magnification() <= 1,
                           QStringLiteral("fit mode retains the complete original image"));
-    ValidationLine::check(scroll->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
-                              && scroll->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff,
+    ValidationLine::check(scrollsBothWays && scroll->findChildren<OverlayScrollBar*>().size() == 2,
                           QStringLiteral("oversized image content has both scroll axes"));
 
     const quint64 generation = m_viewer->generation();
