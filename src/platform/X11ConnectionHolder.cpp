@@ -63,8 +63,10 @@ QHash<uint32_t, UnixSocket> connectedSockets()
             for (auto* attribute = reinterpret_cast<rtattr*>(message + 1);
                  RTA_OK(attribute, room); attribute = RTA_NEXT(attribute, room)) {
                 const char* data = static_cast<const char*>(RTA_DATA(attribute));
+                // The server listens at a path and at the same name in the abstract
+                // namespace (a leading NUL): clients of either are its clients.
                 if (attribute->rta_type == UNIX_DIAG_NAME)
-                    socket.name = QByteArray(data, qsizetype(RTA_PAYLOAD(attribute)));
+                    socket.name = QByteArray(data, qsizetype(RTA_PAYLOAD(attribute))).replace('\0', "");
                 else if (attribute->rta_type == UNIX_DIAG_PEER && RTA_PAYLOAD(attribute) >= sizeof(uint32_t))
                     socket.peer = *reinterpret_cast<const uint32_t*>(data);
             }
