@@ -120,6 +120,19 @@ CardButton* titledButton(const QString& title, const QString& label, QWidget* pa
     return button;
 }
 
+// A folder as the preview shelf shows it, at the shelf's width, at the top of the panel.
+QWidget* folderView(const QUrl& url)
+{
+    auto* view = new QWidget;
+    auto* column = new QVBoxLayout(view);
+    column->setContentsMargins(24, 20, 24, 20);
+    auto* preview = new FilePreview(url, view);
+    preview->setFixedWidth(360);
+    column->addWidget(preview, 0, Qt::AlignHCenter | Qt::AlignTop);
+    column->addStretch(1);
+    return view;
+}
+
 // The theme source of the owner's card: the panel takes the owner's appearance.
 Store* ownerStore(const QWidget* owner)
 {
@@ -322,7 +335,7 @@ void QuickLookController::display(const LoadedQuickLook& loaded, bool actualSize
             m_panel->setWindowTitle(info.fileName());
         } else if (info.isDir() && info.isReadable()) {
             // A folder shows as the preview shelf shows it; nothing in it is read.
-            installContent(new FilePreview(file->url));
+            installContent(folderView(file->url));
             m_panel->setWindowTitle(info.fileName());
         } else {
             installContent(message(QStringLiteral("The file is unavailable at ") + path));
