@@ -105,20 +105,29 @@ TEST(BackgroundWorkTest, RunningWorkSeesItsCancellation)
     EXPECT_FALSE(delivered);
 }
 
-TEST(BackgroundWorkTest, AReceiverGoneFirstGetsNothing)
+// The preview shelf drops a picture's widget when the focus moves on: its decode,
+// still queued behind others, must not run for nothing.
+TEST(BackgroundWorkTest, AReceiverGoneFirstGetsNothingAndItsQueuedJobNeverRuns)
 {
     HeldJobs held;
     bool delivered = false;
+    std::atomic<bool> worked{false};
     {
         auto receiver = std::make_unique<QObject>();
         auto work = std::make_unique<BackgroundWork>(receiver.get(), held.executor());
-        work->run<int>([] { return 1; }, [&delivered](int) { delivered = true; });
+        work->run<int>(
+            [&worked] {
+                worked = true;
+                return 1;
+            },
+            [&delivered](int) { delivered = true; });
         work.reset();
         receiver.reset();
     }
     held.runOffThread(0);
     deliverPosted();
     EXPECT_FALSE(delivered);
+    EXPECT_FALSE(worked);
 }
 
 TEST(BackgroundWorkTest, ResultsArriveOnTheReceiversThread)
