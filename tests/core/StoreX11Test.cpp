@@ -1,6 +1,7 @@
 // The store on the real X clipboard, with xclip as the other program.
 #include "QtPrinters.h"
 #include "TestClips.h"
+#include "Xclip.h"
 
 #include "core/Store.h"
 #include "platform/Defaults.h"
@@ -8,7 +9,6 @@
 #include "platform/TypeIdentifier.h"
 
 #include <QGuiApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -17,26 +17,6 @@
 
 namespace tz {
 namespace {
-
-// Runs xclip with `arguments`, feeding it `input`, while the event loop turns (it
-// may ask us for the clipboard); its output, or none when it fails.
-std::optional<QByteArray> xclip(const QStringList& arguments, const QByteArray& input = {})
-{
-    QProcess process;
-    process.start(QStringLiteral("xclip"), arguments);
-    if (!process.waitForStarted(5000))
-        return std::nullopt;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!QTest::qWaitFor([&] { return process.state() == QProcess::NotRunning; }, 30000)) {
-        process.kill();
-        process.waitForFinished();
-        return std::nullopt;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    return process.readAllStandardOutput();
-}
 
 const QStringList clipboard{QStringLiteral("-selection"), QStringLiteral("clipboard")};
 
@@ -75,7 +55,7 @@ TEST_F(StoreX11Test, ACopyMadeWhileTheStackIsComposedIsKeptAndStaysOnTheClipboar
         store->toggle(clip, false);
     const QString later = QStringLiteral("copied 0.2 s after Copy stack");
     store->copyStack();
-    QTimer::singleShot(200, [&] { xclip(QStringList(clipboard) << QStringLiteral("-i"), later.toUtf8()); });
+    QTimer::singleShot(200, [&] { Xclip::run(QStringList(clipboard) << QStringLiteral("-i"), later.toUtf8()); });
 
     const auto settled = [&] {
         return !store->isCopying() && clipWithText(later) && store->clips().size() == 4;
@@ -87,7 +67,7 @@ TEST_F(StoreX11Test, ACopyMadeWhileTheStackIsComposedIsKeptAndStaysOnTheClipboar
         stacked |= clip.kind() == QStringLiteral("Stack");
     EXPECT_TRUE(stacked);
     // The later copy is the clipboard's, whichever finished first.
-    EXPECT_EQ(xclip(QStringList(clipboard) << QStringLiteral("-o") << QStringLiteral("-t") << QStringLiteral("UTF8_STRING")),
+    EXPECT_EQ(Xclip::run(QStringList(clipboard) << QStringLiteral("-o") << QStringLiteral("-t") << QStringLiteral("UTF8_STRING")),
               later.toUtf8());
 }
 

@@ -1,4 +1,5 @@
 #include "TestImages.h"
+#include "Xclip.h"
 #include "platform/PasteboardX11.h"
 #include "platform/TypeIdentifier.h"
 
@@ -7,7 +8,6 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QImage>
-#include <QProcess>
 #include <QRandomGenerator>
 #include <QTimer>
 
@@ -87,26 +87,6 @@ bool spinUntil(Done done, std::chrono::milliseconds limit = 10s)
 void spinFor(std::chrono::milliseconds duration)
 {
     spinUntil([] { return false; }, duration);
-}
-
-// Runs another program; none when it fails. The event loop runs meanwhile,
-// because the program may be asking us for the clipboard.
-std::optional<QByteArray> run(const QStringList& arguments, const QByteArray& input = {})
-{
-    QProcess process;
-    process.start(QStringLiteral("xclip"), arguments);
-    if (!process.waitForStarted(5000))
-        return std::nullopt;
-    process.write(input);
-    process.closeWriteChannel();
-    if (!spinUntil([&] { return process.state() == QProcess::NotRunning; }, 30s)) {
-        process.kill();
-        process.waitForFinished();
-        return std::nullopt;
-    }
-    if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        return std::nullopt;
-    return process.readAllStandardOutput();
 }
 
 // Another program on an xcb connection of its own that owns CLIPBOARD and serves
@@ -321,13 +301,13 @@ protected:
     bool xclipWrites(const QString& target, const QByteArray& bytes) const
     {
         const qint64 before = pasteboard->changeCount();
-        return run({QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), target}, bytes)
+        return Xclip::run({QStringLiteral("-i"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), target}, bytes)
             && changed(before);
     }
 
     std::optional<QByteArray> xclipReads(const QString& target) const
     {
-        return run({QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), target});
+        return Xclip::run({QStringLiteral("-o"), QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"), target});
     }
 
     // Reads on a worker thread, as capture does, while this thread serves our selection.
