@@ -369,6 +369,21 @@ TEST_F(GeneralPageTest, ClearAndResetChangeTheShortcutThroughTheManager)
     EXPECT_TRUE(m_view->findChild<ShortcutCard*>()->messageLine()->isVisible());
 }
 
+TEST_F(GeneralPageTest, TheShortcutCardSaysWhileAnotherProgramHoldsTheShortcut)
+{
+    m_hotKeys->holdElsewhere(9, 0x900);
+    m_shortcut = std::make_unique<ShortcutManager>(m_defaults, true, m_hotKeys);
+    m_shortcut->setFeedback(QString());  // as once the settings window has been closed
+    open();
+    auto* card = m_view->findChild<ShortcutCard*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->messageText(), ShortcutCard::waitingText);
+    EXPECT_TRUE(card->messageLine()->isVisible());
+    m_hotKeys->releaseElsewhere(9, 0x900);
+    EXPECT_TRUE(m_shortcut->retry());
+    EXPECT_FALSE(card->messageLine()->isVisible());
+}
+
 TEST_F(GeneralPageTest, LayoutWellsDrawTheShelvesOnTheirSidesAndRingTheChosenOne)
 {
     Preferences prefs = m_store->prefs();
