@@ -51,7 +51,7 @@ void firstScreen(benchmark::State& state)
     const std::unique_ptr<Store> store = storeWith(int(state.range(0)));
     QImage image(MainView::viewWidth, MainView::viewHeight, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
-        MainView view(store.get(), {}, {}, {});
+        MainView view(store.get());
         paint(view, image);
         benchmark::DoNotOptimize(image.bits());
     }
@@ -63,7 +63,7 @@ BENCHMARK(firstScreen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 void typing(benchmark::State& state)
 {
     const std::unique_ptr<Store> store = storeWith(int(state.range(0)));
-    MainView view(store.get(), {}, {}, {});
+    MainView view(store.get());
     QImage image(MainView::viewWidth, MainView::viewHeight, QImage::Format_ARGB32_Premultiplied);
     const QString typed = QStringLiteral("number 9999");
     int length = 0;

@@ -6,10 +6,12 @@
 #include "ListSetup.h"
 #include "OverlayScrollBar.h"
 #include "PurgeAllMenu.h"
+#include "QuickLookKeys.h"
 #include "Surface.h"
 #include "core/Store.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
@@ -85,6 +87,45 @@ void HistoryListView::contextMenuEvent(QContextMenuEvent* event)
     // Delivered from the viewport, so the position is in its coordinates.
     fillContextMenu(menu, indexAt(event->pos()));
     menu.exec(event->globalPos());
+}
+
+void HistoryListView::keyPressEvent(QKeyEvent* event)
+{
+    const auto key = Qt::Key(event->key());
+    QuickLookKeyContext context = QuickLookKeys::context(*event, QuickLookKeyContext::Window::Main);
+    context.recording = m_recording;
+    const Clip* focused = m_store ? m_store->focused() : nullptr;
+    context.hasFocus = focused != nullptr;
+    switch (QuickLookKeys::action(key, context)) {
+    case QuickLookKeyAction::Open:
+        emit viewerRequested(Clip(*focused));
+        return;
+    case QuickLookKeyAction::Swallow:
+    case QuickLookKeyAction::Dismiss:
+        return;
+    case QuickLookKeyAction::Pass:
+        break;
+    }
+    if (!QuickLookKeys::movesFocus(key, context)) {
+        QListView::keyPressEvent(event);
+        return;
+    }
+    // Consumed at either end of the list too.
+    moveFocus(key == Qt::Key_Down);
+}
+
+void HistoryListView::moveFocus(bool down)
+{
+    if (!m_store)
+        return;
+    m_model->catchUp();
+    const std::optional<QUuid> focus = m_store->focus();
+    const int row = focus ? m_model->rowOf(*focus) : -1;
+    const auto target = QuickLookKeys::arrowTarget(m_model->rowCount(), row >= 0 ? std::optional(row) : std::nullopt, down);
+    const Clip* clip = target ? m_model->clipAt(*target) : nullptr;
+    if (!clip)
+        return;
+    m_store->preview(*clip);
 }
 
 void HistoryListView::fillContextMenu(QMenu& menu, const QModelIndex& index)

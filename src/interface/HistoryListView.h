@@ -17,8 +17,9 @@ class Store;
 
 // The main window's history list: painted rows over a snapshot model, the
 // empty-list text, the list's context menus and a thin overlay indicator. A row
-// that comes into view asks the store for its clip's thumbnail. Export and
-// purge-all go out as requests for the shell to answer.
+// that comes into view asks the store for its clip's thumbnail. Up and Down
+// move the focus through the rows; Space asks for the viewer on the focused
+// clip. Export, purge-all and the viewer go out as requests for the shell to answer.
 class HistoryListView : public QListView {
     Q_OBJECT
 public:
@@ -38,26 +39,33 @@ public:
     void scrollToClip(const QUuid& id, bool toTop);
     // The context menu of the row at `index`, or of the list when it is invalid.
     void fillContextMenu(QMenu& menu, const QModelIndex& index);
+    // While a shortcut is being recorded the list's keys pass on.
+    void setRecording(bool recording) { m_recording = recording; }
 
 signals:
     // The row menu's "Export…" on this clip.
     void exportRequested(const tz::Clip& clip);
     // "Purge all" from a menu of the list; the answer confirms before erasing.
     void purgeAllRequested();
+    // Space on the focused clip.
+    void viewerRequested(const tz::Clip& clip);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void updateGeometries() override;
 
 private:
     void requestThumbnailsOnScreen();
+    void moveFocus(bool down);
 
     QPointer<Store> m_store;
     HistoryModel* m_model;
     HistoryRowDelegate* m_delegate;
     OverlayScrollBar* m_indicator;
     OnScreenThumbnails m_thumbnails;
+    bool m_recording = false;
 };
 
 }  // namespace tz

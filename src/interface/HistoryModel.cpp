@@ -74,6 +74,9 @@ void HistoryModel::scheduleRefresh()
 
 void HistoryModel::refresh()
 {
+    // Taken already by catchUp().
+    if (!m_refreshPending)
+        return;
     if (!m_store || m_store->clips().size() < searchOffThreadFrom) {
         refreshNow();
         return;
@@ -82,6 +85,12 @@ void HistoryModel::refresh()
     // the rows show the previous result until this one arrives.
     m_refreshPending = false;
     m_store->requestVisibleIds(this, [this](std::vector<QUuid> ids) { show(std::move(ids)); });
+}
+
+void HistoryModel::catchUp()
+{
+    if (m_refreshPending && m_store && m_store->clips().size() < searchOffThreadFrom)
+        refreshNow();
 }
 
 void HistoryModel::scheduleRepaint()

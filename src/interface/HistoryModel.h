@@ -32,6 +32,9 @@ public:
 
     // Takes the snapshot now instead of on the next turn of the event loop.
     void refreshNow();
+    // Takes a snapshot still waiting now where that is quick (a history searched
+    // on the GUI thread), so that a key acts on the rows the store holds.
+    void catchUp();
 
 signals:
     // After a new snapshot; `countChanged` when the number of clips in the

@@ -108,13 +108,9 @@ private:
 
 }  // namespace
 
-MainView::MainView(Store* store, std::function<void()> settings, std::function<void()> close,
-                   std::function<void()> minimize, QWidget* parent, MessageTimeout::Scheduler bannerScheduler)
+MainView::MainView(Store* store, QWidget* parent, MessageTimeout::Scheduler bannerScheduler)
     : QWidget(parent)
     , m_store(store)
-    , m_settings(std::move(settings))
-    , m_close(std::move(close))
-    , m_minimize(std::move(minimize))
 {
     // As tall as the window: shorter on a small screen, where the list gives up the difference.
     setFixedWidth(viewWidth);
@@ -194,8 +190,10 @@ QWidget* MainView::makeHeader()
     auto* lightsRow = new QHBoxLayout(lights);
     lightsRow->setContentsMargins(0, 0, 0, 0);
     lightsRow->setSpacing(7);
-    lightsRow->addWidget(traffic(WindowButton::Role::Red, QStringLiteral("Close window"), m_close, lights));
-    lightsRow->addWidget(traffic(WindowButton::Role::Yellow, QStringLiteral("Minimize window"), m_minimize, lights));
+    lightsRow->addWidget(
+        traffic(WindowButton::Role::Red, QStringLiteral("Close window"), [this] { emit closeRequested(); }, lights));
+    lightsRow->addWidget(traffic(
+        WindowButton::Role::Yellow, QStringLiteral("Minimize window"), [this] { emit minimizeRequested(); }, lights));
     lightsRow->addWidget(traffic(
         WindowButton::Role::Green, QStringLiteral("Keep window centered"),
         [store = m_store] {
@@ -215,10 +213,7 @@ QWidget* MainView::makeHeader()
     m_settingsButton = settingsButton;
     settingsButton->setToolTip(QStringLiteral("Settings"));
     settingsButton->setAccessibleName(QStringLiteral("Settings"));
-    connect(settingsButton, &QAbstractButton::clicked, this, [this] {
-        if (m_settings)
-            m_settings();
-    });
+    connect(settingsButton, &QAbstractButton::clicked, this, &MainView::settingsRequested);
     settingsRow->addWidget(settingsButton);
 
     row->addWidget(lights);
@@ -289,6 +284,7 @@ void MainView::setupConnections()
     connect(m_list->historyModel(), &HistoryModel::refreshed, this, &MainView::scrollToNewest);
     connect(m_list, &HistoryListView::exportRequested, this, &MainView::exportRequested);
     connect(m_list, &HistoryListView::purgeAllRequested, this, &MainView::purgeAllRequested);
+    connect(m_list, &HistoryListView::viewerRequested, this, &MainView::viewerRequested);
     m_dates = new QTimer(this);
     m_dates->setInterval(relativeDateRefreshMs);
     connect(m_dates, &QTimer::timeout, this, [this] {
@@ -300,6 +296,12 @@ void MainView::setupConnections()
         return;
     connect(m_store, &Store::prefsChanged, this, &MainView::showPrefs);
     connect(m_store, &Store::clipsChanged, this, &MainView::showClips);
+    connect(m_store, &Store::clipPreviewed, this, [this] {
+        // The keyboard leaves the search field (or any control) for the list,
+        // which keeps it when the window is activated again.
+        if (window()->focusWidget() && !m_list->hasFocus())
+            m_list->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void MainView::showPrefs()

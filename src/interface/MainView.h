@@ -26,7 +26,7 @@ class ThemedLabel;
 // buttons, the mark and Settings; the search row with the order button; the
 // history list; the footer with the count, the capture state and the previews
 // button; and the message banner over the bottom. It owns no data: it shows and
-// changes the store, and window matters go out through the three actions.
+// changes the store, and window matters go out as requests (signals).
 class MainView : public QWidget {
     Q_OBJECT
 public:
@@ -38,8 +38,7 @@ public:
     static constexpr int minimumListHeight = 77;
     static constexpr int footerHeight = 39;
 
-    MainView(Store* store, std::function<void()> settings, std::function<void()> close, std::function<void()> minimize,
-             QWidget* parent = nullptr, MessageTimeout::Scheduler bannerScheduler = {});
+    explicit MainView(Store* store, QWidget* parent = nullptr, MessageTimeout::Scheduler bannerScheduler = {});
 
     // One round window button calling `action`.
     static WindowButton* traffic(WindowButton::Role role, const QString& label, std::function<void()> action,
@@ -64,9 +63,14 @@ public:
     void endSearch();
 
 signals:
-    // Requests for the shell, from the list's menus and the previews button.
+    // Requests for the shell: the Settings button, the red and yellow window
+    // buttons, the list's menus and keys, and the previews button.
+    void settingsRequested();
+    void closeRequested();
+    void minimizeRequested();
     void exportRequested(const tz::Clip& clip);
     void purgeAllRequested();
+    void viewerRequested(const tz::Clip& clip);
     void shelvesUpdateRequested();
 
 protected:
@@ -83,9 +87,6 @@ private:
     void scrollToNewest(bool countChanged);
 
     QPointer<Store> m_store;
-    std::function<void()> m_settings;
-    std::function<void()> m_close;
-    std::function<void()> m_minimize;
     Surface* m_surface = nullptr;
     QWidget* m_header = nullptr;
     SymbolButton* m_settingsButton = nullptr;

@@ -1,7 +1,6 @@
 #include "AppDelegate.h"
 
 #include "ExportPanels.h"
-#include "LocalKeyMonitor.h"
 #include "QuickLookController.h"
 #include "ShelfAnimator.h"
 #include "StatusItem.h"
@@ -126,18 +125,11 @@ void AppDelegate::connectLateCallbacks()
 
 QWidget* AppDelegate::makeMainContent()
 {
-    QPointer<AppDelegate> self(this);
-    const auto hideWindows = [self] {
-        if (self)
-            self->hide();
-    };
-    return m_mainView = new MainView(
-        m_store.get(),
-        [self] {
-            if (self)
-                self->showSettings();
-        },
-        hideWindows, hideWindows);
+    m_mainView = new MainView(m_store.get());
+    connect(m_mainView, &MainView::settingsRequested, this, &AppDelegate::showSettings);
+    connect(m_mainView, &MainView::closeRequested, this, &AppDelegate::hide);
+    connect(m_mainView, &MainView::minimizeRequested, this, &AppDelegate::hide);
+    return m_mainView;
 }
 
 QWidget* AppDelegate::makeStackContent()
@@ -175,12 +167,10 @@ void AppDelegate::createWindows()
 
 void AppDelegate::connectCallbacks()
 {
-    QPointer<AppDelegate> self(this);
-    m_main->escape = [self] {
-        if (!self || self->m_shortcut->isRecording() || self->hasAttachedSheet() || self->viewerVisible())
-            return;
-        self->hide();
-    };
+    connect(m_main.get(), &ClipWindow::escape, this, [this] {
+        if (!m_shortcut->isRecording() && !hasAttachedSheet() && !viewerVisible())
+            hide();
+    });
     // Nothing may be written for a removed clip.
     connect(m_store.get(), &Store::clipsRemoved, m_exports, &ExportPanels::cancel);
     connect(m_store.get(), &Store::clipsRemoved, this, [this](const QSet<QUuid>& ids) {
@@ -190,17 +180,9 @@ void AppDelegate::connectCallbacks()
     connect(m_mainView, &MainView::exportRequested, this,
             [this](const Clip& clip) { m_exports->present(clip, m_main.get(), *m_store); });
     connect(m_mainView, &MainView::purgeAllRequested, this, &AppDelegate::confirmPurgeAll);
-    m_main->userDidDrag = [self] {
-        if (!self)
-            return;
-        self->saveMainPosition();
-        self->updateShelves(false);
-    };
-    connect(m_store.get(), &Store::clipPreviewed, this, [this] {
-        // Keyboard focus leaves the search field (or any control) for the window
-        // itself, which keeps it when the window is activated again.
-        if (m_main && m_main->focusWidget())
-            m_main->setFocus(Qt::OtherFocusReason);
+    connect(m_main.get(), &ClipWindow::userDidDrag, this, [this] {
+        saveMainPosition();
+        updateShelves(false);
     });
     quickLook().setOwner(m_main.get());
     // The preview shelf's picture opens the viewer at actual size.
@@ -219,16 +201,16 @@ void AppDelegate::show()
     m_shortcut->retry();
     restorePosition(false);
     activate();
-    m_main->makeKeyAndOrderFront();
+    m_main->showActivated();
     updateShelves(false);
 }
 
 void AppDelegate::hide()
 {
     dismissViewer();
-    m_main->orderOut();
-    m_stack->orderOut();
-    m_preview->orderOut();
+    m_main->hide();
+    m_stack->hide();
+    m_preview->hide();
     if (!settingsVisible())
         Application::setActivationPolicy(ActivationPolicy::Accessory);
 }

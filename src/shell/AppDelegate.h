@@ -13,9 +13,7 @@
 #include <optional>
 
 class QAction;
-class QKeyEvent;
 class QMenu;
-class QWindow;
 
 namespace tz {
 
@@ -24,7 +22,6 @@ class DisplayIdentity;
 class ExportPanels;
 class HotKeyService;
 class LoginItem;
-class LocalKeyMonitor;
 class LoginSetting;
 class MainView;
 class PreviewView;
@@ -104,8 +101,6 @@ public:
     QuickLookController& quickLook();
     // The viewer request of the preview shelf's picture (at actual size) and of Space.
     void showQuickLook(const Clip& clip, const std::optional<Payload>& payload, bool actualSize);
-    // The viewer's keys and the history's arrow keys; true when the press is consumed.
-    bool handleQuickLookKey(QWindow* window, QKeyEvent* event);
 
 protected:
     // The hosted views; each returns a new widget for its window to own.
@@ -132,7 +127,6 @@ private:
     bool viewerVisible() const;
     void dismissViewer();
     void installQuickLookInput();
-    bool arrowKey(QWindow* window, QKeyEvent* event, bool editing);
 
     std::unique_ptr<Store> m_store;
     std::shared_ptr<Defaults> m_defaults;
@@ -157,7 +151,6 @@ private:
     std::vector<QAction*> m_menuActions;
     bool m_moving = false;
     std::unique_ptr<QuickLookController> m_quickLook;
-    std::unique_ptr<LocalKeyMonitor> m_localInputMonitor;
 };
 
 }  // namespace tz

@@ -78,7 +78,7 @@ void ClipWindow::setContent(QWidget* content)
     setCard(content ? content->findChild<Surface*>() : nullptr);
 }
 
-void ClipWindow::orderFront()
+void ClipWindow::showRaised()
 {
     followCompositor();
     // A frameless window moved while hidden can be mapped at the origin by the
@@ -93,9 +93,9 @@ void ClipWindow::orderFront()
         move(position);
 }
 
-void ClipWindow::makeKeyAndOrderFront()
+void ClipWindow::showActivated()
 {
-    orderFront();
+    showRaised();
     activateWindow();
 }
 
@@ -105,9 +105,8 @@ void ClipWindow::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
-    if (escape)
-        escape();
     event->accept();
+    emit escape();
 }
 
 bool ClipWindow::startsDrag(const QPointF& point) const
@@ -143,8 +142,7 @@ void ClipWindow::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     event->accept();
-    if (userDidDrag)
-        userDidDrag();
+    emit userDidDrag();
 }
 
 void ClipWindow::moveEvent(QMoveEvent* event)

@@ -5,7 +5,6 @@
 #include "interface/WindowMover.h"
 #include "platform/ScreenRect.h"
 
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -25,12 +24,6 @@ public:
     // The one factory of these windows: the delegate makes its windows with it and
     // the window checks make their double with it, so both see the same flags.
     static std::unique_ptr<ClipWindow> make(Kind kind);
-
-    // Called when the user cancels in the window (Escape); the key goes no further.
-    std::function<void()> escape;
-    // Called after the user dragged the window by its drag region (also for a
-    // click without movement).
-    std::function<void()> userDidDrag;
 
     Kind kind() const { return m_kind; }
     bool isMovable() const { return m_movable; }
@@ -54,12 +47,16 @@ public:
     void setContent(QWidget* content);
     QWidget* content() const { return m_content; }
 
-    // Shows the window in front without making it the focus window.
-    void orderFront();
-    void makeKeyAndOrderFront();
-    void orderOut() { hide(); }
+    // Shows the window in front without activating it.
+    void showRaised();
+    // Shows the window in front and activates it.
+    void showActivated();
 
 signals:
+    // The user cancelled in the window (Escape); the key goes no further.
+    void escape();
+    // The user dragged the window by its drag region (also a click without movement).
+    void userDidDrag();
     void moved();
 
 protected:

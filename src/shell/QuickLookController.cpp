@@ -8,19 +8,25 @@
 #include "interface/CardButton.h"
 #include "interface/FilePreview.h"
 #include "interface/InterfaceFont.h"
+#include "interface/QuickLookKeys.h"
 #include "interface/Surface.h"
 #include "interface/SymbolButton.h"
 #include "platform/GlobalMouseMonitor.h"
 #include "platform/SerialQueue.h"
 
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextDocument>
+#include <QTextEdit>
 #include <QTextFrame>
 #include <QWindow>
 
@@ -34,7 +40,7 @@ constexpr double zoomStep = 1.25;
 constexpr int toolsHeight = 40;
 constexpr int toolsInset = 7;
 
-// The decorated panel; its close box and display changes go to the controller.
+// The decorated panel; its keys, close box and display changes go to the controller.
 // Its frame is the whole window with the title bar and border that the window
 // manager adds: the content gets the rest. That decoration is known only once
 // the window manager has framed the panel, so the frame is set again when it
@@ -45,6 +51,14 @@ public:
         : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
           m_controller(controller)
     {
+    }
+
+    // Space and Escape are read at the window, before the control that has the
+    // keyboard (a zoom button would take Space as a click). Once it is made.
+    void readKeys()
+    {
+        if (windowHandle())
+            windowHandle()->installEventFilter(this);
     }
 
     // The outer frame and its limits, in Qt's coordinates.
@@ -71,6 +85,12 @@ protected:
         // A frame the user changed meanwhile is not put back on a later decoration change.
         m_frame = QRect();
         QWidget::hideEvent(event);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress && watched == windowHandle() && m_controller)
+            return m_controller->handleQuickLookKey(*static_cast<QKeyEvent*>(event));
+        return QWidget::eventFilter(watched, event);
     }
     void closeEvent(QCloseEvent* event) override
     {
@@ -103,6 +123,17 @@ private:
     QSize m_maximum;
     QSize m_appliedDecoration;
 };
+
+bool isTextInput(const QWidget* widget)
+{
+    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
+        return true;
+    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
+        return !text->isReadOnly() || (text->textInteractionFlags() & Qt::TextEditable);
+    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
+        return !plain->isReadOnly();
+    return false;
+}
 
 SymbolButton* symbolButton(const QString& symbol, const QString& label, QWidget* parent)
 {
@@ -300,6 +331,7 @@ void QuickLookController::show(const Clip& clip, const std::optional<Payload>& p
     installContent(message(QStringLiteral("Loading…")));
 
     m_panel->winId();
+    static_cast<QuickLookPanel*>(m_panel.data())->readKeys();
     if (m_panel->windowHandle() && m_owner->windowHandle())
         m_panel->windowHandle()->setTransientParent(m_owner->windowHandle());
     m_panel->show();
@@ -518,6 +550,26 @@ void QuickLookController::removeDismissalMonitors()
         m_outsideMouse.release()->deleteLater();
     disconnect(m_inactiveObserver);
     m_inactiveObserver = {};
+}
+
+bool QuickLookController::handleQuickLookKey(const QKeyEvent& event)
+{
+    QuickLookKeyContext context = QuickLookKeys::context(
+        event, isShown() ? QuickLookKeyContext::Window::Viewer : QuickLookKeyContext::Window::Other);
+    const QWidget* focus = QApplication::focusWidget();
+    context.editing = focus && focus->window() == m_panel && isTextInput(focus);
+    context.recording = m_recording;
+    switch (QuickLookKeys::action(Qt::Key(event.key()), context)) {
+    case QuickLookKeyAction::Swallow:
+        return true;
+    case QuickLookKeyAction::Dismiss:
+        dismiss(true);
+        return true;
+    case QuickLookKeyAction::Open:
+    case QuickLookKeyAction::Pass:
+        break;
+    }
+    return false;
 }
 
 bool QuickLookController::eventFilter(QObject* watched, QEvent* event)

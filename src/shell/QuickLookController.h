@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class QKeyEvent;
 class QLabel;
 class QVBoxLayout;
 
@@ -61,6 +62,12 @@ public:
     QWidget* makePanel(const ScreenRect& frame);
     void display(const LoadedQuickLook& loaded, bool actualSize);
 
+    // Space and Escape pressed in the panel: they close it, a held Space does
+    // nothing; true when the press is consumed.
+    bool handleQuickLookKey(const QKeyEvent& event);
+    // While a shortcut is being recorded the panel's keys pass on.
+    void setRecording(bool recording) { m_recording = recording; }
+
     // The close box: the panel is only hidden, never closed.
     bool windowShouldClose();
     void backingPropertiesChanged();
@@ -103,6 +110,7 @@ private:
     std::unique_ptr<SerialQueue> m_loader;
     // The pending request: a newer show or a dismissal cancels it.
     BackgroundWork m_request;
+    bool m_recording = false;
 };
 
 }  // namespace tz

@@ -72,7 +72,7 @@ void ShelfAnimator::show(Shelf& shelf, const ScreenRect& target, const ScreenRec
         stop(shelf);
         window->setFrame(animate ? tucked : target);
         window->setAlpha(animate ? 0 : 1);
-        window->orderFront();
+        window->showRaised();
         WindowSystem::placeBelow(window->windowHandle(), m_main->windowHandle());
     }
     if (animate) {
@@ -92,7 +92,7 @@ void ShelfAnimator::hide(Shelf& shelf, const ScreenRect& tucked, bool animate)
         return;
     if (!animate) {
         stop(shelf);
-        window->orderOut();
+        window->hide();
         return;
     }
     const int generation = m_generation;
@@ -100,7 +100,7 @@ void ShelfAnimator::hide(Shelf& shelf, const ScreenRect& tucked, bool animate)
     QPointer<ClipWindow> target(window);
     this->animate(shelf, tucked, 0, hideMilliseconds, hideCurve(), [self, target, generation] {
         if (self && target && self->m_generation == generation)
-            target->orderOut();
+            target->hide();
     });
 }
 

@@ -230,7 +230,7 @@ Views productionViews()
 {
     Views views;
     views.main = [](Store& store) {
-        auto* view = new MainView(&store, {}, {}, {});
+        auto* view = new MainView(&store);
         ReferenceTime newest = 0;
         for (const Clip& clip : store.clips())
             newest = std::max(newest, clip.date);

@@ -10,8 +10,8 @@
 #include "platform/TypeIdentifier.h"
 #include "shell/ImageZoom.h"
 #include "interface/OverlayScrollBar.h"
+#include "interface/QuickLookKeys.h"
 #include "shell/QuickLookController.h"
-#include "shell/QuickLookKeys.h"
 #include "shell/QuickLookText.h"
 #include "shell/ZoomImageScrollView.h"
 
@@ -77,28 +77,29 @@ void WindowValidationViewer::rules()
     ValidationLine::pass(QStringLiteral("superseded content requests can skip queued decoding"));
 
     using A = QuickLookKeyAction;
-    const auto key = [](std::uint16_t code, bool repeated, bool modifiers, bool inMain, bool inViewer, bool editing,
-                        bool recording, bool focus) {
-        return QuickLookKeys::action(code, repeated, modifiers, inMain, inViewer, editing, recording, focus);
+    using W = QuickLookKeyContext::Window;
+    const auto key = [](Qt::Key code, bool repeated, bool modifiers, W window, bool editing, bool recording,
+                        bool focus) {
+        return QuickLookKeys::action(code, {window, repeated, modifiers, editing, recording, focus});
     };
-    ValidationLine::check(key(49, false, false, true, false, false, false, true) == A::Open,
+    ValidationLine::check(key(Qt::Key_Space, false, false, W::Main, false, false, true) == A::Open,
                           QStringLiteral("Space opens focused history item"));
-    ValidationLine::check(key(49, false, false, true, false, true, false, true) == A::Pass,
+    ValidationLine::check(key(Qt::Key_Space, false, false, W::Main, true, false, true) == A::Pass,
                           QStringLiteral("Space remains editable in Find/text fields"));
-    ValidationLine::check(key(49, false, false, true, false, false, true, true) == A::Pass,
+    ValidationLine::check(key(Qt::Key_Space, false, false, W::Main, false, true, true) == A::Pass,
                           QStringLiteral("Space is not intercepted during shortcut recording"));
-    ValidationLine::check(key(49, false, false, false, false, false, false, true) == A::Pass,
+    ValidationLine::check(key(Qt::Key_Space, false, false, W::Other, false, false, true) == A::Pass,
                           QStringLiteral("Space in another window is not intercepted"));
-    ValidationLine::check(key(49, false, false, true, false, false, false, false) == A::Pass,
+    ValidationLine::check(key(Qt::Key_Space, false, false, W::Main, false, false, false) == A::Pass,
                           QStringLiteral("Space without a focused item is not intercepted"));
-    ValidationLine::check(key(49, false, true, true, false, false, false, true) == A::Pass,
+    ValidationLine::check(key(Qt::Key_Space, false, true, W::Main, false, false, true) == A::Pass,
                           QStringLiteral("modified Space retains system/app meaning"));
-    ValidationLine::check(key(49, false, false, false, true, false, false, true) == A::Dismiss
-                              && key(53, false, false, false, true, false, false, true) == A::Dismiss,
+    ValidationLine::check(key(Qt::Key_Space, false, false, W::Viewer, false, false, true) == A::Dismiss
+                              && key(Qt::Key_Escape, false, false, W::Viewer, false, false, true) == A::Dismiss,
                           QStringLiteral("Space and Escape dismiss viewer"));
-    ValidationLine::check(key(49, true, false, true, false, false, false, true) == A::Swallow,
+    ValidationLine::check(key(Qt::Key_Space, true, false, W::Main, false, false, true) == A::Swallow,
                           QStringLiteral("Space auto-repeat cannot accidentally reopen viewer"));
-    ValidationLine::check(key(49, true, false, false, true, false, false, true) == A::Swallow,
+    ValidationLine::check(key(Qt::Key_Space, true, false, W::Viewer, false, false, true) == A::Swallow,
                           QStringLiteral("holding Space does not prematurely dismiss the viewer"));
 
     ValidationLine::check(ImageZoom::fit(QSizeF(4000, 2000), QSizeF(800, 600), 2) == 0.4,

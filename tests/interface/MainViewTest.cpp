@@ -83,10 +83,12 @@ protected:
         QObject::connect(m_store.get(), &Store::prefsChanged, [this] { m_calls.push_back(QStringLiteral("preferences")); });
         QObject::connect(m_store.get(), &Store::stackOrFocusChanged,
                          [this] { m_calls.push_back(QStringLiteral("shelves")); });
-        m_view = std::make_unique<MainView>(
-            m_store.get(), [this] { m_calls.push_back(QStringLiteral("settings")); },
-            [this] { m_calls.push_back(QStringLiteral("close")); },
-            [this] { m_calls.push_back(QStringLiteral("minimize")); }, nullptr, m_waits.scheduler());
+        m_view = std::make_unique<MainView>(m_store.get(), nullptr, m_waits.scheduler());
+        QObject::connect(m_view.get(), &MainView::settingsRequested,
+                         [this] { m_calls.push_back(QStringLiteral("settings")); });
+        QObject::connect(m_view.get(), &MainView::closeRequested, [this] { m_calls.push_back(QStringLiteral("close")); });
+        QObject::connect(m_view.get(), &MainView::minimizeRequested,
+                         [this] { m_calls.push_back(QStringLiteral("minimize")); });
         QObject::connect(m_view.get(), &MainView::shelvesUpdateRequested,
                          [this] { m_calls.push_back(QStringLiteral("shelves")); });
         settle();

@@ -25,7 +25,7 @@ protected:
     ShelfAnimatorTest()
     {
         main->setFrame(mainFrame);
-        main->orderFront();
+        main->showRaised();
     }
 
     void expectShown(const ClipWindow& shelf, ShelfSide side, const char* what) const
@@ -57,7 +57,7 @@ TEST_F(ShelfAnimatorTest, LaysShelvesOutOnOppositeSidesAtOnce)
 
 TEST_F(ShelfAnimatorTest, DoesNothingWhileTheMainWindowIsHidden)
 {
-    main->orderOut();
+    main->hide();
     shelves.update({true, true, true}, true);
     EXPECT_EQ(shelves.generation(), 0);
     EXPECT_FALSE(stack->isVisible());
@@ -109,7 +109,7 @@ TEST_F(ShelfAnimatorTest, AShelfShowsTooltipsWhileTheMainWindowIsActive)
     shelves.update({true, true, false}, false);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(preview.get()));
     // On X11 the shelves bypass the window manager and are never activated.
-    main->makeKeyAndOrderFront();
+    main->showActivated();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main.get()));
     ASSERT_FALSE(preview->isActiveWindow());
     QTest::mouseMove(button, button->rect().center());

@@ -9,7 +9,6 @@
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
 #include "shell/QuickLookController.h"
-#include "shell/QuickLookKeys.h"
 #include "shell/QuickLookText.h"
 #include "shell/QuickLookFilePreview.h"
 #include "shell/ZoomImageScrollView.h"
@@ -36,63 +35,6 @@
 
 namespace tz {
 namespace {
-
-using Action = QuickLookKeyAction;
-
-TEST(QuickLookKeysTest, SpaceAndEscapeRules)
-{
-    struct Row {
-        const char* name;
-        std::uint16_t key;
-        bool repeated, hasModifiers, inMain, inViewer, editing, recording, hasFocus;
-        Action expected;
-    } rows[] = {
-        {"Space opens the focused clip", 49, false, false, true, false, false, false, true, Action::Open},
-        {"Space while editing", 49, false, false, true, false, true, false, true, Action::Pass},
-        {"Space while recording", 49, false, false, true, false, false, true, true, Action::Pass},
-        {"Space in another window", 49, false, false, false, false, false, false, true, Action::Pass},
-        {"Space without a focused clip", 49, false, false, true, false, false, false, false, Action::Pass},
-        {"modified Space", 49, false, true, true, false, false, false, true, Action::Pass},
-        {"Space in the viewer", 49, false, false, false, true, false, false, true, Action::Dismiss},
-        {"Escape in the viewer", 53, false, false, false, true, false, false, true, Action::Dismiss},
-        {"held Escape in the viewer", 53, true, false, false, true, false, false, true, Action::Dismiss},
-        {"held Space in the main window", 49, true, false, true, false, false, false, true, Action::Swallow},
-        {"held Space in the viewer", 49, true, false, false, true, false, false, true, Action::Swallow},
-        {"held Space without a focused clip", 49, true, false, true, false, false, false, false, Action::Pass},
-        {"modified Space in the viewer", 49, false, true, false, true, false, false, true, Action::Pass},
-        {"Escape in the main window", 53, false, false, true, false, false, false, true, Action::Pass},
-        {"another key in the viewer", 0, false, false, false, true, false, false, true, Action::Pass},
-    };
-    for (const Row& r : rows)
-        EXPECT_EQ(QuickLookKeys::action(r.key, r.repeated, r.hasModifiers, r.inMain, r.inViewer, r.editing, r.recording,
-                                        r.hasFocus),
-                  r.expected)
-            << r.name;
-}
-
-TEST(QuickLookKeysTest, ArrowTargets)
-{
-    const std::vector<QUuid> ids{QUuid::createUuid(), QUuid::createUuid(), QUuid::createUuid()};
-    using T = std::optional<std::size_t>;
-    struct Row {
-        const char* name;
-        std::vector<QUuid> list;
-        std::optional<QUuid> focus;
-        bool down;
-        T expected;
-    } rows[] = {
-        {"Down without focus goes to the first", ids, std::nullopt, true, T(0)},
-        {"Up without focus goes to the last", ids, std::nullopt, false, T(2)},
-        {"Down moves on", ids, ids[0], true, T(1)},
-        {"Up moves back", ids, ids[2], false, T(1)},
-        {"Down on the last stays", ids, ids[2], true, std::nullopt},
-        {"Up on the first stays", ids, ids[0], false, std::nullopt},
-        {"a focus filtered out counts as none", {ids[1], ids[2]}, ids[0], true, T(0)},
-        {"an empty list", {}, std::nullopt, true, std::nullopt},
-    };
-    for (const Row& r : rows)
-        EXPECT_EQ(QuickLookKeys::arrowTarget(r.list, r.focus, r.down), r.expected) << r.name;
-}
 
 TEST(QuickLookControllerTest, FrameRules)
 {

@@ -37,7 +37,7 @@ TEST(NativeRendererTest, MainImagesAreWrittenForTheWholeMatrixAtTheWindowSize)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     NativeRenderer::Views views;
-    views.main = [](Store& store) { return new MainView(&store, {}, {}, {}); };
+    views.main = [](Store& store) { return new MainView(&store); };
     EXPECT_EQ(NativeRenderer::run(views, folder.path()), 64);
 
     const QStringList files = QDir(folder.path()).entryList({QStringLiteral("*.png")}, QDir::Files);
