@@ -18,12 +18,6 @@ SymbolButton::SymbolButton(const QString& symbol, qreal pointSize, QSize frame, 
     setFocusPolicy(Qt::NoFocus);
 }
 
-void SymbolButton::setSymbol(const QString& symbol)
-{
-    m_symbol = symbol;
-    update();
-}
-
 void SymbolButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

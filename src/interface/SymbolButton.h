@@ -18,7 +18,6 @@ public:
     SymbolButton(const QString& symbol, qreal pointSize, QSize frame, ColorRole color, QWidget* parent = nullptr);
 
     QString symbol() const { return m_symbol; }
-    void setSymbol(const QString& symbol);
     QSize sizeHint() const override { return m_frame; }
 
 protected:

@@ -3,8 +3,6 @@
 namespace tz {
 
 // Warnings and above only: the failure reports are logged at info level.
-Q_LOGGING_CATEGORY(lcPlatform, "tezmorin.platform", QtWarningMsg)
-Q_LOGGING_CATEGORY(lcRichText, "tezmorin.richtext", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcCore, "tezmorin.core", QtWarningMsg)
 
 void logFailure(const QLoggingCategory& category, const QString& action, const Failure& failure)

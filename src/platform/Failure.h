@@ -31,10 +31,8 @@ struct Failure {
 
 inline tl::unexpected<Failure> failed(Failure failure) { return tl::unexpected<Failure>(std::move(failure)); }
 
-// Failure reports of each layer. Silent unless turned on, for example with
+// Failure reports of the core. Silent unless turned on, for example with
 // QT_LOGGING_RULES="tezmorin.*.info=true": the program writes no log in normal use.
-Q_DECLARE_LOGGING_CATEGORY(lcPlatform)
-Q_DECLARE_LOGGING_CATEGORY(lcRichText)
 Q_DECLARE_LOGGING_CATEGORY(lcCore)
 
 // Sends `failure` with what was being done to `category`, at info level.

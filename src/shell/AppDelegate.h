@@ -34,9 +34,11 @@ class StackView;
 class Store;
 
 // The application delegate of the interface mode. It owns, for the life of the
-// process, the store, the global shortcut, the login setting, the window placement, the tray icon
-// and the three borderless windows; at launch it builds the interface, connects
-// the store's events and the views' requests to itself, starts capture and shows the main window.
+// process, the store, the global shortcut, the login setting, the window placement,
+// the tray icon, the three borderless windows and the export dialogs, and from
+// their first use the settings window and the viewer; at launch it builds the
+// interface, connects the store's events and the views' and windows' requests
+// (signals) to itself, starts capture and shows the main window.
 // It also keeps the activation policy: regular while a window is up, accessory
 // otherwise.
 class AppDelegate : public QObject {
@@ -122,7 +124,7 @@ private:
     std::vector<DisplayConfiguration> currentScreens() const;
     bool hasAttachedSheet() const;
 
-    // Stand-in for the part of the interface not built yet.
+    // What the Escape and key rules read, and the viewer's dismissal.
     bool shortcutRecording() const;
     bool viewerVisible() const;
     void dismissViewer();

@@ -278,6 +278,9 @@ private:
     std::thread m_thread;
 };
 
+// The read limit per step of the tests that are not about timing.
+constexpr auto transferStepLimit = 60s;
+
 class PasteboardX11Test : public ::testing::Test {
 protected:
     void SetUp() override
@@ -285,8 +288,10 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             GTEST_SKIP() << "needs an X server and Qt on xcb";
         pasteboard = std::make_unique<PasteboardX11>();
-        // Generous: only the timeout tests are about timing, and they set their own.
-        pasteboard->setReadTimeout(5s);
+        // Only the timeout tests are about timing, and they set their own. The rest
+        // move megabytes through the X server, whose steps a loaded machine can
+        // hold up for seconds: a limit far above the program's 2 s per step.
+        pasteboard->setReadTimeout(transferStepLimit);
         // Owning the clipboard first turns away Qt's late notices of the previous
         // test's changes, so every count that moves below is a change of this test.
         ASSERT_TRUE(pasteboard->write({item({{Type::string, "set up"}})}));

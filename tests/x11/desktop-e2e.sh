@@ -15,17 +15,14 @@ geometry() { xdotool getwindowgeometry --shell "$1" | grep -E '^(X|Y|WIDTH|HEIGH
 pixel() { "$probe" at "$1" "$2"; }
 
 desktop=3060a0
-openbox >/dev/null 2>&1 & pids+=($!)
-sleep 0.5
+start_openbox
 # After the window manager: the server resets the root when its last client leaves.
 "$probe" root $desktop || fail "the desktop colour could not be set"
 
 run_on_panel() {  # run_on_panel <panel colour RRGGBB>
   local panel=$1
-  trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 \
-         --transparent true --alpha 0 --tint 0x$panel --SetDockType true --SetPartialStrut false \
-         >/dev/null 2>&1 & tray_host=$!; pids+=($tray_host)
-  sleep 0.5
+  start_trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 \
+               --transparent true --alpha 0 --tint 0x$panel --SetDockType true --SetPartialStrut false
   start_app
   wait_for "the main window did not open" window_of_size 476x560 >/dev/null
   main=$(window_of_size 476x560)

@@ -73,10 +73,17 @@ menu_shown() {
   done
   return 1
 }
+# A tray host (trayer with the given options), its panel shown before the
+# application looks for a tray; its process is `tray_host`.
+tray_shown_by_host() { xdotool search --onlyvisible --classname trayer >/dev/null 2>&1; }
+start_trayer() {
+  trayer "$@" >/dev/null 2>&1 & tray_host=$!; pids+=($tray_host)
+  wait_for "the tray host did not start" tray_shown_by_host
+}
 # A tray host at the top right, which every desktop shows, and our icon in it.
 start_tray() {
-  trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 \
-         --SetDockType true --SetPartialStrut false >/dev/null 2>&1 & pids+=($!)
+  start_trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 \
+               --SetDockType true --SetPartialStrut false
 }
 tray_shown() { tray=$(windows_of_size 22x22 | head -1); [ -n "$tray" ]; }
 # The tray icon's menu, by a right click; one the icon took before it was ready is made again after 2 s.

@@ -23,9 +23,7 @@ stop_app
 [ -s "$scratch/app.log" ] && fail "the program printed something without a tray host"
 rm -rf "$scratch/config/Tezmorin"
 
-trayer --edge top --align right --widthtype pixel --width 100 --heighttype pixel --height 24 \
-       --SetDockType true --SetPartialStrut false >/dev/null 2>&1 & pids+=($!)
-sleep 0.5
+start_tray
 
 # First use: centred on the work area, 54 points below its top.
 read -r wx wy ww _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
