@@ -129,19 +129,27 @@ void FocusRing::paintEvent(QPaintEvent*)
 {
     if (!m_outline || !m_outline->isVisible())
         return;
-    const qreal out = ringOffset - m_inset;
-    const QRectF around = QRectF(QRect(m_outline->mapTo(parentWidget(), QPoint()), m_outline->size()))
-                              .adjusted(-out, -out, out, out);
-    QColor color = Surface::paletteFor(this).accent();
-    color.setAlphaF(0.7f);
+    // An inset ring is drawn around the outline shrunk by the inset, its corners rounded to match.
+    const QRectF outline = QRectF(QRect(m_outline->mapTo(parentWidget(), QPoint()), m_outline->size()))
+                               .adjusted(m_inset, m_inset, -m_inset, -m_inset);
     QPainter painter(this);
+    paint(painter, outline, m_radius < 0 ? m_radius : m_radius - m_inset, Surface::paletteFor(this));
+}
+
+void FocusRing::paint(QPainter& painter, const QRectF& outline, qreal radius, const Palette& palette)
+{
+    const QRectF around = outline.adjusted(-ringOffset, -ringOffset, ringOffset, ringOffset);
+    QColor color = palette.accent();
+    color.setAlphaF(0.7f);
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(color, ringWidth));
     painter.setBrush(Qt::NoBrush);
-    if (m_radius < 0)
+    if (radius < 0)
         painter.drawEllipse(around);
     else
-        painter.drawRoundedRect(around, m_radius + out, m_radius + out);
+        painter.drawRoundedRect(around, radius + ringOffset, radius + ringOffset);
+    painter.restore();
 }
 
 }  // namespace tz

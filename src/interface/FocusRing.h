@@ -3,7 +3,11 @@
 #include <QPointer>
 #include <QWidget>
 
+class QPainter;
+
 namespace tz {
+
+struct Palette;
 
 // The accent ring around the control that has the keyboard focus, drawn over
 // the card so that it may reach past the control's own edges. It shows only
@@ -22,6 +26,9 @@ public:
 
     // The control the ring is drawn around in `card`, if any.
     static QWidget* shownIn(const QWidget* card);
+    // Draws the ring just outside `outline` in `palette`'s accent: for parts of a
+    // control that are painted, not widgets.
+    static void paint(QPainter& painter, const QRectF& outline, qreal radius, const Palette& palette);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

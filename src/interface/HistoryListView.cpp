@@ -1,6 +1,7 @@
 #include "HistoryListView.h"
 
 #include "ActionRole.h"
+#include "FocusRing.h"
 #include "HistoryModel.h"
 #include "HistoryRowDelegate.h"
 #include "ListSetup.h"
@@ -10,6 +11,7 @@
 #include "Surface.h"
 #include "core/Store.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
@@ -73,7 +75,19 @@ void HistoryListView::paintEvent(QPaintEvent* event)
         painter.drawText(QRect(area.left(), emptyTextPadding, area.width(), textHeight),
                          Qt::AlignHCenter | Qt::AlignVCenter, empty);
     }
+    paintCheckBoxRing();
     requestThumbnailsOnScreen();
+}
+
+void HistoryListView::paintCheckBoxRing()
+{
+    const int row = m_onCheckBox && hasFocus() ? focusedRow() : -1;
+    const Clip* clip = row >= 0 ? m_model->clipAt(row) : nullptr;
+    if (!clip)
+        return;
+    QPainter painter(viewport());
+    const RowGeometry geometry = m_delegate->geometry(visualRect(m_model->index(row)), *clip);
+    FocusRing::paint(painter, geometry.checkBox.adjusted(-1, 6, 1, -6), 4, Surface::paletteFor(this));
 }
 
 void HistoryListView::requestThumbnailsOnScreen()
@@ -94,6 +108,14 @@ void HistoryListView::keyPressEvent(QKeyEvent* event)
     const auto key = Qt::Key(event->key());
     QuickLookKeyContext context = QuickLookKeys::context(*event, QuickLookKeyContext::Window::Main);
     context.recording = m_recording;
+    // The check box is a control of its own: Space checks it, the arrows leave it be.
+    context.editing = m_onCheckBox;
+    if (m_onCheckBox && (key == Qt::Key_Space || key == Qt::Key_Up || key == Qt::Key_Down)) {
+        const Clip* clip = m_model->clipAt(focusedRow());
+        if (key == Qt::Key_Space && !context.hasModifiers && !context.repeated && clip && m_store->isCompatible(*clip))
+            m_store->toggle(Clip(*clip), event->modifiers().testFlag(Qt::ShiftModifier));
+        return;
+    }
     const Clip* focused = m_store ? m_store->focused() : nullptr;
     context.hasFocus = focused != nullptr;
     switch (QuickLookKeys::action(key, context)) {
@@ -114,18 +136,57 @@ void HistoryListView::keyPressEvent(QKeyEvent* event)
     moveFocus(key == Qt::Key_Down);
 }
 
+bool HistoryListView::focusNextPrevChild(bool next)
+{
+    // Tab goes from the focused row to its check box, Backtab back to the row.
+    if (hasFocus() && next != m_onCheckBox && focusedRow() >= 0) {
+        setOnCheckBox(next);
+        return true;
+    }
+    setOnCheckBox(false);
+    return QListView::focusNextPrevChild(next);
+}
+
+void HistoryListView::focusOutEvent(QFocusEvent* event)
+{
+    setOnCheckBox(false);
+    QListView::focusOutEvent(event);
+}
+
+int HistoryListView::focusedRow() const
+{
+    const std::optional<QUuid> focus = m_store ? m_store->focus() : std::nullopt;
+    return focus ? m_model->rowOf(*focus) : -1;
+}
+
+void HistoryListView::setOnCheckBox(bool on)
+{
+    if (m_onCheckBox == on)
+        return;
+    m_onCheckBox = on;
+    viewport()->update();
+    // Screen readers hear the row whose check box (its description) has the keyboard.
+    const int row = focusedRow();
+    if (on && row >= 0 && QAccessible::isActive()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        focus.setChild(row);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
 void HistoryListView::moveFocus(bool down)
 {
     if (!m_store)
         return;
     m_model->catchUp();
-    const std::optional<QUuid> focus = m_store->focus();
-    const int row = focus ? m_model->rowOf(*focus) : -1;
+    const int row = focusedRow();
     const auto target = QuickLookKeys::arrowTarget(m_model->rowCount(), row >= 0 ? std::optional(row) : std::nullopt, down);
     const Clip* clip = target ? m_model->clipAt(*target) : nullptr;
     if (!clip)
         return;
     m_store->preview(*clip);
+    // The keyboard keeps its place: the focused row comes into view.
+    scrollTo(m_model->index(*target), QAbstractItemView::EnsureVisible);
 }
 
 void HistoryListView::fillContextMenu(QMenu& menu, const QModelIndex& index)

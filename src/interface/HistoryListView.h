@@ -19,7 +19,8 @@ class Store;
 // empty-list text, the list's context menus and a thin overlay indicator. A row
 // that comes into view asks the store for its clip's thumbnail. Up and Down
 // move the focus through the rows; Space asks for the viewer on the focused
-// clip. Export, purge-all and the viewer go out as requests for the shell to answer.
+// clip. Tab goes from the focused row to its check box, where Space checks it.
+// Export, purge-all and the viewer go out as requests for the shell to answer.
 class HistoryListView : public QListView {
     Q_OBJECT
 public:
@@ -41,6 +42,8 @@ public:
     void fillContextMenu(QMenu& menu, const QModelIndex& index);
     // While a shortcut is being recorded the list's keys pass on.
     void setRecording(bool recording) { m_recording = recording; }
+    // True while the keyboard is on the focused row's check box.
+    bool isOnCheckBox() const { return m_onCheckBox; }
 
 signals:
     // The row menu's "Export…" on this clip.
@@ -54,11 +57,17 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void updateGeometries() override;
 
 private:
     void requestThumbnailsOnScreen();
     void moveFocus(bool down);
+    // The focused clip's row; -1 when no shown row is focused.
+    int focusedRow() const;
+    void setOnCheckBox(bool on);
+    void paintCheckBoxRing();
 
     QPointer<Store> m_store;
     HistoryModel* m_model;
@@ -66,6 +75,7 @@ private:
     OverlayScrollBar* m_indicator;
     OnScreenThumbnails m_thumbnails;
     bool m_recording = false;
+    bool m_onCheckBox = false;
 };
 
 }  // namespace tz

@@ -95,6 +95,10 @@ void ClipWindow::showRaised()
 
 void ClipWindow::showActivated()
 {
+    // Brought to the desktop the user is on, wherever it was left.
+    followCompositor();
+    winId();
+    WindowSystem::moveToCurrentDesktop(windowHandle());
     showRaised();
     activateWindow();
 }

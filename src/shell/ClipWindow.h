@@ -49,7 +49,7 @@ public:
 
     // Shows the window in front without activating it.
     void showRaised();
-    // Shows the window in front and activates it.
+    // Shows the window in front on the desktop the user is on and activates it.
     void showActivated();
 
 signals:

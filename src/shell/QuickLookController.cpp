@@ -13,6 +13,7 @@
 #include "interface/SymbolButton.h"
 #include "platform/GlobalMouseMonitor.h"
 #include "platform/SerialQueue.h"
+#include "platform/WindowSystem.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -334,6 +335,8 @@ void QuickLookController::show(const Clip& clip, const std::optional<Payload>& p
     static_cast<QuickLookPanel*>(m_panel.data())->readKeys();
     if (m_panel->windowHandle() && m_owner->windowHandle())
         m_panel->windowHandle()->setTransientParent(m_owner->windowHandle());
+    // On the desktop the user is on, as the main window it opens from.
+    WindowSystem::moveToCurrentDesktop(m_panel->windowHandle());
     m_panel->show();
     m_panel->activateWindow();
     installDismissalMonitors();

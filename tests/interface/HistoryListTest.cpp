@@ -385,5 +385,45 @@ TEST_F(HistoryListTest, PurgeCommandsAreDestructive)
                      }));
 }
 
+// The keyboard reaches what the pointer does: Tab goes from the focused row to
+// its check box, where Space checks and unchecks it (its label says which), the
+// arrows leave it be, and Backtab goes back to the row, where Space asks for the viewer.
+TEST_F(HistoryListTest, TabReachesTheFocusedRowsCheckBoxWhereSpaceChecksIt)
+{
+    setClips({textClip(QStringLiteral("two")), textClip(QStringLiteral("one"))});
+    HistoryModel* model = m_list->historyModel();
+    m_list->show();
+    m_list->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_list.get()));
+    m_list->setFocus(Qt::OtherFocusReason);
+    QSignalSpy viewer(m_list.get(), &HistoryListView::viewerRequested);
+    const QUuid first = model->idAt(0);
+    const auto label = [&] { return model->data(model->index(0), Qt::AccessibleDescriptionRole).toString(); };
+
+    QTest::keyClick(m_list.get(), Qt::Key_Tab);
+    EXPECT_FALSE(m_list->isOnCheckBox()) << "no focused row, no check box to go to";
+    m_list->setFocus(Qt::OtherFocusReason);
+    m_store->setFocus(first);
+    QTest::keyClick(m_list.get(), Qt::Key_Tab);
+    ASSERT_TRUE(m_list->isOnCheckBox());
+    EXPECT_TRUE(m_list->hasFocus());
+    EXPECT_EQ(label(), QStringLiteral("Add one to stack"));
+
+    QTest::keyClick(m_list.get(), Qt::Key_Space);
+    EXPECT_EQ(m_store->selection().ids, std::vector<QUuid>{first});
+    EXPECT_EQ(label(), QStringLiteral("Remove one from stack"));
+    QTest::keyClick(m_list.get(), Qt::Key_Down);
+    EXPECT_EQ(m_store->focus(), first) << "the arrows do not move a check box's row";
+    QTest::keyClick(m_list.get(), Qt::Key_Space);
+    EXPECT_TRUE(m_store->selection().ids.empty());
+    EXPECT_TRUE(viewer.isEmpty());
+
+    QTest::keyClick(m_list.get(), Qt::Key_Backtab);
+    EXPECT_FALSE(m_list->isOnCheckBox());
+    QTest::keyClick(m_list.get(), Qt::Key_Space);
+    ASSERT_EQ(viewer.size(), 1);
+    EXPECT_EQ(viewer.front().front().value<Clip>().id, first);
+}
+
 }  // namespace
 }  // namespace tz

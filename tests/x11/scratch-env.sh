@@ -73,12 +73,13 @@ menu_shown() {
   done
   return 1
 }
-# A tray host (trayer with the given options), its panel shown before the
-# application looks for a tray; its process is `tray_host`.
-tray_shown_by_host() { xdotool search --onlyvisible --classname trayer >/dev/null 2>&1; }
+# A tray host (trayer with the given options), its panel made before the
+# application looks for a tray (it is mapped only once it holds an icon); its
+# process is `tray_host`.
+tray_host_ready() { xdotool search --classname '^trayer$' >/dev/null 2>&1; }
 start_trayer() {
   trayer "$@" >/dev/null 2>&1 & tray_host=$!; pids+=($tray_host)
-  wait_for "the tray host did not start" tray_shown_by_host
+  wait_for "the tray host did not start" tray_host_ready
 }
 # A tray host at the top right, which every desktop shows, and our icon in it.
 start_tray() {
