@@ -187,8 +187,9 @@ bool Clip::deriveTitle(QByteArrayView utf8)
         return false;
     // Both are valid UTF-8, so a title that matches ends where a character of the text ends.
     const char* const text = m_text.constData();
-    const bool same = std::memcmp(text, utf8.data(), size_t(length)) == 0;
-    if (!same || std::memchr(text, '\n', size_t(length))) {
+    // memcmp and memchr want valid pointers even for no bytes, and an empty view has none.
+    const bool same = length == 0 || std::memcmp(text, utf8.data(), size_t(length)) == 0;
+    if (!same || (length > 0 && std::memchr(text, '\n', size_t(length)))) {
         for (qsizetype i = 0; i < length; ++i)
             if (text[i] == '\n' ? utf8[i] != ' ' : utf8[i] != text[i])
                 return false;
