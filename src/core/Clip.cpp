@@ -92,7 +92,6 @@ ReferenceTime referenceNow()
 Clip Clip::make(std::vector<Payload> payloads, const QString& source)
 {
     Clip clip;
-    clip.setSource(source);
     for (Payload& payload : payloads)
         payload = payload.preservingComposition();
 
@@ -120,8 +119,7 @@ Clip Clip::make(std::vector<Payload> payloads, const QString& source)
             kind = text.isEmpty() ? QStringLiteral("Object") : QStringLiteral("Plain text");
         title = text.isEmpty() ? titleWithoutText(payloads) : titleFromText(text);
     }
-    clip.setMetadata(metadataLine(payloads, kind));
-    clip.setKind(kind);
+    clip.setLabels(ClipLabels(source, kind, metadataLine(payloads, kind)));
     clip.payloads = std::move(payloads);
     clip.setSearchableText(text);
     clip.setTitle(title);
@@ -244,8 +242,8 @@ void Clip::setTextBytes(QByteArray bytes, bool utf16)
 bool operator==(const Clip& a, const Clip& b)
 {
     const bool sameText = a.isTextUtf16() == b.isTextUtf16() ? a.m_text == b.m_text : a.searchableText() == b.searchableText();
-    return a.id == b.id && a.date == b.date && a.m_source == b.m_source && a.payloads == b.payloads && sameText
-        && a.title() == b.title() && a.m_kind == b.m_kind && a.m_metadata == b.m_metadata;
+    return a.id == b.id && a.date == b.date && a.m_labels == b.m_labels && a.payloads == b.payloads && sameText
+        && a.title() == b.title();
 }
 
 }  // namespace tz

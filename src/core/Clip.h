@@ -32,20 +32,19 @@ public:
     // Without a fresh id and a clock reading, for readers that set both.
     Clip(const QUuid& clipId, ReferenceTime clipDate) : id(clipId), date(clipDate) {}
 
-    const QString& source() const { return m_source.text(); }
-    void setSource(const QString& source) { m_source = SharedText(source); }
-    void setSource(SharedText source) { m_source = std::move(source); }
+    const QString& source() const { return m_labels.source(); }
+    void setSource(const QString& source) { m_labels = ClipLabels(source, kind(), metadata()); }
     QString title() const;
     void setTitle(const QString& title);
-    const QString& kind() const { return m_kind.text(); }
-    void setKind(const QString& kind) { m_kind = SharedText(kind); }
-    void setKind(SharedText kind) { m_kind = std::move(kind); }
+    const QString& kind() const { return m_labels.kind(); }
+    void setKind(const QString& kind) { m_labels = ClipLabels(source(), kind, metadata()); }
     QString searchableText() const;
     // Set the payloads first: a text equal to the plain-text payload shares its bytes.
     void setSearchableText(const QString& text);
-    const QString& metadata() const { return m_metadata.text(); }
-    void setMetadata(const QString& metadata) { m_metadata = SharedText(metadata); }
-    void setMetadata(SharedText metadata) { m_metadata = std::move(metadata); }
+    const QString& metadata() const { return m_labels.metadata(); }
+    void setMetadata(const QString& metadata) { m_labels = ClipLabels(source(), kind(), metadata); }
+    // Source, kind and metadata at once.
+    void setLabels(ClipLabels labels) { m_labels = std::move(labels); }
 
     // The title and the search text as valid UTF-8, as a history file holds them.
     void setTitleAndTextUtf8(QByteArrayView title, QByteArrayView text);
@@ -82,9 +81,7 @@ private:
     bool deriveTitle(QByteArrayView utf8);
 
     QByteArray m_text;
-    SharedText m_source;
-    SharedText m_kind;
-    SharedText m_metadata;
+    ClipLabels m_labels;
     SharedText m_title;  // empty when the title comes from the text
     quint32 m_titleLength = 0;
     quint8 m_flags = 0;

@@ -335,11 +335,9 @@ std::optional<Clip> readClip(element node, Interner& interner)
     if (hasMetadata == Optional::Invalid || hasSearchable == Optional::Invalid)
         return std::nullopt;
 
-    clip.setSource(std::move(*source));
     completePayloads(*payloads);
     clip.payloads = std::move(*payloads);
-    clip.setMetadata(hasMetadata == Optional::Present ? interner.shared(metadata) : *kind);
-    clip.setKind(std::move(*kind));
+    clip.setLabels(interner.labels(*source, *kind, hasMetadata == Optional::Present ? interner.shared(metadata) : *kind));
     clip.setSearchableText(hasSearchable == Optional::Present
                                ? utf8Text(QByteArrayView(searchable.data(), qsizetype(searchable.size())))
                                : Clip::searchableTextOf(clip.payloads));

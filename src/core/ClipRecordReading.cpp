@@ -87,6 +87,17 @@ SharedText Interner::shared(std::string_view utf8, bool lasting)
     return made;
 }
 
+ClipLabels Interner::labels(const SharedText& source, const SharedText& kind, const SharedText& metadata)
+{
+    const auto key = std::tuple(source.text().constData(), kind.text().constData(), metadata.text().constData());
+    if (const auto found = m_labels.find(key); found != m_labels.end())
+        return found->second.labels;
+    ClipLabels made(source, kind, metadata);
+    if (m_labels.size() < maxLabels)
+        m_labels.emplace(key, Labels{source, kind, metadata, made});
+    return made;
+}
+
 void completePayloads(std::vector<Payload>& payloads)
 {
     for (Payload& payload : payloads)

@@ -7,6 +7,8 @@
 
 #include <optional>
 #include <string_view>
+#include <map>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -25,10 +27,19 @@ public:
     // `lasting`: the view stays valid for the whole document, so it can be kept as a key.
     SharedText shared(std::string_view utf8, bool lasting = true);
     QString text(std::string_view utf8, bool lasting = true) { return shared(utf8, lasting).text(); }
+    // The labels of a clip, made once per document for each combination of texts it repeats.
+    ClipLabels labels(const SharedText& source, const SharedText& kind, const SharedText& metadata);
 
 private:
     static constexpr size_t maxLength = 64;
+    static constexpr size_t maxLabels = 1024;
     std::unordered_map<std::string_view, SharedText> m_texts;
+    // Keyed by the texts' buffers, which the entries hold so that none is reused.
+    struct Labels {
+        SharedText source, kind, metadata;
+        ClipLabels labels;
+    };
+    std::map<std::tuple<const QChar*, const QChar*, const QChar*>, Labels> m_labels;
 };
 
 // Base64 as Qt's strict decoder reads it; none for anything it refuses.

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <sys/mman.h>
+#include <unistd.h>
 #include <utility>
 
 namespace tz::ClipCoding {
@@ -30,6 +31,17 @@ void adviseHugePages(void* begin, size_t length)
     const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + length) & ~(huge - 1);
     if (to > from)
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+}
+
+// Gives back the pages of a buffer's unused end: a huge page the last clips reached
+// is resident as a whole, up to 2 MB beyond them.
+void releaseUnused(void* begin, size_t used, size_t length)
+{
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + used + page - 1) & ~(page - 1);
+    const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + length) & ~(page - 1);
+    if (to > from)
+        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
 }
 
 // Reads the compact form encodeClips writes (no white space, members in its order,
@@ -70,6 +82,7 @@ public:
         if (m_at != m_end)
             return std::nullopt;
         dropRepeatedIds(clips);
+        releaseUnused(clips.data(), clips.size() * sizeof(Clip), clips.capacity() * sizeof(Clip));
         if (records)
             *records = std::move(spans);  // in file order; a repeated id has a record per copy
         return clips;
@@ -278,7 +291,6 @@ private:
         if (!take(R"(,"date":)") || !number(clip.date) || !take(R"(,"source":)") || !sharedText(source)
             || !take(R"(,"payloads":[)"))
             return std::nullopt;
-        clip.setSource(std::move(source));
         m_payloads.clear();
         if (!take(']')) {
             do {
@@ -305,8 +317,7 @@ private:
                                  QByteArrayView(text.data(), qsizetype(text.size())));
         if (!take(R"(,"metadata":)") || !sharedText(metadata) || !take('}'))
             return std::nullopt;
-        clip.setKind(std::move(kind));
-        clip.setMetadata(std::move(metadata));
+        clip.setLabels(m_interner.labels(source, kind, metadata));
         return clip;
     }
 

@@ -7,6 +7,8 @@
 
 #include <utility>
 
+#include <malloc.h>
+
 namespace tz {
 
 HistoryPersistence::HistoryPersistence(QString path, const std::vector<Clip>& history, HistoryReaders& readers,
@@ -70,10 +72,14 @@ void HistoryPersistence::launchMerged(bool changed)
     // before any save: the first save then copies them instead of encoding them all.
     if (!m_loadedRecords.empty())
         m_io->async([this, generation = m_readers.generation(), records = std::exchange(m_loadedRecords, {}),
-                     identity = m_loadedIdentity] {
+                     identity = m_loadedIdentity]() mutable {
             m_readers.read(generation, [&](const HistoryReaders::Stopped& changing) {
                 m_writer->adopt(m_path, identity, records, m_history, changing);
             });
+            // What only the launch load needed (the records, the adoption's lookup) goes
+            // back to the system instead of staying in the heap's free lists.
+            records = {};
+            ::malloc_trim(0);
         });
     if (saveAsked || changed)
         save();

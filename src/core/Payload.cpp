@@ -277,22 +277,33 @@ Payload Payload::preservingComposition() const
     return Payload(std::move(withParts));
 }
 
-PayloadList::PayloadList(std::span<const Payload> payloads)
+// A payload is its block pointer, which operator new aligns.
+static_assert(sizeof(Payload) == sizeof(quintptr) && __STDCPP_DEFAULT_NEW_ALIGNMENT__ > 1);
+
+PayloadList::PayloadList(std::span<const Payload> payloads) : m_one()
 {
     if (payloads.size() == 1 && payloads.front().d)
         m_one = payloads.front();
     else if (!payloads.empty())
-        m_many = new std::vector<Payload>(payloads.begin(), payloads.end());
+        setMany(new std::vector<Payload>(payloads.begin(), payloads.end()));
 }
 
-PayloadList::PayloadList(const PayloadList& other)
-    : m_one(other.m_one), m_many(other.m_many ? new std::vector<Payload>(*other.m_many) : nullptr)
+PayloadList::PayloadList(const PayloadList& other) : m_one()
 {
+    if (other.isMany())
+        setMany(new std::vector<Payload>(*other.many()));
+    else
+        m_one = other.m_one;
 }
 
-PayloadList::PayloadList(PayloadList&& other) noexcept
-    : m_one(std::move(other.m_one)), m_many(std::exchange(other.m_many, nullptr))
+PayloadList::PayloadList(PayloadList&& other) noexcept : m_one()
 {
+    if (other.isMany()) {
+        setMany(other.many());
+        new (&other.m_one) Payload();
+    } else {
+        m_one = std::move(other.m_one);
+    }
 }
 
 PayloadList& PayloadList::operator=(const PayloadList& other)
@@ -303,12 +314,26 @@ PayloadList& PayloadList::operator=(const PayloadList& other)
 
 PayloadList& PayloadList::operator=(PayloadList&& other) noexcept
 {
-    std::swap(m_one, other.m_one);
-    std::swap(m_many, other.m_many);
+    if (this != &other) {
+        this->~PayloadList();
+        new (this) PayloadList(std::move(other));
+    }
     return *this;
 }
 
-PayloadList::~PayloadList() { delete m_many; }
+PayloadList::~PayloadList()
+{
+    if (isMany())
+        delete many();
+    else
+        m_one.~Payload();
+}
+
+void PayloadList::setMany(std::vector<Payload>* payloads)
+{
+    m_one.~Payload();
+    m_many = reinterpret_cast<quintptr>(payloads) | 1;
+}
 
 const Payload& PayloadList::at(size_t index) const
 {
@@ -319,22 +344,21 @@ const Payload& PayloadList::at(size_t index) const
 
 void PayloadList::push_back(Payload payload)
 {
-    if (m_many)
-        m_many->push_back(std::move(payload));
+    if (isMany())
+        many()->push_back(std::move(payload));
     else if (m_one.d)
-        m_many = new std::vector<Payload>{std::exchange(m_one, Payload()), std::move(payload)};
+        setMany(new std::vector<Payload>{std::exchange(m_one, Payload()), std::move(payload)});
     else
         assign({std::move(payload)});
 }
 
 void PayloadList::assign(std::vector<Payload> payloads)
 {
-    delete std::exchange(m_many, nullptr);
-    m_one = Payload();
+    *this = PayloadList();
     if (payloads.size() == 1 && payloads.front().d)
         m_one = std::move(payloads.front());
     else if (!payloads.empty())
-        m_many = new std::vector<Payload>(std::move(payloads));
+        setMany(new std::vector<Payload>(std::move(payloads)));
 }
 
 bool operator==(const Payload& a, const Payload& b)

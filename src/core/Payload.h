@@ -8,6 +8,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -71,12 +72,13 @@ private:
     Data* d = nullptr;
 };
 
-// The payloads of a clip, read as a vector. Most clips have one, which is held in
-// place; any other number is held in a vector of its own.
+// The payloads of a clip, read as a vector, in the space of one pointer. Most
+// clips have one, which is held in place; any other number is held in a vector
+// of its own.
 class PayloadList {
 public:
-    PayloadList() = default;
-    PayloadList(std::vector<Payload> payloads) { assign(std::move(payloads)); }
+    PayloadList() : m_one() {}
+    PayloadList(std::vector<Payload> payloads) : m_one() { assign(std::move(payloads)); }
     PayloadList(std::initializer_list<Payload> payloads) : PayloadList(std::span<const Payload>(payloads)) {}
     explicit PayloadList(std::span<const Payload> payloads);
     PayloadList(const PayloadList& other);
@@ -87,10 +89,10 @@ public:
 
     operator std::vector<Payload>() const { return {begin(), end()}; }
 
-    const Payload* begin() const { return m_many ? m_many->data() : &m_one; }
+    const Payload* begin() const { return isMany() ? many()->data() : &m_one; }
     const Payload* end() const { return begin() + size(); }
     const Payload* data() const { return begin(); }
-    size_t size() const { return m_many ? m_many->size() : m_one.d ? 1 : 0; }
+    size_t size() const { return isMany() ? many()->size() : m_one.d ? 1 : 0; }
     bool empty() const { return size() == 0; }
     const Payload& operator[](size_t index) const { return begin()[index]; }
     const Payload& at(size_t index) const;
@@ -109,9 +111,23 @@ public:
 
 private:
     void assign(std::vector<Payload> payloads);
+    // The vector's pointer is told from a payload's block by its lowest bit, which
+    // no block's has (blocks are aligned).
+    quintptr bits() const
+    {
+        quintptr value;
+        std::memcpy(&value, static_cast<const void*>(this), sizeof value);
+        return value;
+    }
+    bool isMany() const { return bits() & 1; }
+    std::vector<Payload>* many() const { return reinterpret_cast<std::vector<Payload>*>(bits() & ~quintptr(1)); }
+    // Holds `payloads` in place of an empty payload.
+    void setMany(std::vector<Payload>* payloads);
 
-    Payload m_one;  // the only payload, when it is not empty
-    std::vector<Payload>* m_many = nullptr;  // every other case
+    union {
+        Payload m_one;  // the only payload, when it is not empty
+        quintptr m_many;  // every other case
+    };
 };
 
 }  // namespace tz

@@ -3,6 +3,8 @@
 #include <QHash>
 
 #include <atomic>
+#include <tuple>
+#include <unordered_map>
 #include <mutex>
 
 namespace tz {
@@ -87,5 +89,86 @@ const QString& SharedText::text() const
     static const QString empty;
     return m_node ? m_node->text : empty;
 }
+
+struct ClipLabels::Node {
+    Node(const QString& sourceText, const QString& kindText, const QString& metadataText, bool inPool)
+        : pooled(inPool), source(sourceText), kind(kindText), metadata(metadataText)
+    {
+    }
+
+    // Pooled nodes are never freed, so their count is left alone.
+    std::atomic<int> refs{1};
+    const bool pooled;
+    const QString source;
+    const QString kind;
+    const QString metadata;
+};
+
+ClipLabels::Node* ClipLabels::pooled(const QString& source, const QString& kind, const QString& metadata)
+{
+    if (source.size() > longestShared || kind.size() > longestShared || metadata.size() > longestShared)
+        return nullptr;
+    using Key = std::tuple<QString, QString, QString>;
+    struct Hash {
+        size_t operator()(const Key& key) const
+        {
+            return qHashMulti(0, std::get<0>(key), std::get<1>(key), std::get<2>(key));
+        }
+    };
+    static std::mutex mutex;
+    static std::unordered_map<Key, Node*, Hash> pool;
+    std::lock_guard lock(mutex);
+    const Key key{source, kind, metadata};
+    if (const auto found = pool.find(key); found != pool.end())
+        return found->second;
+    if (qsizetype(pool.size()) >= capacity)
+        return nullptr;
+    auto* node = new Node(source, kind, metadata, true);
+    pool.emplace(key, node);
+    return node;
+}
+
+ClipLabels::ClipLabels(const QString& source, const QString& kind, const QString& metadata)
+{
+    if (source.isEmpty() && kind.isEmpty() && metadata.isEmpty())
+        return;
+    m_node = pooled(source, kind, metadata);
+    if (!m_node)
+        m_node = new Node(source, kind, metadata, false);
+}
+
+ClipLabels::ClipLabels(const ClipLabels& other) : m_node(other.m_node)
+{
+    if (m_node && !m_node->pooled)
+        m_node->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+ClipLabels& ClipLabels::operator=(const ClipLabels& other)
+{
+    ClipLabels copy(other);
+    std::swap(m_node, copy.m_node);
+    return *this;
+}
+
+ClipLabels& ClipLabels::operator=(ClipLabels&& other) noexcept
+{
+    std::swap(m_node, other.m_node);
+    return *this;
+}
+
+void ClipLabels::release()
+{
+    if (m_node && !m_node->pooled && m_node->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete m_node;
+    m_node = nullptr;
+}
+
+namespace {
+const QString noLabel;
+}  // namespace
+
+const QString& ClipLabels::source() const { return m_node ? m_node->source : noLabel; }
+const QString& ClipLabels::kind() const { return m_node ? m_node->kind : noLabel; }
+const QString& ClipLabels::metadata() const { return m_node ? m_node->metadata : noLabel; }
 
 }  // namespace tz

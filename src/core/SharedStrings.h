@@ -52,4 +52,36 @@ private:
     Node* m_node = nullptr;
 };
 
+// A clip's source, kind and metadata line in the space of one pointer: a few
+// combinations recur over a whole history, so each is one pooled entry that
+// lives as long as the program; any other has a node of its own, freed with its
+// last holder. Copies are safe on any thread.
+class ClipLabels {
+public:
+    ClipLabels() = default;
+    ClipLabels(const QString& source, const QString& kind, const QString& metadata);
+    ClipLabels(const ClipLabels& other);
+    ClipLabels(ClipLabels&& other) noexcept : m_node(std::exchange(other.m_node, nullptr)) {}
+    ClipLabels& operator=(const ClipLabels& other);
+    ClipLabels& operator=(ClipLabels&& other) noexcept;
+    ~ClipLabels() { release(); }
+
+    const QString& source() const;
+    const QString& kind() const;
+    const QString& metadata() const;
+
+    friend bool operator==(const ClipLabels& a, const ClipLabels& b)
+    {
+        return a.m_node == b.m_node
+            || (a.source() == b.source() && a.kind() == b.kind() && a.metadata() == b.metadata());
+    }
+
+private:
+    struct Node;
+    static Node* pooled(const QString& source, const QString& kind, const QString& metadata);
+    void release();
+
+    Node* m_node = nullptr;
+};
+
 }  // namespace tz

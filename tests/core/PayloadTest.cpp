@@ -144,5 +144,39 @@ TEST(PayloadTest, PreservingCompositionLeavesUnsplittableRichTextAlone)
     EXPECT_EQ(plain.preservingComposition().representations(), plain.representations());
 }
 
+// A clip's payload list holds one payload in place and any other number apart:
+// every way of filling, copying and emptying it keeps the payloads in order.
+TEST(PayloadTest, PayloadListKeepsEveryCountInOrder)
+{
+    const Payload a = payload({{Type::string, "a"}}), b = payload({{Type::png, "b"}});
+    const struct {
+        const char* name;
+        std::vector<Payload> payloads;
+    } cases[] = {
+        {"none", {}},
+        {"one", {a}},
+        {"one empty", {Payload()}},
+        {"empty then one", {Payload(), a}},
+        {"two", {a, b}},
+        {"three", {b, a, b}},
+    };
+    for (const auto& c : cases) {
+        PayloadList pushed;
+        for (const Payload& one : c.payloads)
+            pushed.push_back(one);
+        const PayloadList given(c.payloads);
+        PayloadList copied = given;
+        PayloadList moved = std::move(copied);
+        PayloadList assigned{b, b, b, b};
+        assigned = moved;
+        for (const PayloadList* list : std::initializer_list<const PayloadList*>{&pushed, &given, &moved, &assigned}) {
+            EXPECT_EQ(std::vector<Payload>(*list), c.payloads) << c.name;
+            EXPECT_EQ(list->size(), c.payloads.size()) << c.name;
+        }
+        assigned.clear();
+        EXPECT_TRUE(assigned.empty()) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace tz
