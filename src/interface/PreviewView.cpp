@@ -262,6 +262,16 @@ void PreviewView::scrolled()
     }
 }
 
+bool PreviewView::isSeparatorPart(const Clip& clip, const Payload& payload)
+{
+    constexpr qsizetype longestSeparator = 64;
+    const std::optional<QByteArray> bytes = payload.data(Type::string);
+    const bool composed = std::any_of(clip.payloads.begin(), clip.payloads.end(),
+                                      [](const Payload& item) { return item.isComposition(); });
+    return composed && payload.representations().size() == 1 && bytes
+        && bytes->size() <= longestSeparator && QString::fromUtf8(*bytes).trimmed().isEmpty();
+}
+
 QWidget* PreviewView::presentation(const Clip& clip, const Payload& payload)
 {
     switch (presentationFor(payload)) {
@@ -273,6 +283,10 @@ QWidget* PreviewView::presentation(const Clip& clip, const Payload& payload)
         return imagePresentation(clip, payload);
     case Presentation::Text: {
         auto* text = new PreviewText(payload);
+        // The separator between a stack's parts ("\n\n", " "): kept in its place but not
+        // drawn, so the parts stand one spacing apart rather than a blank block apart.
+        if (isSeparatorPart(clip, payload))
+            text->hide();
         connect(text, &PreviewText::noText, this, [this, text, clip, payload] {
             const int index = m_payloads->indexOf(text);
             if (index < 0)

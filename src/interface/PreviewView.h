@@ -63,6 +63,8 @@ private:
     bool nearEnd() const;
     void scrolled();
     QWidget* presentation(const Clip& clip, const Payload& payload);
+    // A short text of white space only among a composition's parts: a separator.
+    static bool isSeparatorPart(const Clip& clip, const Payload& payload);
     QWidget* imagePresentation(const Clip& clip, const Payload& payload);
     QWidget* opaquePresentation(const Clip& clip, const Payload& payload);
     QLabel* selectable(const QString& text, const QFont& font, bool secondary);

@@ -316,6 +316,34 @@ TEST_F(PreviewViewTest, ACompositionShowsOnePresentationPerPart)
     EXPECT_TRUE(qobject_cast<PreviewText*>(shown[2]));
 }
 
+// A stack copied with a separator holds it as a part of its own; its blank
+// lines are not drawn, so the parts stand one spacing apart.
+TEST_F(PreviewViewTest, AStacksPartsStandOneSpacingApartWhateverTheSeparator)
+{
+    build();
+    m_view->show();
+    for (const char* separator : {"\n\n", " ", "\n"}) {
+        Preferences prefs = m_store->prefs();
+        prefs.separator = QString::fromLatin1(separator);
+        m_store->setPrefs(prefs);
+        const std::vector<Clip> parts = {textClip("one"), textClip("two")};
+        m_store->setClips(parts);
+        m_store->setSelection(OrderedSelection{{parts[0].id, parts[1].id}, std::nullopt});
+        m_store->copyStack();
+        settle();
+        drain();
+        m_store->setFocus(m_store->clips().back().id);
+        drain();
+        QList<QWidget*> drawn;
+        for (QWidget* shown : m_view->presentations())
+            if (shown->isVisibleTo(m_view.get()))
+                drawn.append(shown);
+        ASSERT_EQ(drawn.size(), 2) << "separator " << QByteArray(separator).toPercentEncoding().toStdString();
+        EXPECT_EQ(drawn[1]->y() - drawn[0]->geometry().bottom() - 1, 16);
+        EXPECT_EQ(m_view->presentations().size(), 3) << "the separator keeps its place";
+    }
+}
+
 TEST_F(PreviewViewTest, AClipOfManyPartsFillsInAsItsEndIsScrolledIntoView)
 {
     build();
