@@ -64,6 +64,10 @@ QImage PayloadImage::decode(const QByteArray& data)
     reader.setAllocationLimit(imageAllocationLimitMiB);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
+    // A reader that cannot decode at a reduced size decodes the whole picture first: only within the budget.
+    if (size.isValid() && !reader.supportsOption(QImageIOHandler::ScaledSize)
+        && qint64(size.width()) * size.height() * 4 > decodeBudget)
+        return {};
     if (size.isValid() && std::max(size.width(), size.height()) > maxPixelSize)
         reader.setScaledSize(size.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio));
     QImage image = reader.read();

@@ -18,6 +18,8 @@ class PayloadImage : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr int maxPixelSize = 1024;
+    // The most a decode may take on its way to that size (4 bytes a pixel).
+    static constexpr qint64 decodeBudget = qint64(512) << 20;
     static constexpr int spinnerHeight = 100;
     static constexpr qreal cornerRadius = 10;
 
