@@ -32,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <random>
+#include <thread>
 
 #include <time.h>
 
@@ -222,24 +223,59 @@ void typing(benchmark::State& state, int count)
     state.counters["rows"] = model.rowCount();
 }
 
+// Threads that keep every core busy while they live, as other programs do on a
+// loaded machine.
+class BusyMachine {
+public:
+    explicit BusyMachine(bool busy)
+    {
+        if (!busy)
+            return;
+        const unsigned count = 2 * std::max(1u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < count; ++i)
+            m_threads.emplace_back([this] {
+                volatile quint64 spin = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    spin = spin + 1;
+            });
+    }
+    ~BusyMachine()
+    {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_threads;
+};
+
+enum class Limit { Below, At };
+
+constexpr int captureRounds = 20;
+
 // Captures arriving into a saved history of `count` clips, one every 300 ms: the
 // longest slice of the GUI thread for a capture (append, asking for the save) while
-// the saves run on the persistence queue. `atLimit`: each capture also trims the
-// oldest clip.
-void captureHold(benchmark::State& state, int count, bool atLimit)
+// the saves run on the persistence queue. The limit is `count`: at it, each capture
+// also trims the oldest clip; below it, the history grows to `count` - 1 clips.
+// `busy`: other threads keep every core busy meanwhile.
+void captureHold(benchmark::State& state, int count, Limit limit, bool busy)
 {
-    const QString folder = scratchFolder + QStringLiteral("/capture-hold-%1").arg(atLimit);
+    const QString folder = scratchFolder + QStringLiteral("/capture-hold-%1-%2").arg(int(limit)).arg(busy);
     auto defaults = std::make_shared<Defaults>(folder + QStringLiteral("/settings.conf"));
-    defaults->setInteger(QStringLiteral("historyLimit"), atLimit ? count : Store::maximumHistoryLimit);
+    defaults->setInteger(QStringLiteral("historyLimit"), count);
     Store store(Store::Mode::Persistent, Pasteboard::withName(QStringLiteral("bench.capture")), defaults,
                 folder + QStringLiteral("/history.json"));
     store.waitForBackgroundWork();  // the launch merge of a missing file
-    store.setClips(history(count - 1));
-    store.append(historyClip(count));
+    const int start = limit == Limit::At ? count : count - 1 - captureRounds;
+    store.setClips(history(start - 1));
+    store.append(historyClip(start));
     store.waitForBackgroundWork();  // the first save writes every clip
+    const BusyMachine machine(busy);
     Hold hold;
     qint64 holdCpuNs = 0;
-    int index = count + 1;
+    int index = start + 1;
     for (auto _ : state) {
         Clip clip = historyClip(index++);
         const qint64 cpu = threadCpuNs();
@@ -253,6 +289,8 @@ void captureHold(benchmark::State& state, int count, bool atLimit)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     store.waitForBackgroundWork();
+    if (store.clips().size() != size_t(limit == Limit::At ? count : count - 1))
+        state.SkipWithError("the history has not the size asked for");
     hold.report(state);
     state.counters["gui_hold_cpu_ms"] = double(holdCpuNs) / 1e6;
 }
@@ -479,10 +517,13 @@ void registerAll()
             ->Unit(benchmark::kMillisecond)->UseManualTime();
     benchmark::RegisterBenchmark("TypingSearch/1000000", typing, 1000000)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-    for (const bool atLimit : {false, true})
-        benchmark::RegisterBenchmark(atLimit ? "CaptureHold/1000000/at_limit" : "CaptureHold/1000000", captureHold,
-                                     1000000, atLimit)
-            ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+    for (const Limit limit : {Limit::Below, Limit::At})
+        for (const bool busy : {false, true}) {
+            const std::string name = std::string("CaptureHold/1000000/") + (limit == Limit::At ? "at_limit" : "below_limit")
+                + (busy ? "/busy" : "");
+            benchmark::RegisterBenchmark(name.c_str(), captureHold, 1000000, limit, busy)
+                ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(captureRounds);
+        }
     const std::pair<ToggleCase, const char*> toggles[] = {
         {ToggleCase::EmptyStack, "empty_stack"},
         {ToggleCase::Stack, "stack_of_20"},

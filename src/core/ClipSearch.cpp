@@ -204,7 +204,7 @@ bool matches(const Clip& clip, const QString& query, const QueryFilter& filter, 
 // One search split into parts that pool threads and the caller take in turn.
 class Scan {
 public:
-    Scan(const std::vector<Clip>& clips, const QString& query, const std::atomic<bool>* cancelled, size_t parts)
+    Scan(const std::deque<Clip>& clips, const QString& query, const std::atomic<bool>* cancelled, size_t parts)
         : m_clips(clips), m_query(query), m_filter(query), m_cancelled(cancelled), m_found(parts)
     {
     }
@@ -241,17 +241,20 @@ private:
         const size_t from = count * part / parts(), to = count * (part + 1) / parts();
         std::vector<size_t>& found = m_found[part];
         TextReader reader;
-        for (size_t i = from; i < to; ++i) {
+        // Iterators step through the history's blocks; indexing would look each one up.
+        auto clip = m_clips.begin() + qsizetype(from);
+        auto ahead = clip + qsizetype(std::min(prefetchDistance, to - from));
+        for (size_t i = from; i < to; ++i, ++clip) {
             if ((i - from) % cancelCheckInterval == 0 && isCancelled(m_cancelled))
                 return;
             if (i + prefetchDistance < to)
-                prefetchTexts(m_clips[i + prefetchDistance]);
-            if (matches(m_clips[i], m_query, m_filter, reader))
+                prefetchTexts(*ahead++);
+            if (matches(*clip, m_query, m_filter, reader))
                 found.push_back(i);
         }
     }
 
-    const std::vector<Clip>& m_clips;
+    const std::deque<Clip>& m_clips;
     const QString m_query;
     const QueryFilter m_filter;
     const std::atomic<bool>* m_cancelled;
@@ -264,7 +267,7 @@ private:
 
 }  // namespace
 
-std::vector<size_t> matching(const std::vector<Clip>& clips, const QString& query, const std::atomic<bool>* cancelled)
+std::vector<size_t> matching(const std::deque<Clip>& clips, const QString& query, const std::atomic<bool>* cancelled)
 {
     if (query.isEmpty()) {
         std::vector<size_t> all(clips.size());

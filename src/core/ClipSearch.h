@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <atomic>
+#include <deque>
 #include <vector>
 
 namespace tz {
@@ -18,7 +19,7 @@ namespace ClipSearch {
 // when the query is empty. The calling thread searches parts too and returns when
 // all are done, so a busy pool never stalls it. Once `cancelled` is set the search
 // stops early with an incomplete result. `clips` must not change meanwhile.
-std::vector<size_t> matching(const std::vector<Clip>& clips, const QString& query,
+std::vector<size_t> matching(const std::deque<Clip>& clips, const QString& query,
                              const std::atomic<bool>* cancelled = nullptr);
 
 }  // namespace ClipSearch

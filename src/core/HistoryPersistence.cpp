@@ -1,22 +1,21 @@
 #include "HistoryPersistence.h"
 
-#include "HistoryReaders.h"
 #include "HistoryWriter.h"
 #include "platform/MainThread.h"
 #include "platform/SerialQueue.h"
 
+#include <iterator>
 #include <utility>
 
 #include <malloc.h>
 
 namespace tz {
 
-HistoryPersistence::HistoryPersistence(QString path, const std::vector<Clip>& history, HistoryReaders& readers,
-                                       QObject* parent)
+HistoryPersistence::HistoryPersistence(bool enabled, QString path, const std::deque<Clip>& history, QObject* parent)
     : QObject(parent),
+      m_enabled(enabled),
       m_path(std::move(path)),
       m_history(history),
-      m_readers(readers),
       m_writer(std::make_unique<HistoryWriter>()),
       m_io(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.persistence")))
 {
@@ -24,40 +23,68 @@ HistoryPersistence::HistoryPersistence(QString path, const std::vector<Clip>& hi
 
 HistoryPersistence::~HistoryPersistence()
 {
-    // A save still queued reads the history as it is and writes it.
+    // A save still queued writes the history as it was asked for.
     m_io.reset();
 }
 
-void HistoryPersistence::load(std::function<void(std::vector<Clip> loaded)> merge)
+void HistoryPersistence::load(std::function<void(std::deque<Clip> loaded)> merge)
 {
+    if (!m_enabled)
+        return;
     m_io->async([this, merge = std::move(merge)] {
         // This process alone saves this history, and none of its saves has begun.
         HistoryFile::removeLeftovers(m_path);
         HistoryFile::LoadResult result = HistoryFile::load(m_path);
         if (result.status == HistoryFile::LoadStatus::Unreadable && result.movedAsidePath.isEmpty())
             m_unreadableKept.store(true);
-        onMainThread(this, [this, merge, result = std::move(result)]() mutable {
-            m_loadedRecords = std::move(result.records);
-            m_loadedIdentity = result.identity;
-            merge(std::move(result.clips));
+        const bool recordsKnown = !result.records.empty() || result.clips.empty();
+        m_loadedRecords = std::move(result.records);
+        m_loadedIdentity = result.identity;
+        std::deque<Clip> clips(std::make_move_iterator(result.clips.begin()), std::make_move_iterator(result.clips.end()));
+        result.clips = {};
+        onMainThread(this, [this, merge, recordsKnown, clips = std::move(clips)]() mutable {
+            m_loadedRecordsKnown = recordsKnown;
+            merge(std::move(clips));
         });
     });
 }
 
-std::vector<Clip> HistoryPersistence::merged(std::vector<Clip> loaded, std::vector<Clip> captured) const
+std::deque<Clip> HistoryPersistence::merged(std::deque<Clip> loaded, std::deque<Clip> captured)
 {
-    // The usual launch: nothing to filter or append. Taking the loaded vector as it
-    // is spares the GUI thread a copy of every clip into fresh memory.
+    m_launchMerged = true;
+    m_changes.clear();  // the history starts here, for the saves too
+    // The saves' history: the loaded records but those of removed or captured clips,
+    // then the captured clips; the merge below keeps the same.
+    QSet<QUuid> excluded = m_removedIDs;
+    for (const Clip& clip : captured)
+        excluded.insert(clip.id);
+    m_io->async([this, erased = m_historyErased, excluded, known = m_loadedRecordsKnown,
+                 fresh = std::vector<Clip>(captured.begin(), captured.end())] {
+        std::vector<ClipCoding::RecordSpan> records = std::exchange(m_loadedRecords, {});
+        bool complete = known;
+        if (erased || records.empty())
+            m_writer->assign({});
+        else
+            complete = m_writer->adopt(m_path, m_loadedIdentity, records, excluded) && complete;
+        // What only the launch load needed (the records, the adoption's lookup) goes
+        // back to the system instead of staying in the heap's free lists.
+        records = {};
+        ::malloc_trim(0);
+        for (const Clip& clip : fresh)
+            m_writer->append(clip);
+        // The history is handed over whole, for the next save: the file holds it as it is.
+        if (!complete)
+            onMainThread(this, [this] { assigned(); });
+    });
+
+    // The usual launch: nothing to filter or append. Taking the loaded clips as they
+    // are spares the GUI thread a copy of every clip into fresh memory.
     if (captured.empty() && !m_historyErased && m_removedIDs.isEmpty())
         return loaded;
-    QSet<QUuid> capturedIds;
-    for (const Clip& clip : captured)
-        capturedIds.insert(clip.id);
-    std::vector<Clip> history;
-    history.reserve(loaded.size() + captured.size());
+    std::deque<Clip> history;
     if (!m_historyErased)
         for (Clip& clip : loaded)
-            if (!m_removedIDs.contains(clip.id) && !capturedIds.contains(clip.id))
+            if (!excluded.contains(clip.id))
                 history.push_back(std::move(clip));
     for (Clip& clip : captured)
         history.push_back(std::move(clip));
@@ -66,22 +93,7 @@ std::vector<Clip> HistoryPersistence::merged(std::vector<Clip> loaded, std::vect
 
 void HistoryPersistence::launchMerged(bool changed)
 {
-    m_launchMerged = true;
-    const bool saveAsked = std::exchange(m_saveAfterMerge, false);
-    // The loaded records become the writer's, checked against the history as merged,
-    // before any save: the first save then copies them instead of encoding them all.
-    if (!m_loadedRecords.empty())
-        m_io->async([this, generation = m_readers.generation(), records = std::exchange(m_loadedRecords, {}),
-                     identity = m_loadedIdentity]() mutable {
-            m_readers.read(generation, [&](const HistoryReaders::Stopped& changing) {
-                m_writer->adopt(m_path, identity, records, m_history, changing);
-            });
-            // What only the launch load needed (the records, the adoption's lookup) goes
-            // back to the system instead of staying in the heap's free lists.
-            records = {};
-            ::malloc_trim(0);
-        });
-    if (saveAsked || changed)
+    if (std::exchange(m_saveAfterMerge, false) || changed)
         save();
 }
 
@@ -98,44 +110,72 @@ void HistoryPersistence::keepUntrimmed(std::function<void(const tl::expected<QSt
     });
 }
 
+void HistoryPersistence::change(Change change)
+{
+    // Before the launch merge the saves have no history yet: the merge makes it.
+    if (m_enabled && m_launchMerged)
+        m_changes.push_back(std::move(change));
+}
+
+void HistoryPersistence::appended(const Clip& clip)
+{
+    change([clip](HistoryWriter& writer) { writer.append(clip); });
+}
+
+void HistoryPersistence::removed(const QSet<QUuid>& ids)
+{
+    m_removedIDs.unite(ids);
+    change([ids](HistoryWriter& writer) { writer.remove(ids); });
+}
+
+void HistoryPersistence::assigned()
+{
+    if (m_enabled && m_launchMerged)
+        change([clips = std::vector<Clip>(m_history.begin(), m_history.end())](HistoryWriter& writer) {
+            writer.assign(clips);
+        });
+}
+
+void HistoryPersistence::resend()
+{
+    assigned();
+    save();
+}
+
 void HistoryPersistence::save()
 {
+    if (!m_enabled)
+        return;
     // Before the launch merge the clips in memory are only part of the history:
     // saving them would leave the file with fewer clips than it had.
     if (!m_launchMerged) {
         m_saveAfterMerge = true;
         return;
     }
-    // The save reads the history on the persistence queue, while the history cannot
-    // change, and copies only the clips it has not written before: the GUI thread
-    // never copies the history, and a change waits at most for one clip.
+    // The changes go along; the file is written from the records the queue keeps.
     const quint64 ticket = ++m_latestSave;
-    m_io->async([this, ticket, generation = m_readers.generation()] { writeSaved(ticket, generation); });
+    m_io->async([this, ticket, changes = std::exchange(m_changes, {})] {
+        for (const Change& change : changes)
+            change(*m_writer);
+        writeSaved(ticket);
+    });
 }
 
-void HistoryPersistence::writeSaved(quint64 ticket, quint64 generation)
+void HistoryPersistence::writeSaved(quint64 ticket)
 {
     if (m_latestSave.load() != ticket)
         return;  // a newer save is queued behind this one
     // An unreadable history that could not be moved aside is never overwritten.
     tl::expected<void, Failure> saved =
         failed(Failure::refused(QStringLiteral("the existing history file could not be read or moved aside.")));
-    if (!m_unreadableKept.load()) {
-        std::optional<HistoryWriter::Snapshot> snapshot;
-        m_readers.read(generation, [&](const HistoryReaders::Stopped& changing) {
-            snapshot = m_writer->snapshot(m_path, m_history, changing);
-        });
-        if (!snapshot) {
-            // The history changed before it was read: save it as it is now, unless a
-            // newer save is already on its way.
-            if (m_latestSave.load() == ticket)
-                onMainThread(this, [this] { save(); });
-            return;
-        }
-        saved = m_writer->save(m_path, *snapshot);
-    }
+    if (!m_unreadableKept.load())
+        saved = m_writer->save(m_path);
     if (saved)
         return;
+    if (saved.error().kind == Failure::Kind::source) {
+        onMainThread(this, [this] { resend(); });
+        return;
+    }
     logFailure(lcCore(), QStringLiteral("History save to ") + m_path, saved.error());
     onMainThread(this, [this, failure = saved.error()] { emit saveFailed(failure); });
 }

@@ -11,37 +11,43 @@
 #include <QUuid>
 
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
 
 namespace tz {
 
-class HistoryReaders;
 class HistoryWriter;
 class SerialQueue;
 
 // The history file of a store: the launch load and its merge, and a save after
 // every change. The file is read and written on the persistence queue, which
 // destruction joins, so a save asked for just before still reaches the disk.
+//
+// A save never reads the store's clips: the store tells each change of its history
+// (appended, removed, assigned), and the persistence queue keeps the file's records
+// changed alike (HistoryWriter). So the GUI thread's share of a change is that
+// change, and it never waits for the queue.
 // GUI thread.
 class HistoryPersistence : public QObject {
     Q_OBJECT
 public:
-    // `history` and `readers`: the store's clips and how they are read off the GUI thread.
-    HistoryPersistence(QString path, const std::vector<Clip>& history, HistoryReaders& readers,
-                       QObject* parent = nullptr);
+    // `history`: the store's clips, read on the GUI thread only. A persistence that is
+    // not `enabled` (a transient store's) touches no file.
+    HistoryPersistence(bool enabled, QString path, const std::deque<Clip>& history, QObject* parent = nullptr);
     ~HistoryPersistence() override;
 
     QString path() const { return m_path; }
 
     // Reads the file in the background and hands its clips to `merge` on the GUI
-    // thread (none when it is missing or unreadable). `merge` makes the history and
-    // then calls launchMerged().
-    void load(std::function<void(std::vector<Clip> loaded)> merge);
+    // thread (none when it is missing or unreadable). `merge` makes the history with
+    // merged(), then calls launchMerged().
+    void load(std::function<void(std::deque<Clip> loaded)> merge);
     // The clips of the launch load as the history keeps them: those not removed
-    // meanwhile, in file order, then `captured` (the history before the merge).
-    std::vector<Clip> merged(std::vector<Clip> loaded, std::vector<Clip> captured) const;
+    // meanwhile, in file order, then `captured` (the history before the merge). The
+    // file's records become the saves' history, alike.
+    std::deque<Clip> merged(std::deque<Clip> loaded, std::deque<Clip> captured);
     // The history is merged; `changed`: the file does not hold it as it is (clips were
     // captured, trimmed or dropped), so it is saved.
     void launchMerged(bool changed);
@@ -50,8 +56,13 @@ public:
     // `done` gets the kept file's path, or the failure, on the GUI thread.
     void keepUntrimmed(std::function<void(const tl::expected<QString, Failure>& kept)> done);
 
+    // Each change of the history, told right after it is made.
+    void appended(const Clip& clip);
+    void removed(const QSet<QUuid>& ids);
+    // The history was replaced as a whole: it is copied.
+    void assigned();
+
     // What a launch load finishing late must not bring back.
-    void noteRemoved(const QSet<QUuid>& ids) { m_removedIDs.unite(ids); }
     void noteErased() { m_historyErased = true; }
     bool isHistoryErased() const { return m_historyErased; }
     const QSet<QUuid>& removedIDs() const { return m_removedIDs; }
@@ -68,18 +79,28 @@ signals:
     void saveFailed(const Failure& failure);
 
 private:
-    void writeSaved(quint64 ticket, quint64 generation);
+    using Change = std::function<void(HistoryWriter&)>;
 
+    void change(Change change);
+    void writeSaved(quint64 ticket);
+    // The records could not be copied from the file (another program changed it):
+    // the history is handed over whole, and saved.
+    void resend();
+
+    const bool m_enabled;
     const QString m_path;
-    const std::vector<Clip>& m_history;
-    HistoryReaders& m_readers;
+    const std::deque<Clip>& m_history;
     bool m_historyErased = false;
     QSet<QUuid> m_removedIDs;
     // Saves wait for the saved history to be merged in (a missing or unreadable
     // file counts as merged, with nothing in it).
     bool m_launchMerged = false;
     bool m_saveAfterMerge = false;
-    // The loaded file's records, handed to the writer once the history is merged.
+    // The loaded file came with where its records lie (or held no clip).
+    bool m_loadedRecordsKnown = false;
+    // Changes not yet handed to the persistence queue, in order.
+    std::vector<Change> m_changes;
+    // The loaded file's records, for the merge; on the persistence queue only.
     std::vector<ClipCoding::RecordSpan> m_loadedRecords;
     HistoryFile::FileIdentity m_loadedIdentity;
     // Read by jobs on the persistence queue, which the destructor joins first.

@@ -5,19 +5,17 @@
 
 namespace tz {
 
-// Shared with the readers, which may outlive the reads they were asked for.
+// Shared with the searches, which may outlive the history's owner's wait for them.
 struct HistoryReaders::State {
     std::mutex mutex;
     std::condition_variable idle;
     int running = 0;  // under `mutex`
-    // Counts changes of the history; a read runs only if none came since it was asked for.
-    std::atomic<quint64> changes{0};  // written under `mutex`
 
-    // Counts the caller as a reader unless `cancelled` says otherwise.
-    bool enter(const std::atomic<bool>* cancelled = nullptr, quint64 generation = 0)
+    // Counts the caller as a reader unless it was cancelled first.
+    bool enter(const std::atomic<bool>* cancelled)
     {
         std::lock_guard lock(mutex);
-        if (cancelled ? cancelled->load() : changes.load() != generation)
+        if (cancelled->load())
             return false;
         ++running;
         return true;
@@ -43,33 +41,14 @@ HistoryReaders::HistoryReaders(QObject* receiver)
 {
 }
 
-HistoryReaders::~HistoryReaders() { stop(); }
+HistoryReaders::~HistoryReaders() { beforeChange(); }
 
-void HistoryReaders::beforeChange() { wait(true); }
-
-void HistoryReaders::stop() { wait(false); }
-
-void HistoryReaders::wait(bool historyChanges)
+void HistoryReaders::beforeChange()
 {
     cancelSearch();
-    // Searches and saves that read stop within a few thousand clips; those still
-    // queued never start.
+    // A search that reads stops within a thousand clips or so; one still queued never starts.
     std::unique_lock lock(m_state->mutex);
-    if (historyChanges)
-        ++m_state->changes;
     m_state->idle.wait(lock, [this] { return m_state->running == 0; });
-}
-
-quint64 HistoryReaders::generation() const { return m_state->changes.load(); }
-
-bool HistoryReaders::read(quint64 generation, const std::function<void(const Stopped& changing)>& read)
-{
-    const std::shared_ptr<State> state = m_state;
-    if (!state->enter(nullptr, generation))
-        return false;
-    read([&] { return state->changes.load() != generation; });
-    state->leave();
-    return true;
 }
 
 }  // namespace tz

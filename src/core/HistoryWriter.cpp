@@ -1,11 +1,8 @@
 #include "HistoryWriter.h"
 
-#include "ClipCoding.h"
-
 #include <QFile>
 #include <QThreadPool>
 
-#include <algorithm>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -13,8 +10,24 @@
 namespace tz {
 namespace {
 
-// A trim drops the oldest few records: a short look ahead finds where the old file goes on.
-constexpr size_t lookAhead = 16;
+int openForReading(const QString& path)
+{
+    return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+}
+
+// A record as the encoder writes the clip it holds; none when it holds no clip.
+std::optional<QByteArray> reencoded(QByteArrayView record, QByteArray& buffer)
+{
+    buffer.clear();
+    buffer.append('[').append(record).append(']');
+    std::optional<std::vector<Clip>> clips =
+        ClipCoding::decodeCompactClips(std::string_view(buffer.constData(), size_t(buffer.size())));
+    if (!clips)
+        clips = ClipCoding::decodeClips(buffer);
+    if (!clips || clips->size() != 1)
+        return std::nullopt;
+    return ClipCoding::encodeClip(clips->front());
+}
 
 }  // namespace
 
@@ -24,25 +37,117 @@ HistoryWriter::~HistoryWriter()
         ::close(m_previous);
 }
 
-void HistoryWriter::openPrevious(const QString& path)
+void HistoryWriter::append(const Clip& clip)
 {
-    closePrevious();
-    m_next = 0;
-    m_lookup.clear();
-    if (m_spans.empty() || path != m_path) {
-        m_spans.clear();
-        return;
-    }
-    m_previous = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    const std::optional<HistoryFile::FileIdentity> identity =
-        m_previous >= 0 ? HistoryFile::identityOf(m_previous) : std::nullopt;
-    if (!identity || !(*identity == m_written)) {
-        closePrevious();
-        m_spans.clear();
-    }
+    m_fresh.insert(clip.id, ClipCoding::encodeClip(clip));
+    m_records.push_back({clip.id, -1, 0});
 }
 
-void HistoryWriter::closePrevious()
+void HistoryWriter::remove(const QSet<QUuid>& ids)
+{
+    // Trimming removes the oldest: they go from the front, the rest stays in place.
+    qsizetype removed = 0;
+    while (!m_records.empty() && ids.contains(m_records.front().id)) {
+        m_fresh.remove(m_records.front().id);
+        m_records.pop_front();
+        ++removed;
+    }
+    if (removed == ids.size())
+        return;
+    std::erase_if(m_records, [&](const Record& record) { return ids.contains(record.id); });
+    for (const QUuid& id : ids)
+        m_fresh.remove(id);
+}
+
+void HistoryWriter::assign(const std::vector<Clip>& clips)
+{
+    QHash<QUuid, Record> saved;
+    if (m_previous >= 0)
+        for (const Record& record : m_records)
+            if (record.offset >= 0)
+                saved.insert(record.id, record);
+    std::deque<Record> records;
+    QHash<QUuid, QByteArray> fresh;
+    for (const Clip& clip : clips) {
+        if (const auto found = saved.constFind(clip.id); found != saved.constEnd()) {
+            records.push_back(found.value());
+            continue;
+        }
+        fresh.insert(clip.id, m_fresh.contains(clip.id) ? m_fresh.value(clip.id) : ClipCoding::encodeClip(clip));
+        records.push_back({clip.id, -1, 0});
+    }
+    m_records = std::move(records);
+    m_fresh = std::move(fresh);
+}
+
+bool HistoryWriter::adopt(const QString& path, const HistoryFile::FileIdentity& identity,
+                          const std::vector<ClipCoding::RecordSpan>& records, const QSet<QUuid>& excluded)
+{
+    forgetFile();
+    m_records.clear();
+    m_fresh.clear();
+    const int descriptor = openForReading(path);
+    if (descriptor < 0)
+        return false;
+    const std::optional<HistoryFile::FileIdentity> current = HistoryFile::identityOf(descriptor);
+    void* const map = current && *current == identity && identity.size > 0
+        ? ::mmap(nullptr, size_t(identity.size), PROT_READ, MAP_PRIVATE, descriptor, 0)
+        : MAP_FAILED;
+    if (map == MAP_FAILED) {
+        ::close(descriptor);
+        return false;
+    }
+    const QByteArrayView file(static_cast<const char*>(map), qsizetype(identity.size));
+    QSet<QUuid> seen;
+    QByteArray buffer;
+    bool complete = true;
+    for (const ClipCoding::RecordSpan& record : records) {
+        if (seen.contains(record.id))
+            continue;  // the first record of an id is the clip's
+        seen.insert(record.id);
+        if (excluded.contains(record.id))
+            continue;
+        if (record.offset < 0 || record.offset + record.length > file.size()) {
+            complete = false;
+            break;
+        }
+        // Only a record byte for byte as the encoder writes it may be copied.
+        const QByteArrayView bytes = file.sliced(record.offset, record.length);
+        std::optional<QByteArray> encoded = reencoded(bytes, buffer);
+        if (!encoded) {
+            complete = false;
+            break;
+        }
+        if (*encoded == bytes) {
+            m_records.push_back({record.id, record.offset, record.length});
+        } else {
+            m_fresh.insert(record.id, std::move(*encoded));
+            m_records.push_back({record.id, -1, 0});
+        }
+    }
+    ::munmap(map, size_t(identity.size));
+    if (!complete) {
+        ::close(descriptor);
+        m_records.clear();
+        m_fresh.clear();
+        return false;
+    }
+    m_previous = descriptor;
+    m_path = path;
+    m_written = identity;
+    return true;
+}
+
+bool HistoryWriter::isPreviousIntact(const QString& path) const
+{
+    if (m_previous < 0 || path != m_path)
+        return false;
+    // Written in place by another program since, the records may not be ours any more.
+    const std::optional<HistoryFile::FileIdentity> identity = HistoryFile::identityOf(m_previous);
+    return identity && *identity == m_written;
+}
+
+void HistoryWriter::forgetFile()
 {
     if (m_previous < 0)
         return;
@@ -52,156 +157,87 @@ void HistoryWriter::closePrevious()
     m_previous = -1;
 }
 
-const HistoryWriter::Span* HistoryWriter::previousSpan(const QUuid& id)
+void HistoryWriter::keepWritten(const QString& path, const HistoryFile::FileIdentity& written)
 {
-    if (m_spans.empty())
-        return nullptr;
-    const size_t end = std::min(m_spans.size(), m_next + lookAhead);
-    for (size_t i = m_next; i < end; ++i) {
-        if (m_spans[i].id == id) {
-            m_next = i + 1;
-            return &m_spans[i];
-        }
-    }
-    if (m_lookup.isEmpty()) {
-        m_lookup.reserve(qsizetype(m_spans.size()));
-        for (size_t i = 0; i < m_spans.size(); ++i)
-            m_lookup.insert(m_spans[i].id, i);
-    }
-    const auto found = m_lookup.constFind(id);
-    if (found == m_lookup.constEnd())
-        return nullptr;
-    m_next = found.value() + 1;
-    return &m_spans[found.value()];
-}
-
-std::optional<HistoryWriter::Snapshot> HistoryWriter::snapshot(const QString& path, const std::vector<Clip>& clips,
-                                                               const std::function<bool()>& stopped)
-{
-    openPrevious(path);
-    Snapshot snapshot;
-    snapshot.ids.reserve(clips.size());
-    for (size_t i = 0; i < clips.size(); ++i) {
-        if (stopped && stopped())
-            return std::nullopt;
-        snapshot.ids.push_back(clips[i].id);
-        if (!previousSpan(clips[i].id))
-            snapshot.fresh.push_back(clips[i]);
-    }
-    return snapshot;
-}
-
-void HistoryWriter::adopt(const QString& path, const HistoryFile::FileIdentity& identity,
-                          const std::vector<ClipCoding::RecordSpan>& records, const std::vector<Clip>& clips,
-                          const std::function<bool()>& stopped)
-{
-    if (!m_spans.empty() || records.empty())
-        return;
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (descriptor < 0)
-        return;
-    const std::optional<HistoryFile::FileIdentity> current = HistoryFile::identityOf(descriptor);
-    void* const map = current && *current == identity && identity.size > 0
-        ? ::mmap(nullptr, size_t(identity.size), PROT_READ, MAP_PRIVATE, descriptor, 0)
-        : MAP_FAILED;
-    ::close(descriptor);
-    if (map == MAP_FAILED)
-        return;
-    const QByteArrayView file(static_cast<const char*>(map), qsizetype(identity.size));
-    QHash<QUuid, const ClipCoding::RecordSpan*> byId;
-    byId.reserve(qsizetype(records.size()));
-    for (const ClipCoding::RecordSpan& record : records)
-        if (!byId.contains(record.id))  // the first record of an id is the clip's
-            byId.insert(record.id, &record);
-    std::vector<Span> spans;
-    spans.reserve(clips.size());
-    for (size_t i = 0; i < clips.size(); ++i) {
-        if (stopped && stopped()) {  // asked per clip: a picture takes long to encode
-            ::munmap(map, size_t(identity.size));
-            return;
-        }
-        const ClipCoding::RecordSpan* record = byId.value(clips[i].id);
-        if (!record || record->offset < 0 || record->offset + record->length > file.size())
-            continue;
-        // Only a record byte for byte as the encoder writes it may be copied.
-        if (ClipCoding::encodeClip(clips[i]) == file.sliced(record->offset, record->length))
-            spans.push_back({clips[i].id, record->offset, record->length});
-    }
-    ::munmap(map, size_t(identity.size));
-    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.offset < b.offset; });
-    m_spans = std::move(spans);
+    forgetFile();
     m_path = path;
-    m_written = identity;
+    m_written = written;
+    m_previous = openForReading(path);
+    const std::optional<HistoryFile::FileIdentity> opened =
+        m_previous >= 0 ? HistoryFile::identityOf(m_previous) : std::nullopt;
+    if (!opened || !(*opened == written))
+        forgetFile();  // replaced at once: the next save asks for the history anew
 }
 
 tl::expected<void, Failure> HistoryWriter::save(const QString& path, const std::vector<Clip>& clips)
 {
-    return save(path, *snapshot(path, clips));
+    assign(clips);
+    tl::expected<void, Failure> saved = save(path);
+    if (saved || saved.error().kind != Failure::Kind::source)
+        return saved;
+    assign(clips);  // the file is forgotten now: every clip is encoded
+    return save(path);
 }
 
-tl::expected<void, Failure> HistoryWriter::save(const QString& path, const Snapshot& snapshot)
+tl::expected<void, Failure> HistoryWriter::save(const QString& path)
 {
-    const int previous = path == m_path ? m_previous : -1;
-    m_next = 0;
-    std::vector<Span> spans;
-    spans.reserve(snapshot.ids.size());
-    std::vector<QByteArray> encoded;  // the new records, alive until written
-    encoded.reserve(snapshot.fresh.size());
+    const bool intact = isPreviousIntact(path);
     std::vector<HistoryFile::Piece> pieces;
+    std::vector<qint64> offsets;
+    offsets.reserve(m_records.size());
     const auto bytes = [&](QByteArrayView view) { pieces.push_back({view}); };
     // Consecutive old records are copied as one run, the commas between them included.
     qint64 runFrom = 0, runTo = 0;
     const auto flushRun = [&] {
         if (runTo > runFrom)
-            pieces.push_back({{}, previous, runFrom, runTo - runFrom});
+            pieces.push_back({{}, m_previous, runFrom, runTo - runFrom});
         runFrom = runTo = 0;
     };
-    size_t fresh = 0;
     bytes("[");
     qint64 size = 1;
-    for (size_t i = 0; i < snapshot.ids.size(); ++i) {
-        const QUuid& id = snapshot.ids[i];
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        const Record& record = m_records[i];
         const qint64 offset = size + (i ? 1 : 0);
-        const Span* old = previous < 0 ? nullptr : previousSpan(id);
-        qint64 length = 0;
-        if (old && runTo > runFrom && old->offset == runTo + 1) {
-            runTo = old->offset + old->length;
-            length = old->length;
+        qint64 length = record.length;
+        if (record.offset >= 0 && !intact) {
+            forgetFile();
+            return failed(Failure{Failure::Kind::source, QStringLiteral("the history file was changed by another program.")});
+        }
+        if (record.offset >= 0 && runTo > runFrom && record.offset == runTo + 1) {
+            runTo = record.offset + record.length;
         } else {
             flushRun();
             if (i)
                 bytes(",");
-            if (old) {
-                runFrom = old->offset;
-                runTo = old->offset + old->length;
-                length = old->length;
+            if (record.offset >= 0) {
+                runFrom = record.offset;
+                runTo = record.offset + record.length;
             } else {
-                // The snapshot holds every clip without a record, in this order.
-                if (fresh == snapshot.fresh.size() || snapshot.fresh[fresh].id != id) {
-                    closePrevious();
-                    m_spans.clear();
-                    return failed(Failure::refused(QStringLiteral("a clip to save was missing.")));
-                }
-                encoded.push_back(ClipCoding::encodeClip(snapshot.fresh[fresh++]));
-                bytes(encoded.back());
-                length = encoded.back().size();
+                const QByteArray& encoded = *m_fresh.constFind(record.id);
+                bytes(encoded);
+                length = encoded.size();
             }
         }
-        spans.push_back({id, offset, length});
+        offsets.push_back(offset);
         size = offset + length;
     }
     flushRun();
     bytes("]");
 
-    tl::expected<void, Failure> saved = HistoryFile::save(path, pieces, &m_written);
-    closePrevious();
-    m_lookup.clear();
-    if (!saved || m_written.size != size + 1) {
-        m_spans.clear();  // the next save encodes everything
-        return saved;
+    HistoryFile::FileIdentity written;
+    tl::expected<void, Failure> saved = HistoryFile::save(path, pieces, &written);
+    if (!saved)
+        return saved;  // the records stay as they are for the next save
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        Record& record = m_records[i];
+        if (record.offset < 0)
+            record.length = m_fresh.value(record.id).size();
+        record.offset = offsets[i];
     }
-    m_path = path;
-    m_spans = std::move(spans);
+    m_fresh.clear();
+    if (written.size != size + 1)
+        written = {};
+    keepWritten(path, written);
     return {};
 }
 

@@ -1,75 +1,73 @@
 #pragma once
 
 #include "Clip.h"
+#include "ClipCoding.h"
 #include "HistoryFile.h"
 
+#include <QByteArray>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QUuid>
 
-#include <functional>
-#include <optional>
+#include <deque>
 #include <vector>
 
 namespace tz {
 
-// Saves the history file without encoding a clip twice. Clips never change, so
-// the record of a clip written before is copied from the file the last save left
-// (checked to be that very file, unchanged) and only new clips are encoded; the
-// bytes are the same as a full encoding. Keeps only where each record lies, not
-// the records, which the kernel copies from file to file: the history costs no
-// more memory for it.
+// The history as the file holds it, kept beside the store's clips and changed as
+// they change, so that a save never reads the store's clips. Each record is a
+// place in the file the last save left (which the kernel copies from file to file)
+// or, for a clip not saved yet, its encoding: the history costs no more memory for
+// it, and a save encodes only the new clips. The bytes are those of a full encoding.
 // Runs on the persistence queue only.
 class HistoryWriter {
 public:
-    // What a save writes: every clip's id in history order, and a copy of each clip
-    // whose record the last save did not leave, in the same order.
-    struct Snapshot {
-        std::vector<QUuid> ids;
-        std::vector<Clip> fresh;
-    };
-
-    // Reads what a save of `clips` to `path` needs, copying only the clips that have
-    // no record to copy. `stopped` is asked before each clip; once it
-    // says so, the snapshot is abandoned (none).
-    std::optional<Snapshot> snapshot(const QString& path, const std::vector<Clip>& clips,
-                                     const std::function<bool()>& stopped = {});
-    // Takes as its own the records of the file a launch loaded (`identity`, `records`
-    // from HistoryFile::load) that are exactly what it would write for `clips`, so
-    // the first save copies them too. Nothing once a save has written; nothing when
-    // `stopped` says so (asked as in snapshot()).
-    void adopt(const QString& path, const HistoryFile::FileIdentity& identity,
-               const std::vector<ClipCoding::RecordSpan>& records, const std::vector<Clip>& clips,
-               const std::function<bool()>& stopped = {});
-    // Writes the snapshot taken last, with the same contract as HistoryFile::save
-    // with the clips' JSON array.
-    tl::expected<void, Failure> save(const QString& path, const Snapshot& snapshot);
-    // Both at once.
-    tl::expected<void, Failure> save(const QString& path, const std::vector<Clip>& clips);
-
     ~HistoryWriter();
 
+    // A new clip at the end of the history.
+    void append(const Clip& clip);
+    // The clips with these ids leave the history.
+    void remove(const QSet<QUuid>& ids);
+    // The whole history anew: a clip whose record the file left by the last save
+    // holds keeps it; the others are encoded.
+    void assign(const std::vector<Clip>& clips);
+    // The history is the records of the file a launch loaded (`identity` and `records`
+    // from HistoryFile::load), but for the ids in `excluded`; a record that is not
+    // byte for byte what the encoder writes is encoded anew. False, with an empty
+    // history, when the file is not that file any more.
+    bool adopt(const QString& path, const HistoryFile::FileIdentity& identity,
+               const std::vector<ClipCoding::RecordSpan>& records, const QSet<QUuid>& excluded);
+    size_t size() const { return m_records.size(); }
+
+    // Writes the history to `path`, with the same contract as HistoryFile::save. A
+    // `source` failure when records are to be copied from a file that is no longer
+    // the one the last save left at `path`: the history must be assigned anew.
+    tl::expected<void, Failure> save(const QString& path);
+    // assign() and save() at once; a history not copied from a changed file is
+    // encoded whole.
+    tl::expected<void, Failure> save(const QString& path, const std::vector<Clip>& clips);
+
 private:
-    // Where a clip's record lies in the file last written.
-    struct Span {
+    // A record: where it lies in the file the last save left, or, with `offset` -1,
+    // a clip not saved yet, encoded in m_fresh.
+    struct Record {
         QUuid id;
-        qint64 offset = 0;
+        qint64 offset = -1;
         qint64 length = 0;
     };
 
-    // Opens the file the last save left at `path` for reading into m_previous, or
-    // forgets the records when there is none or it is not that file any more.
-    void openPrevious(const QString& path);
-    void closePrevious();
-    const Span* previousSpan(const QUuid& id);
+    bool copiesFromFile() const;
+    // The previous file, open, when it is still the one the last save left at `path`.
+    bool isPreviousIntact(const QString& path) const;
+    void forgetFile();
+    void keepWritten(const QString& path, const HistoryFile::FileIdentity& written);
 
+    std::deque<Record> m_records;
+    QHash<QUuid, QByteArray> m_fresh;
     QString m_path;
     HistoryFile::FileIdentity m_written;
-    std::vector<Span> m_spans;  // in file order
     int m_previous = -1;
-    // Per save: the next span expected, and the lookup built once the order breaks.
-    size_t m_next = 0;
-    QHash<QUuid, size_t> m_lookup;
 };
 
 }  // namespace tz

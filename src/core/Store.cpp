@@ -19,6 +19,8 @@ namespace {
 const QString historyLimitKey = QStringLiteral("historyLimit");
 const QString preferencesKey = QStringLiteral("preferences");
 
+bool earlier(const Clip& a, const Clip& b) { return a.date < b.date; }
+
 // The stored limit; none when it is absent or not a valid limit.
 std::optional<int> storedLimit(const Defaults& defaults)
 {
@@ -37,8 +39,8 @@ Store::Store(Mode mode, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<
       m_transient(mode == Mode::Transient),
       m_pasteboard(std::move(pasteboard)),
       m_pasteboardName(m_pasteboard->name()),
-      m_persistence(std::make_unique<HistoryPersistence>(storagePath ? *storagePath : Paths::historyFile(), m_clips,
-                                                         m_readers)),
+      m_persistence(std::make_unique<HistoryPersistence>(!m_transient, storagePath ? *storagePath : Paths::historyFile(),
+                                                         m_clips)),
       m_capture(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.capture"))),
       m_work(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.composition"))),
       m_pictures(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.thumbnails")))
@@ -58,15 +60,15 @@ Store::Store(Mode mode, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<
         setMessage(QStringLiteral("History could not be saved: ") + failure.detail);
     });
     if (!m_transient)
-        m_persistence->load([this](std::vector<Clip> loaded) { mergeLaunchLoad(std::move(loaded)); });
+        m_persistence->load([this](std::deque<Clip> loaded) { mergeLaunchLoad(std::move(loaded)); });
 }
 
 Store::~Store()
 {
     // Stop the search and join the workers first: they read the history and may
-    // still post results to this object. A save still queued reads the history as
-    // it is and writes it.
-    m_readers.stop();
+    // still post results to this object. A save still queued writes the history as
+    // it was asked for.
+    m_readers.beforeChange();
     m_capture.reset();
     m_work.reset();
     m_pictures.reset();
@@ -75,8 +77,15 @@ Store::~Store()
 
 void Store::setClips(std::vector<Clip> clips)
 {
+    assignClips(std::deque<Clip>(std::make_move_iterator(clips.begin()), std::make_move_iterator(clips.end())));
+    m_persistence->assigned();
+}
+
+void Store::assignClips(std::deque<Clip> clips)
+{
     m_readers.beforeChange();
     m_clips = std::move(clips);
+    m_datesInOrder = std::is_sorted(m_clips.begin(), m_clips.end(), earlier);
     rebuildIndex();
     emit clipsChanged();
 }
@@ -164,8 +173,10 @@ void Store::savePrefs()
 void Store::append(Clip clip)
 {
     m_readers.beforeChange();
+    m_datesInOrder = m_datesInOrder && (m_clips.empty() || !earlier(clip, m_clips.back()));
     m_clips.push_back(std::move(clip));
     m_clipIndex.insert(m_clips.back().id, qsizetype(m_clips.size()) - 1 + m_indexBase);
+    m_persistence->appended(m_clips.back());
     emit clipsChanged();
     enforceLimit();
     persist();
@@ -175,13 +186,12 @@ void Store::enforceLimit()
 {
     if (!m_historyLimit || *m_historyLimit <= 0 || qsizetype(m_clips.size()) <= *m_historyLimit)
         return;
-    const auto earlier = [](const Clip& a, const Clip& b) { return a.date < b.date; };
     const size_t excess = m_clips.size() - size_t(*m_historyLimit);
     QSet<QUuid> oldest;
     oldest.reserve(qsizetype(excess));
     // The history is nearly always in date order already; then a stable sort
     // would change nothing and the oldest are simply the first.
-    if (std::is_sorted(m_clips.begin(), m_clips.end(), earlier)) {
+    if (m_datesInOrder) {
         for (size_t i = 0; i < excess; ++i)
             oldest.insert(m_clips[i].id);
     } else {
@@ -199,27 +209,8 @@ void Store::enforceLimit()
 void Store::remove(const QSet<QUuid>& ids)
 {
     m_readers.beforeChange();
-    m_persistence->noteRemoved(ids);
-    // In place: a large history is neither copied nor indexed anew for the few
-    // oldest clips a capture trims.
-    const auto removed = [&](const Clip& clip) { return ids.contains(clip.id); };
-    const auto first = std::find_if(m_clips.begin(), m_clips.end(), removed);
-    const size_t from = size_t(first - m_clips.begin());
-    const size_t run = size_t(std::find_if_not(first, m_clips.end(), removed) - first);
-    const size_t before = m_clips.size();
-    m_clips.erase(std::remove_if(first, m_clips.end(), removed), m_clips.end());
-    const size_t count = before - m_clips.size();
-    if (count > 0) {
-        for (const QUuid& id : ids)
-            m_clipIndex.remove(id);
-        if (from == 0 && run == count)
-            m_indexBase += qsizetype(count);  // every other clip moved down by as many places
-        else if (m_clips.size() - from < m_clips.size() / 4)
-            for (size_t i = from; i < m_clips.size(); ++i)
-                m_clipIndex[m_clips[i].id] = qsizetype(i) + m_indexBase;
-        else
-            rebuildIndex();
-    }
+    removeClips(ids);
+    m_persistence->removed(ids);
     emit clipsChanged();
 
     OrderedSelection selection = m_selection;
@@ -238,6 +229,34 @@ void Store::remove(const QSet<QUuid>& ids)
         emit this->thumbnailsChanged();
     emit clipsRemoved(ids);
     emit stackOrFocusChanged();
+}
+
+void Store::removeClips(const QSet<QUuid>& ids)
+{
+    // The oldest, as trimming removes them, leave from the front: the others stay
+    // where they are and keep their places in the index.
+    qsizetype popped = 0;
+    while (!m_clips.empty() && ids.contains(m_clips.front().id)) {
+        m_clipIndex.remove(m_clips.front().id);
+        m_clips.pop_front();
+        ++m_indexBase;
+        ++popped;
+    }
+    if (popped == ids.size())
+        return;
+    const auto removed = [&](const Clip& clip) { return ids.contains(clip.id); };
+    const auto first = std::find_if(m_clips.begin(), m_clips.end(), removed);
+    if (first == m_clips.end())
+        return;
+    const size_t from = size_t(first - m_clips.begin());
+    m_clips.erase(std::remove_if(first, m_clips.end(), removed), m_clips.end());
+    for (const QUuid& id : ids)
+        m_clipIndex.remove(id);
+    if (m_clips.size() - from < m_clips.size() / 4)
+        for (size_t i = from; i < m_clips.size(); ++i)
+            m_clipIndex[m_clips[i].id] = qsizetype(i) + m_indexBase;
+    else
+        rebuildIndex();
 }
 
 void Store::purge(const QUuid& id)

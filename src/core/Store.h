@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,10 +34,11 @@ class SerialQueue;
 // composition, and the persistence queue of its HistoryPersistence) and comes back
 // through queued calls, which are dropped once the store is gone.
 //
-// The clips are written on the GUI thread only, and read there, by searches on the
-// thread pool and by saves on the persistence queue; every change of the history
-// first calls HistoryReaders::beforeChange(), which stops those readers and waits
-// until none reads.
+// The clips are written on the GUI thread only, and read there and by searches on
+// the thread pool; every change of the history first calls
+// HistoryReaders::beforeChange(), which cancels the search and waits until it no
+// longer reads, and then tells HistoryPersistence what changed: saves never read
+// the clips, so a change never waits for the persistence queue.
 class Store : public QObject {
     Q_OBJECT
 public:
@@ -53,7 +55,8 @@ public:
     ~Store() override;
 
     // Published state.
-    const std::vector<Clip>& clips() const { return m_clips; }
+    // Oldest first. Trimming drops the oldest without moving the others.
+    const std::deque<Clip>& clips() const { return m_clips; }
     void setClips(std::vector<Clip> clips);
     const OrderedSelection& selection() const { return m_selection; }
     void setSelection(OrderedSelection selection);
@@ -149,19 +152,24 @@ signals:
 
 private:
     void remove(const QSet<QUuid>& ids);
+    void removeClips(const QSet<QUuid>& ids);
     void rebuildIndex();
-    void mergeLaunchLoad(std::vector<Clip> loaded);
+    void mergeLaunchLoad(std::deque<Clip> loaded);
+    // Replaces the history without telling the persistence.
+    void assignClips(std::deque<Clip> clips);
     void keepUntrimmedHistory();
     void readPasteboard(qint64 seenChangeCount, int generation, const QString& source);
     void setCopying(bool copying);
     void finishStackCopy(const std::vector<QUuid>& stackedIds, const std::vector<QUuid>& selectionIds, int generation,
                          Composer::Outcome outcome);
 
-    std::vector<Clip> m_clips;
+    std::deque<Clip> m_clips;
     HistoryReaders m_readers{this};
     // Id to place in `m_clips` plus `m_indexBase`, which trimming the oldest clips raises.
     QHash<QUuid, qsizetype> m_clipIndex;
     qsizetype m_indexBase = 0;
+    // The clips are in date order, as nearly always: trimming then takes the first.
+    bool m_datesInOrder = true;
     OrderedSelection m_selection;
     std::optional<QUuid> m_focus;
     QString m_query;

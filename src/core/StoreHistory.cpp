@@ -12,12 +12,12 @@ void Store::persist()
         m_persistence->save();
 }
 
-void Store::mergeLaunchLoad(std::vector<Clip> loaded)
+void Store::mergeLaunchLoad(std::deque<Clip> loaded)
 {
     const size_t loadedCount = loaded.size();
     const bool capturedMeanwhile = !m_clips.empty();
     m_readers.beforeChange();  // the captured clips are moved into the merge
-    setClips(m_persistence->merged(std::move(loaded), std::move(m_clips)));
+    assignClips(m_persistence->merged(std::move(loaded), std::move(m_clips)));
     if (m_limitFallback && m_historyLimit && qsizetype(m_clips.size()) > *m_historyLimit && loadedCount > 0)
         keepUntrimmedHistory();
     enforceLimit();

@@ -172,7 +172,7 @@ private:
 
     void state(const QString& theme, const QString& appearance, bool previewRight, int n)
     {
-        const std::vector<Clip>& clips = m_store.clips();
+        const std::deque<Clip>& clips = m_store.clips();
         m_store.setQuery(QString());
         m_store.setFocus(n % 2 == 1 ? std::optional<QUuid>(clips.at(0).id) : std::nullopt);
         OrderedSelection selection = m_store.selection();  // the anchor stays
@@ -191,7 +191,7 @@ private:
     // The image and file previews; the file clip is in the history only meanwhile.
     void previews(const QString& theme, const QString& appearance)
     {
-        std::vector<Clip> clips = m_store.clips();
+        std::vector<Clip> clips(m_store.clips().begin(), m_store.clips().end());
         clips.push_back(m_fixtures.file);
         m_store.setClips(std::move(clips));
         m_store.setFocus(m_fixtures.image);
@@ -200,7 +200,7 @@ private:
         m_store.setFocus(m_fixtures.file.id);
         draw(m_views.preview, shelfSize, appearance,
              NativeRenderName::combination(theme, appearance, QStringLiteral("file-preview")));
-        clips = m_store.clips();
+        clips.assign(m_store.clips().begin(), m_store.clips().end());
         std::erase_if(clips, [&](const Clip& clip) { return clip.id == m_fixtures.file.id; });
         m_store.setClips(std::move(clips));
     }

@@ -281,7 +281,7 @@ void purgeAndRetention(Catalogue& c)
 void recopyComposition(Catalogue& c)
 {
     c.recopyStore.recopy(*c.decoded);
-    const std::vector<Clip>& clips = c.recopyStore.clips();
+    const std::deque<Clip>& clips = c.recopyStore.clips();
     ValidationLine::check(!clips.empty() && imageParts(clips.back()) == 2 && c.pasteboard->data(CompositionType).has_value(),
                           QStringLiteral("recopy preserves whole structured composition on private clipboard"));
 }

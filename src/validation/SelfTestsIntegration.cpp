@@ -137,7 +137,7 @@ std::unique_ptr<Store> persistence(Integration& t)
     settle(150, {store2.get()});
     ValidationLine::check(store2->prefs().theme == Theme::Glass && !store2->prefs().previewRight,
                           QStringLiteral("isolated settings persist across store instances"));
-    ValidationLine::check(store2->clips() == std::vector<Clip>{t.second}, QStringLiteral("history persists and reloads payloads"));
+    ValidationLine::check(store2->clips() == std::deque<Clip>{t.second}, QStringLiteral("history persists and reloads payloads"));
     struct stat info {};
     if (::stat(QFile::encodeName(t.historyPath).constData(), &info) != 0)
         ValidationLine::fail(QStringLiteral("the history file's attributes could not be read"));
@@ -151,13 +151,13 @@ std::unique_ptr<Store> persistence(Integration& t)
     settle(150, {store2.get()});
     auto store3 = t.persistent();
     settle(150, {store3.get()});
-    ValidationLine::check(store3->clips() == std::vector<Clip>{t.second},
+    ValidationLine::check(store3->clips() == std::deque<Clip>{t.second},
                           QStringLiteral("manual purge removes payload from persisted history"));
 
     const qint64 count = t.pasteboard->changeCount();
     store1->capture();
     settle(100, {store1.get()});
-    ValidationLine::check(store1->clips() == std::vector<Clip>{t.second} && t.pasteboard->changeCount() == count,
+    ValidationLine::check(store1->clips() == std::deque<Clip>{t.second} && t.pasteboard->changeCount() == count,
                           QStringLiteral("unchanged clipboard is not re-ingested after purge"));
     return store1;
 }

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -24,75 +25,6 @@ bool eventually(Done&& done)
         std::this_thread::yield();
     }
     return true;
-}
-
-// A reader on another thread that reads until it is told a change waits, or released.
-struct BlockingReader {
-    std::atomic<bool> reading{false};
-    std::atomic<bool> release{false};
-    std::atomic<bool> sawChange{false};
-    std::atomic<bool> finished{false};
-    std::thread thread;
-
-    BlockingReader(HistoryReaders& readers, quint64 generation)
-        : thread([this, &readers, generation] {
-              readers.read(generation, [this](const HistoryReaders::Stopped& changing) {
-                  reading = true;
-                  eventually([&] { return changing() || release.load(); });
-                  sawChange = changing();
-                  finished = true;
-              });
-          })
-    {
-    }
-    ~BlockingReader() { thread.join(); }
-};
-
-// What the history's owner does to its readers, and whether a read asked for before
-// it runs afterwards: a change invalidates it, the owner's end does not (its last
-// save still reads the history).
-TEST(HistoryReadersTest, ChangeWaitsForTheReaderAndStopsReadsAskedBefore)
-{
-    struct Case {
-        const char* name;
-        bool change;
-    };
-    for (const Case& c : {Case{"change", true}, Case{"end", false}}) {
-        SCOPED_TRACE(c.name);
-        HistoryReaders readers;
-        const quint64 before = readers.generation();
-        auto reader = std::make_unique<BlockingReader>(readers, before);
-        ASSERT_TRUE(eventually([&] { return reader->reading.load(); }));
-        if (c.change) {
-            readers.beforeChange();
-            // It returned only once the reader had been told and had stopped.
-            EXPECT_TRUE(reader->finished);
-            EXPECT_TRUE(reader->sawChange);
-        } else {
-            // No change: the reader is never told to stop, and the end waits for it.
-            std::atomic<bool> ending{false};
-            bool finishedAtEnd = false;
-            std::thread end([&] {
-                ending = true;
-                readers.stop();
-                finishedAtEnd = reader->finished;
-            });
-            ASSERT_TRUE(eventually([&] { return ending.load(); }));
-            reader->release = true;
-            end.join();
-            EXPECT_TRUE(finishedAtEnd);
-            EXPECT_FALSE(reader->sawChange);
-        }
-        reader.reset();
-        bool readLater = false;
-        EXPECT_EQ(readers.read(before, [&](const HistoryReaders::Stopped&) { readLater = true; }), !c.change);
-        EXPECT_EQ(readLater, !c.change);
-        bool readNow = false;
-        EXPECT_TRUE(readers.read(readers.generation(), [&](const HistoryReaders::Stopped& changing) {
-            readNow = !changing();
-        }));
-        EXPECT_TRUE(readNow);
-    }
 }
 
 // A search on the pool that reads until it is cancelled.
@@ -140,6 +72,16 @@ TEST(HistoryReadersTest, NewerSearchOrChangeCancelsTheSearchBefore)
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered, std::vector<int>{3}) << "cancelled searches deliver nothing";
+    // The end of the history's owner cancels the search and waits until it no longer reads.
+    SearchProbe fourth;
+    auto ending = std::make_unique<HistoryReaders>(&receiver);
+    ending->startSearch<int>(fourth.job(), deliver);
+    ASSERT_TRUE(eventually([&] { return fourth.started.load(); }));
+    ending.reset();
+    EXPECT_TRUE(fourth.stopped);
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(delivered, std::vector<int>{3});
 }
 
 TEST(HistoryReadersTest, SearchCancelledBeforeItStartsNeverRuns)

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
+
 #include <functional>
 
 namespace tz {
@@ -87,33 +89,60 @@ TEST_F(HistoryWriterTest, CopiesSavedRecordsOnlyFromItsOwnFile)
     EXPECT_EQ(contents(elsewhere), ClipCoding::encodeClips(changed));
 }
 
-// A save reads only the ids of the clips it wrote before, and copies the others:
-// what it holds of a large history is small. A stopped read gives nothing.
-TEST_F(HistoryWriterTest, SnapshotCopiesOnlyClipsWithoutARecord)
+// Changes told one by one reach the file as a full encoding of the history they
+// make, whether the file the writer left is still at its path or not.
+TEST_F(HistoryWriterTest, ToldChangesAreSavedAsTheHistoryTheyMake)
 {
     std::vector<Clip> clips = TestClips::textClips(5);
     ASSERT_TRUE(writer.save(path, clips));
-    clips.erase(clips.begin());
-    clips.push_back(TestClips::textClip(QStringLiteral("new"), 50));
-    std::optional<HistoryWriter::Snapshot> snapshot = writer.snapshot(path, clips);
-    ASSERT_TRUE(snapshot);
-    EXPECT_EQ(snapshot->fresh, std::vector<Clip>{clips.back()});
-    EXPECT_EQ(snapshot->ids.size(), clips.size());
-    ASSERT_TRUE(writer.save(path, *snapshot));
-    EXPECT_EQ(contents(path), ClipCoding::encodeClips(clips));
+    const auto removeIds = [&](std::initializer_list<size_t> places) {
+        QSet<QUuid> ids;
+        for (size_t place : places)
+            ids.insert(clips[place].id);
+        writer.remove(ids);
+        std::erase_if(clips, [&](const Clip& clip) { return ids.contains(clip.id); });
+    };
+    const auto append = [&](const QString& text) {
+        clips.push_back(TestClips::textClip(text, 50.0 + double(clips.size())));
+        writer.append(clips.back());
+    };
+    const struct {
+        const char* name;
+        std::function<void()> change;
+    } steps[] = {
+        {"trim the oldest and append", [&] { removeIds({0}); append(QStringLiteral("new")); }},
+        {"purge in the middle and an id not in the history", [&] {
+             writer.remove({QUuid::createUuid()});
+             removeIds({2});
+         }},
+        {"two appends, one save", [&] { append(QStringLiteral("a")); append(QStringLiteral("b \"q\"")); }},
+        {"the file removed by another program", [&] { QFile::remove(path); append(QStringLiteral("c")); }},
+        {"erase", [&] { removeIds({0, 1, 2, 3, 4, 5}); }},
+        {"after an empty history", [&] { append(QStringLiteral("d")); }},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        ASSERT_EQ(writer.size(), clips.size()) << step.name;
+        ASSERT_TRUE(writer.save(path)) << step.name;
+        EXPECT_EQ(contents(path), ClipCoding::encodeClips(clips)) << step.name;
+    }
 
-    EXPECT_FALSE(writer.snapshot(path, clips, [] { return true; }));
-    // Once the file is not the one it wrote, every clip is copied.
-    ASSERT_TRUE(QFile::remove(path));
-    snapshot = writer.snapshot(path, clips, [] { return false; });
-    ASSERT_TRUE(snapshot);
-    EXPECT_EQ(snapshot->fresh, clips);
-    ASSERT_TRUE(writer.save(path, *snapshot));
-    EXPECT_EQ(contents(path), ClipCoding::encodeClips(clips));
+    // Written over in place by another program: its records are not copied, and the
+    // writer asks for the history anew.
+    writer.append(TestClips::textClip(QStringLiteral("e"), 90));
+    QFile other(path);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    other.write("[]");
+    other.close();
+    const tl::expected<void, Failure> saved = writer.save(path);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().kind, Failure::Kind::source);
+    EXPECT_EQ(contents(path), "[]");
 }
 
 // The records of a loaded file are copied by the first save only where they are
-// what the encoder writes; any other record is encoded anew.
+// what the encoder writes; any other record is encoded anew. Excluded ids are left
+// out, and a file changed since it was loaded is not adopted.
 TEST_F(HistoryWriterTest, AdoptsOnlyLoadedRecordsItWouldWriteItself)
 {
     std::vector<Clip> clips = TestClips::textClips(4);
@@ -125,15 +154,24 @@ TEST_F(HistoryWriterTest, AdoptsOnlyLoadedRecordsItWouldWriteItself)
     ASSERT_EQ(loaded.status, HistoryFile::LoadStatus::Loaded);
     ASSERT_EQ(loaded.records.size(), clips.size());
 
-    writer.adopt(path, loaded.identity, loaded.records, loaded.clips, [] { return true; });
-    EXPECT_EQ(writer.snapshot(path, clips)->fresh, clips) << "a stopped adoption takes nothing";
-    writer.adopt(path, loaded.identity, loaded.records, loaded.clips);
+    ASSERT_TRUE(writer.adopt(path, loaded.identity, loaded.records, {clips[2].id}));
+    clips.erase(clips.begin() + 2);
     clips.push_back(TestClips::textClip(QStringLiteral("new"), 50));
-    const std::optional<HistoryWriter::Snapshot> snapshot = writer.snapshot(path, clips);
-    ASSERT_TRUE(snapshot);
-    EXPECT_EQ(snapshot->fresh, (std::vector<Clip>{clips[1], clips.back()}));
-    ASSERT_TRUE(writer.save(path, *snapshot));
+    writer.append(clips.back());
+    ASSERT_TRUE(writer.save(path));
     EXPECT_EQ(contents(path), ClipCoding::encodeClips(clips));
+
+    // Every record is copied from the file now, those encoded anew too: a title
+    // changed in memory does not reach it.
+    std::vector<Clip> changed = clips;
+    for (Clip& clip : changed)
+        clip.setTitle(QStringLiteral("changed in memory"));
+    ASSERT_TRUE(writer.save(path, changed));
+    EXPECT_EQ(contents(path), ClipCoding::encodeClips(clips));
+
+    HistoryWriter other;
+    EXPECT_FALSE(other.adopt(path, loaded.identity, loaded.records, {})) << "the file was saved since";
+    EXPECT_EQ(other.size(), 0u);
 }
 
 }  // namespace

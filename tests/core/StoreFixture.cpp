@@ -69,4 +69,9 @@ std::optional<StoreFixture::FileState> StoreFixture::fileState(const QString& pa
     return FileState{info.st_ino, file.readAll()};
 }
 
+std::vector<Clip> StoreFixture::listed(const Store& store)
+{
+    return {store.clips().begin(), store.clips().end()};
+}
+
 }  // namespace tz

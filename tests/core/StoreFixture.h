@@ -30,6 +30,8 @@ protected:
     // Writes the history file as a previous run would have left it.
     void writeHistory(const QByteArray& bytes) const;
     void writeHistory(const std::vector<Clip>& clips) const;
+    // The store's clips in a vector, to compare with one.
+    static std::vector<Clip> listed(const Store& store);
     // The history file decoded; none when it is missing or does not decode.
     std::optional<std::vector<Clip>> savedHistory() const;
 

@@ -54,7 +54,7 @@ TEST_F(StoreStackTest, CopyAddsAStackClipClearsTheStackAndSaysSo)
 TEST_F(StoreStackTest, ACompositionFailureKeepsTheStackAndShowsItsText)
 {
     const Clip broken = imageClip("no image in here", 9);
-    std::vector<Clip> clips = store->clips();
+    std::vector<Clip> clips(store->clips().begin(), store->clips().end());
     clips.push_back(broken);
     store->setClips(clips);
     check(0);

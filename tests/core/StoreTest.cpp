@@ -118,7 +118,7 @@ TEST_F(StoreTest, LaunchMergeTrimsTheOldestByDateAndRewrites)
     Callbacks callbacks(*store);
     store->waitForBackgroundWork();
     EXPECT_EQ(callbacks.removals, std::vector<QSet<QUuid>>{oldest});
-    EXPECT_EQ(store->clips(), kept);
+    EXPECT_EQ(listed(*store), kept);
     EXPECT_EQ(savedHistory(), kept);
 }
 
@@ -235,7 +235,7 @@ TEST_F(StoreTest, EqualDatesAtTheLimitRemoveTheEarlierInHistoryFirst)
         const auto store = transientStore();
         store->setClips(clips);
         store->setHistoryLimit(c.limit);
-        EXPECT_EQ(store->clips(), expected) << c.name;
+        EXPECT_EQ(listed(*store), expected) << c.name;
     }
 }
 
@@ -267,7 +267,7 @@ TEST_F(StoreTest, ClipAppendedBeforeTheLaunchMergeIsSavedWithTheLoadedClips)
     store->waitForBackgroundWork();
     std::vector<Clip> expected = file;
     expected.push_back(early);
-    EXPECT_EQ(store->clips(), expected);
+    EXPECT_EQ(listed(*store), expected);
     EXPECT_EQ(savedHistory(), expected);
 }
 
@@ -299,6 +299,67 @@ TEST_F(StoreTest, ClipAppendedBeforeAFailedLoadIsStillSaved)
     EXPECT_EQ(savedHistory(), std::vector<Clip>{early});
 }
 
+// Saves never read the clips: each change goes to the persistence queue, which
+// writes from the file's records. However changes follow each other there, the
+// file ends as the full encoding of the history.
+TEST_F(StoreTest, ChangesInQuickSuccessionEndAsTheFullEncoding)
+{
+    writeHistory(TestClips::textClips(30));
+    const auto store = persistentStore();
+    store->waitForBackgroundWork();
+    for (int n = 0; n < 40; ++n) {
+        store->append(TestClips::textClip(QStringLiteral("copy %1").arg(n), 1000 + n));
+        if (n == 10)
+            store->purge(store->clips()[20].id);
+        if (n == 20)
+            store->setHistoryLimit(35);  // trims the oldest on every copy from here
+        if (n == 30)
+            store->setClips(std::vector<Clip>(store->clips().rbegin(), store->clips().rend()));
+    }
+    store->waitForBackgroundWork();
+    const auto saved = fileState(historyPath);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->bytes, ClipCoding::encodeClips(listed(*store)));
+}
+
+// Where the records cannot be copied from the file (one in another form, or one
+// written over by another program), the history is saved whole from memory.
+TEST_F(StoreTest, HistoryWhoseRecordsCannotBeCopiedIsSavedWhole)
+{
+    const std::vector<Clip> file = TestClips::textClips(6);
+    const struct {
+        const char* name;
+        QByteArray written;
+        bool overwritten;
+    } cases[] = {
+        {"a file in another form", "[ " + ClipCoding::encodeClips(file).mid(1), false},
+        {"written over in place", ClipCoding::encodeClips(file), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeHistory(c.written);
+        const auto store = persistentStore();
+        store->waitForBackgroundWork();
+        store->append(TestClips::textClip(QStringLiteral("first"), 1000));
+        store->waitForBackgroundWork();
+        if (c.overwritten) {
+            QFile other(historyPath);
+            ASSERT_TRUE(other.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            other.write("[]");
+        }
+        store->append(TestClips::textClip(QStringLiteral("second"), 1001));
+        store->waitForBackgroundWork();
+        std::vector<Clip> expected = file;
+        expected.push_back(store->clips()[6]);
+        expected.push_back(store->clips()[7]);
+        ASSERT_EQ(listed(*store), expected);
+        const auto saved = fileState(historyPath);
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(saved->bytes, ClipCoding::encodeClips(expected));
+        EXPECT_TRUE(store->message().isEmpty()) << store->message().toStdString();
+    }
+}
+
 TEST_F(StoreTest, PurgeOfAnUnknownIdStillCountsNotifiesAndSaves)
 {
     const std::vector<Clip> clips = TestClips::textClips(2);
@@ -315,7 +376,7 @@ TEST_F(StoreTest, PurgeOfAnUnknownIdStillCountsNotifiesAndSaves)
     EXPECT_EQ(store->privacyGeneration(), generation + 1);
     EXPECT_EQ(callbacks.removals, std::vector<QSet<QUuid>>{{unknown}});
     EXPECT_EQ(callbacks.shelves, 1);
-    EXPECT_EQ(store->clips(), clips);
+    EXPECT_EQ(listed(*store), clips);
     const auto after = fileState(historyPath);
     ASSERT_TRUE(before && after);
     EXPECT_NE(after->inode, before->inode) << "the file was not rewritten";

@@ -112,7 +112,7 @@ protected:
 
     void addClips(int count)
     {
-        std::vector<Clip> clips = m_store->clips();
+        std::vector<Clip> clips(m_store->clips().begin(), m_store->clips().end());
         for (int i = 0; i < count; ++i)
             clips.push_back(textClip(QStringLiteral("clip-%1").arg(clips.size())));
         m_store->setClips(std::move(clips));

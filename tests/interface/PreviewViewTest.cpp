@@ -237,7 +237,7 @@ protected:
     }
     void focus(const Clip& clip)
     {
-        std::vector<Clip> clips = m_store->clips();
+        std::vector<Clip> clips(m_store->clips().begin(), m_store->clips().end());
         clips.push_back(clip);
         m_store->setClips(clips);
         m_store->setFocus(clip.id);
