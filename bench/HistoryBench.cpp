@@ -36,6 +36,7 @@
 #include <memory>
 #include <random>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <time.h>
@@ -417,8 +418,36 @@ void launchLoad(benchmark::State& state, Kind kind, int count)
     state.counters["gui_hold_cpu_ms"] = benchmark::Counter(double(hold.cpuNs) / 1e6);
 }
 
+// A bare atomic write of `bytes` beside `path` (write, fdatasync, rename), as the
+// yardstick of a save: what any program pays to put these bytes on this disk.
+qint64 bareAtomicWriteNs(const QString& path, const QByteArray& bytes)
+{
+    const QByteArray temp = QFile::encodeName(path + QStringLiteral(".bare-saving"));
+    const QByteArray target = QFile::encodeName(path + QStringLiteral(".bare"));
+    QElapsedTimer timer;
+    timer.start();
+    const int fd = ::open(temp.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t count = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (count <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        done += count;
+    }
+    const bool synced = ::fdatasync(fd) == 0;
+    ::close(fd);
+    if (!synced || ::rename(temp.constData(), target.constData()) != 0)
+        return -1;
+    return timer.nsecsElapsed();
+}
+
 // From a capture's append to the history file renamed into place, with the store's
 // history already saved once (so the first save after launch is not counted).
+// Each round also writes the saved file's bytes with a bare atomic write: the
+// save's own cost is the difference ("overhead_ms").
 void captureToRename(benchmark::State& state, Kind kind, int count)
 {
     const Fixture& history = fixture(kind, count);
@@ -441,23 +470,39 @@ void captureToRename(benchmark::State& state, Kind kind, int count)
     };
     capture();  // the first save after launch encodes every clip
     qint64 fileBytes = 0;
+    double saveNs = 0, bareNs = 0;
     for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
         capture();
-        state.PauseTiming();
-        fileBytes = QFileInfo(store->storagePath()).size();
-        state.ResumeTiming();
+        const qint64 ns = timer.nsecsElapsed();
+        state.SetIterationTime(double(ns) / 1e9);
+        QFile saved(store->storagePath());
+        const QByteArray bytes = saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray();
+        const qint64 bare = bareAtomicWriteNs(store->storagePath(), bytes);
+        if (bytes.isEmpty() || bare < 0) {
+            state.SkipWithError("the bare write failed");
+            break;
+        }
+        fileBytes = bytes.size();
+        saveNs += double(ns);
+        bareNs += double(bare);
     }
+    const double rounds = double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["file_MB"] = double(fileBytes) / 1e6;
+    state.counters["bare_write_ms"] = bareNs / rounds / 1e6;
+    state.counters["overhead_ms"] = (saveNs - bareNs) / rounds / 1e6;
 }
 
 void registerAll()
 {
     benchmark::RegisterBenchmark("ResidentPerClip/short/100000", residentPerClip, Kind::Short, 100000)
         ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-    for (const auto& [kind, count] : {std::pair{Kind::Short, 10000}, std::pair{Kind::Screens, 10000}})
+    for (const auto& [kind, count] :
+         {std::pair{Kind::Short, 10000}, std::pair{Kind::Screens, 10000}, std::pair{Kind::Short, 100000}})
         benchmark::RegisterBenchmark((std::string("CaptureToRename/") + kindName(kind) + "/" + std::to_string(count)).c_str(),
                                      captureToRename, kind, count)
-            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+            ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(30);
     const std::pair<Kind, int> sizes[] = {{Kind::Text, 1000}, {Kind::Text, 10000}, {Kind::Text, 100000},
                                           {Kind::Short, 100000}, {Kind::Image, 1000}};
     for (const auto& [kind, count] : sizes) {

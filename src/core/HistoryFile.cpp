@@ -13,11 +13,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace tz::HistoryFile {
@@ -104,34 +106,97 @@ bool writeAll(int fd, const char* data, qint64 size)
     return true;
 }
 
-// Appends a range of another file at `fd`'s position: in the kernel where it can
-// (no pass through this process's memory), else through a small buffer.
+// Appends a range of another file at `fd`'s position through a small buffer.
 bool copyRange(int fd, const Piece& piece)
 {
-    loff_t from = piece.offset;
-    qint64 left = piece.length;
-    QByteArray buffer;
-    while (left > 0) {
-        ssize_t count = -1;
-        if (buffer.isEmpty()) {
-            count = ::copy_file_range(piece.source, &from, fd, nullptr, size_t(left), 0);
-            if (count < 0 && (errno == EXDEV || errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP)) {
-                buffer.resize(qsizetype(std::min<qint64>(left, 1 << 20)));
-                continue;
-            }
-        } else {
-            count = ::pread(piece.source, buffer.data(), size_t(std::min<qint64>(left, buffer.size())), from);
-            if (count > 0 && !writeAll(fd, buffer.constData(), count))
-                return false;
-            if (count > 0)
-                from += count;
-        }
+    QByteArray buffer(qsizetype(std::min<qint64>(piece.length, 1 << 20)), Qt::Uninitialized);
+    for (qint64 from = piece.offset, left = piece.length; left > 0;) {
+        const ssize_t count = ::pread(piece.source, buffer.data(), size_t(std::min<qint64>(left, buffer.size())), from);
         if (count < 0 && errno == EINTR)
             continue;
-        if (count <= 0)
+        if (count <= 0 || !writeAll(fd, buffer.constData(), count))
             return false;  // an error, or the source ended early
+        from += count;
         left -= count;
     }
+    return true;
+}
+
+// The files that pieces are copied from, mapped for one save: their bytes are
+// written from the page cache where they lie, with no copy in between. Unmapped
+// at the end, so they never count as this process's memory.
+class SourceMaps {
+public:
+    ~SourceMaps()
+    {
+        for (const auto& [source, map] : m_maps)
+            ::munmap(const_cast<char*>(map.data()), size_t(map.size()));
+    }
+    // The piece's bytes; none when its file cannot be mapped or is too short.
+    std::optional<QByteArrayView> bytes(const Piece& piece)
+    {
+        auto found = std::find_if(m_maps.begin(), m_maps.end(), [&](const auto& m) { return m.first == piece.source; });
+        if (found == m_maps.end()) {
+            struct stat status {};
+            if (::fstat(piece.source, &status) != 0 || status.st_size <= 0)
+                return std::nullopt;
+            void* const map = ::mmap(nullptr, size_t(status.st_size), PROT_READ, MAP_SHARED | MAP_POPULATE, piece.source, 0);
+            if (map == MAP_FAILED)
+                return std::nullopt;
+            m_maps.emplace_back(piece.source, QByteArrayView(static_cast<const char*>(map), qsizetype(status.st_size)));
+            found = m_maps.end() - 1;
+        }
+        if (piece.offset < 0 || piece.offset + piece.length > found->second.size())
+            return std::nullopt;
+        return found->second.sliced(piece.offset, piece.length);
+    }
+
+private:
+    std::vector<std::pair<int, QByteArrayView>> m_maps;
+};
+
+// Writes every iovec at `fd`'s position, in as few calls as the system allows.
+bool writeVectors(int fd, std::vector<iovec>& vectors)
+{
+    for (size_t next = 0; next < vectors.size();) {
+        const int count = int(std::min<size_t>(vectors.size() - next, IOV_MAX));
+        ssize_t written = ::writev(fd, vectors.data() + next, count);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        // Past the vectors written whole, then into the one written in part.
+        while (next < vectors.size() && size_t(written) >= vectors[next].iov_len)
+            written -= ssize_t(vectors[next++].iov_len);
+        if (written > 0) {
+            vectors[next].iov_base = static_cast<char*>(vectors[next].iov_base) + written;
+            vectors[next].iov_len -= size_t(written);
+        }
+    }
+    return true;
+}
+
+// Writes the pieces in order: in vectored writes from memory and mapped files, or,
+// where a file cannot be mapped, piece by piece.
+bool writePieces(int fd, const std::vector<Piece>& pieces)
+{
+    SourceMaps maps;
+    std::vector<iovec> vectors;
+    vectors.reserve(pieces.size());
+    for (const Piece& piece : pieces) {
+        const std::optional<QByteArrayView> bytes = piece.source >= 0 ? maps.bytes(piece) : piece.bytes;
+        if (!bytes) {
+            vectors.clear();
+            break;
+        }
+        if (!bytes->isEmpty())
+            vectors.push_back({const_cast<char*>(bytes->data()), size_t(bytes->size())});
+    }
+    if (!vectors.empty() || pieces.empty())
+        return writeVectors(fd, vectors);
+    for (const Piece& piece : pieces)
+        if (!(piece.source >= 0 ? copyRange(fd, piece) : writeAll(fd, piece.bytes.data(), piece.bytes.size())))
+            return false;
     return true;
 }
 
@@ -234,11 +299,9 @@ tl::expected<void, Failure> save(const QString& path, const std::vector<Piece>& 
         ::unlink(temp.constData());
         return failed(Failure::system(systemError(error)));
     };
-    for (const Piece& piece : pieces) {
-        const bool done = piece.source >= 0 ? copyRange(fd, piece) : writeAll(fd, piece.bytes.data(), piece.bytes.size());
-        if (!done)
-            return abandon(errno ? errno : EIO);
-    }
+    errno = 0;
+    if (!writePieces(fd, pieces))
+        return abandon(errno ? errno : EIO);
     // The data and what it takes to read it back (the size); the times can wait.
     if (::fchmod(fd, 0600) != 0 || ::fdatasync(fd) != 0)
         return abandon(errno);

@@ -64,7 +64,7 @@ void removeLeftovers(const QString& path);
 // replaced, never followed. A failure's detail is the system's report.
 tl::expected<void, Failure> save(const QString& path, const QByteArray& json);
 // A piece of a file being saved: bytes in memory, or, when `source` is an open
-// file, `length` bytes of it from `offset`, which the kernel copies file to file.
+// file, `length` bytes of it from `offset`, written from the page cache where they lie.
 struct Piece {
     QByteArrayView bytes;
     int source = -1;

@@ -17,9 +17,10 @@ namespace tz {
 
 // The history as the file holds it, kept beside the store's clips and changed as
 // they change, so that a save never reads the store's clips. Each record is a
-// place in the file the last save left (which the kernel copies from file to file)
-// or, for a clip not saved yet, its encoding: the history costs no more memory for
-// it, and a save encodes only the new clips. The bytes are those of a full encoding.
+// place in the file the last save left (written from the page cache where it
+// lies) or, for a clip not saved yet, its encoding: the history costs no more
+// memory for it, and a save encodes only the new clips. The bytes are those of a
+// full encoding.
 // Runs on the persistence queue only.
 class HistoryWriter {
 public:

@@ -152,6 +152,7 @@ signals:
 
 private:
     void remove(const QSet<QUuid>& ids);
+    // The clips with these ids leave the history and the index.
     void removeClips(const QSet<QUuid>& ids);
     void rebuildIndex();
     void mergeLaunchLoad(std::deque<Clip> loaded);
