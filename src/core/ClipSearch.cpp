@@ -37,13 +37,45 @@ public:
         m_first = *first;
         m_second = *second;
         m_unpaired = query.size() < 2;
+        const auto isAscii = [](const Variants& v) { return std::all_of(v.begin(), v.end(), [](char16_t u) { return u < 0x80; }); };
+        m_asciiVariants = isAscii(m_first) && isAscii(m_second);
 #if defined(__SSE2__)
         for (size_t k = 0; k < width; ++k) {
             m_firstLanes[k] = _mm_set1_epi16(short(m_first[k]));
             m_secondLanes[k] = _mm_set1_epi16(short(m_second[k]));
+            m_firstBytes[k] = _mm_set1_epi8(char(m_first[k]));
+            m_secondBytes[k] = _mm_set1_epi8(char(m_second[k]));
         }
         m_unpairedLanes = _mm_set1_epi16(m_unpaired ? -1 : 0);
 #endif
+    }
+
+    // False only when the UTF-8 `bytes` cannot contain the query. Where every unit
+    // that folds like the query's first two is ASCII, a match shows in UTF-8 as the
+    // same two bytes side by side, since no other character encodes to an ASCII
+    // byte; so most texts are ruled out before they are decoded.
+    bool mayContainUtf8(QByteArrayView bytes) const
+    {
+        if (!m_usable || !m_asciiVariants)
+            return true;
+        const auto* units = reinterpret_cast<const unsigned char*>(bytes.data());
+        const qsizetype size = bytes.size();
+        qsizetype i = 0;
+#if defined(__SSE2__)
+        const __m128i unpaired = _mm_set1_epi8(m_unpaired ? -1 : 0);
+        for (; i + 17 <= size; i += 16) {
+            const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i));
+            const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units + i + 1));
+            const __m128i starts = anyEqualByte(here, m_firstBytes);
+            const __m128i continues = _mm_or_si128(anyEqualByte(next, m_secondBytes), unpaired);
+            if (_mm_movemask_epi8(_mm_and_si128(starts, continues)) != 0)
+                return true;
+        }
+#endif
+        for (; i < size; ++i)
+            if (isVariant(m_first, units[i]) && (m_unpaired || (i + 1 < size && isVariant(m_second, units[i + 1]))))
+                return true;
+        return false;
     }
 
     // False only when `text` cannot contain the query.
@@ -139,14 +171,23 @@ private:
                             _mm_or_si128(_mm_cmpeq_epi16(units, variants[2]), _mm_cmpeq_epi16(units, variants[3])));
     }
 
+    static __m128i anyEqualByte(__m128i bytes, const __m128i (&variants)[width])
+    {
+        return _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, variants[0]), _mm_cmpeq_epi8(bytes, variants[1])),
+                            _mm_or_si128(_mm_cmpeq_epi8(bytes, variants[2]), _mm_cmpeq_epi8(bytes, variants[3])));
+    }
+
     __m128i m_firstLanes[width];
     __m128i m_secondLanes[width];
     __m128i m_unpairedLanes;
+    __m128i m_firstBytes[width];
+    __m128i m_secondBytes[width];
 #endif
     Variants m_first{};
     Variants m_second{};
     bool m_unpaired = false;
     bool m_usable = false;
+    bool m_asciiVariants = false;
 };
 
 constexpr size_t clipsPerPart = 2500;
@@ -191,7 +232,8 @@ private:
 
 bool matches(const Clip& clip, const QString& query, const QueryFilter& filter, TextReader& reader)
 {
-    if (contains(reader.text(clip), query, filter) || contains(clip.source(), query, filter))
+    const bool textMayMatch = clip.isTextUtf16() || filter.mayContainUtf8(clip.textBytes());
+    if ((textMayMatch && contains(reader.text(clip), query, filter)) || contains(clip.source(), query, filter))
         return true;
     // A title made from the text differs from it only where a line break became a
     // space, which only a query with a space can meet.
