@@ -87,7 +87,9 @@ start_tray() {
                --SetDockType true --SetPartialStrut false
 }
 tray_shown() { tray=$(windows_of_size 22x22 | head -1); [ -n "$tray" ]; }
-# The tray icon's menu, by a right click; one the icon took before it was ready is made again after 2 s.
+# The tray icon's menu, by a right click, made again after 2 s when no menu stays
+# up: on a loaded machine the first menu of a run can lose the focus just after
+# it maps (the window manager sees the click too) and close at once.
 tray_menu() {
   xdotool mousemove --window "$tray" 11 11 click 3
   for _ in $(seq 20); do menu_shown && return 0; sleep 0.1; done
