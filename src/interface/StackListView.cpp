@@ -316,15 +316,22 @@ void StackListView::dragEnterEvent(QDragEnterEvent* event)
     }
 }
 
-void StackListView::dragMoveEvent(QDragMoveEvent* event)
+std::optional<int> StackListView::dropRow(QDropEvent* event)
 {
-    const QPoint point = event->position().toPoint();
-    const std::optional<int> row = rowAt(point);
+    const std::optional<int> row = rowAt(event->position().toPoint());
     if (!row) {
         setInsertion(std::nullopt);
         event->ignore();
-        return;
     }
+    return row;
+}
+
+void StackListView::dragMoveEvent(QDragMoveEvent* event)
+{
+    const QPoint point = event->position().toPoint();
+    const std::optional<int> row = dropRow(event);
+    if (!row)
+        return;
     StackDrop drop(m_store, *row, m_state);
     if (!drop.validateDrop()) {
         event->ignore();
@@ -340,13 +347,9 @@ void StackListView::dragLeaveEvent(QDragLeaveEvent*) { setInsertion(std::nullopt
 
 void StackListView::dropEvent(QDropEvent* event)
 {
-    const QPoint point = event->position().toPoint();
-    const std::optional<int> row = rowAt(point);
-    if (!row) {
-        setInsertion(std::nullopt);
-        event->ignore();
+    const std::optional<int> row = dropRow(event);
+    if (!row)
         return;
-    }
     StackDrop drop(m_store, *row, m_state);
     if (drop.performDrop()) {
         event->setDropAction(Qt::MoveAction);

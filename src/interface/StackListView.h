@@ -48,6 +48,8 @@ public:
     QRect removeRect(int row) const;
     // The row whose 50-point rectangle holds `point`; none on a line or in the side padding.
     std::optional<int> rowAt(QPoint point) const;
+    // The row under a drop or drag move; none clears the insertion line and ignores the event.
+    std::optional<int> dropRow(QDropEvent* event);
 
     // The row's menu: "Move up" and "Move down".
     void fillContextMenu(QMenu& menu, int row);

@@ -16,15 +16,8 @@ void installWhenOnX11()
     backends.generalPasteboard = [] { return std::make_shared<PasteboardX11>(); };
     backends.displayIdentity = randrDisplayIdentity;
     backends.activeWindowClass = FrontmostApplicationX11::activeWindowClass;
-    backends.hasCompositor = WindowSystemX11::hasCompositor;
-    backends.watchCompositor = WindowSystemX11::watchCompositor;
-    backends.placeBelow = WindowSystemX11::placeBelow;
-    backends.canSetWindowOpacity = WindowSystemX11::canSetWindowOpacity;
-    backends.canBypassWindowManager = WindowSystemX11::canBypassWindowManager;
     backends.clipboardOwnerClass = FrontmostApplicationX11::clipboardOwnerClass;
-    backends.setSkipTaskbar = WindowSystemX11::setSkipTaskbar;
-    backends.skipsTaskbar = WindowSystemX11::skipsTaskbar;
-    backends.moveToCurrentDesktop = WindowSystemX11::moveToCurrentDesktop;
+    WindowSystemX11::install(backends);
     backends.trayForeground = SystemTrayX11::foreground;
     backends.hotKeys = []() -> std::shared_ptr<HotKeyService> { return HotKeyXcb::open(); };
     PlatformBackends::install(std::move(backends));

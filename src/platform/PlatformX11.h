@@ -11,6 +11,7 @@ class QWindow;
 namespace tz {
 
 class DisplayIdentity;
+struct PlatformBackends;
 
 // The X11 backends of the platform services, over Qt's own X connection.
 namespace PlatformX11 {
@@ -35,16 +36,10 @@ QString clipboardOwnerClass();
 }  // namespace FrontmostApplicationX11
 
 namespace WindowSystemX11 {
-// Answers for a display without a connection are those of a composing platform
-// without stacking, as WindowSystem documents.
-bool hasCompositor();
-void watchCompositor(std::function<void()> changed);
-void placeBelow(QWindow* window, QWindow* sibling);
-bool canSetWindowOpacity();
-bool canBypassWindowManager();
-void setSkipTaskbar(QWindow* window, bool skip);
-bool skipsTaskbar(QWindow* window);
-void moveToCurrentDesktop(QWindow* window);
+// Puts the window-system answers of X11 into `backends`. Answers for a display
+// without a connection are those of a composing platform without stacking, as
+// WindowSystem documents.
+void install(PlatformBackends& backends);
 }  // namespace WindowSystemX11
 
 namespace SystemTrayX11 {

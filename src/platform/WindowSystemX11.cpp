@@ -1,5 +1,7 @@
 #include "PlatformX11.h"
 
+#include "PlatformBackends.h"
+
 #include "Xcb.h"
 
 #include <QAbstractNativeEventFilter>
@@ -115,8 +117,6 @@ private:
     std::vector<std::function<void()>> m_changed;
 };
 
-}  // namespace
-
 bool hasCompositor()
 {
     xcb_connection_t* c = connection();
@@ -225,6 +225,20 @@ void moveToCurrentDesktop(QWindow* window)
     else
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &*current);
     xcb_flush(c);
+}
+
+}  // namespace
+
+void install(PlatformBackends& backends)
+{
+    backends.hasCompositor = hasCompositor;
+    backends.watchCompositor = watchCompositor;
+    backends.placeBelow = placeBelow;
+    backends.canSetWindowOpacity = canSetWindowOpacity;
+    backends.canBypassWindowManager = canBypassWindowManager;
+    backends.setSkipTaskbar = setSkipTaskbar;
+    backends.skipsTaskbar = skipsTaskbar;
+    backends.moveToCurrentDesktop = moveToCurrentDesktop;
 }
 
 }  // namespace tz::WindowSystemX11
