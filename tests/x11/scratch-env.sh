@@ -38,7 +38,21 @@ records() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1])))
 # The window manager, ready before anything maps a window: a window mapped while
 # it is still starting can be left unmapped for good.
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
-start_openbox() { openbox >/dev/null 2>&1 & pids+=($!); wait_for "the window manager did not start" wm_ready; }
+# openbox has been seen, rarely and only under load, to end or stall before it
+# is ready; then it is started again, up to three times, and its output shown.
+start_openbox() {
+  local wm
+  for _ in 1 2 3; do
+    openbox >"$scratch/openbox.log" 2>&1 & wm=$!; pids+=($wm)
+    for _ in $(seq 150); do
+      wm_ready && return 0
+      kill -0 "$wm" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill "$wm" 2>/dev/null
+  done
+  fail "the window manager did not start: $(tail -5 "$scratch/openbox.log")"
+}
 # The settings window, found by its title whatever its size, and its controls
 # found from its geometry: `scale` pixels per point of its 710-point width;
 # right-hand controls are measured from its right edge.
