@@ -32,14 +32,16 @@ SharedText::Node* SharedText::pooled(const QString& text)
     if (text.size() > longestShared || text.isEmpty())
         return nullptr;
     static std::mutex mutex;
-    static QHash<QString, Node*> pool;
+    // Never destroyed: pooled nodes live as long as the process, and a pool torn
+    // down at exit would leave them unreferenced for the leak checker.
+    static auto* const pool = new QHash<QString, Node*>;
     std::lock_guard lock(mutex);
-    if (Node* const found = pool.value(text))
+    if (Node* const found = pool->value(text))
         return found;
-    if (pool.size() >= capacity)
+    if (pool->size() >= capacity)
         return nullptr;
     auto* node = new Node(text, true);
-    pool.insert(node->text, node);
+    pool->insert(node->text, node);
     return node;
 }
 
@@ -116,15 +118,16 @@ ClipLabels::Node* ClipLabels::pooled(const QString& source, const QString& kind,
         }
     };
     static std::mutex mutex;
-    static std::unordered_map<Key, Node*, Hash> pool;
+    // Never destroyed, as the text pool above.
+    static auto* const pool = new std::unordered_map<Key, Node*, Hash>;
     std::lock_guard lock(mutex);
     const Key key{source, kind, metadata};
-    if (const auto found = pool.find(key); found != pool.end())
+    if (const auto found = pool->find(key); found != pool->end())
         return found->second;
-    if (qsizetype(pool.size()) >= capacity)
+    if (qsizetype(pool->size()) >= capacity)
         return nullptr;
     auto* node = new Node(source, kind, metadata, true);
-    pool.emplace(key, node);
+    pool->emplace(key, node);
     return node;
 }
 
