@@ -55,41 +55,14 @@ SharedText::SharedText(const QString& text)
 {
     if (text.isEmpty())
         return;
-    m_node = pooled(text);
-    if (!m_node)
-        m_node = new Node(text, false);
-}
-
-SharedText::SharedText(const SharedText& other) : m_node(other.m_node)
-{
-    if (m_node && !m_node->pooled)
-        m_node->refs.fetch_add(1, std::memory_order_relaxed);
-}
-
-SharedText& SharedText::operator=(const SharedText& other)
-{
-    SharedText copy(other);
-    std::swap(m_node, copy.m_node);
-    return *this;
-}
-
-SharedText& SharedText::operator=(SharedText&& other) noexcept
-{
-    std::swap(m_node, other.m_node);
-    return *this;
-}
-
-void SharedText::release()
-{
-    if (m_node && !m_node->pooled && m_node->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete m_node;
-    m_node = nullptr;
+    Node* node = pooled(text);
+    m_node = SharedStrings::Handle<Node>(node ? node : new Node(text, false));
 }
 
 const QString& SharedText::text() const
 {
     static const QString empty;
-    return m_node ? m_node->text : empty;
+    return m_node.get() ? m_node.get()->text : empty;
 }
 
 struct ClipLabels::Node {
@@ -135,43 +108,33 @@ ClipLabels::ClipLabels(const QString& source, const QString& kind, const QString
 {
     if (source.isEmpty() && kind.isEmpty() && metadata.isEmpty())
         return;
-    m_node = pooled(source, kind, metadata);
-    if (!m_node)
-        m_node = new Node(source, kind, metadata, false);
-}
-
-ClipLabels::ClipLabels(const ClipLabels& other) : m_node(other.m_node)
-{
-    if (m_node && !m_node->pooled)
-        m_node->refs.fetch_add(1, std::memory_order_relaxed);
-}
-
-ClipLabels& ClipLabels::operator=(const ClipLabels& other)
-{
-    ClipLabels copy(other);
-    std::swap(m_node, copy.m_node);
-    return *this;
-}
-
-ClipLabels& ClipLabels::operator=(ClipLabels&& other) noexcept
-{
-    std::swap(m_node, other.m_node);
-    return *this;
-}
-
-void ClipLabels::release()
-{
-    if (m_node && !m_node->pooled && m_node->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete m_node;
-    m_node = nullptr;
+    Node* node = pooled(source, kind, metadata);
+    m_node = SharedStrings::Handle<Node>(node ? node : new Node(source, kind, metadata, false));
 }
 
 namespace {
 const QString noLabel;
 }  // namespace
 
-const QString& ClipLabels::source() const { return m_node ? m_node->source : noLabel; }
-const QString& ClipLabels::kind() const { return m_node ? m_node->kind : noLabel; }
-const QString& ClipLabels::metadata() const { return m_node ? m_node->metadata : noLabel; }
+const QString& ClipLabels::source() const { return m_node.get() ? m_node.get()->source : noLabel; }
+const QString& ClipLabels::kind() const { return m_node.get() ? m_node.get()->kind : noLabel; }
+const QString& ClipLabels::metadata() const { return m_node.get() ? m_node.get()->metadata : noLabel; }
+
+template <typename Node>
+SharedStrings::Handle<Node>::Handle(const Handle& other) : m_node(other.m_node)
+{
+    if (m_node && !m_node->pooled)
+        m_node->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+template <typename Node>
+SharedStrings::Handle<Node>::~Handle()
+{
+    if (m_node && !m_node->pooled && m_node->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete m_node;
+}
+
+template class SharedStrings::Handle<SharedText::Node>;
+template class SharedStrings::Handle<ClipLabels::Node>;
 
 }  // namespace tz

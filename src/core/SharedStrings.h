@@ -15,6 +15,28 @@ namespace SharedStrings {
 // texts beyond the pool's capacity come back as given.
 QString shared(const QString& text);
 
+// The one pointer of a shared text or labels: its node is either pooled for good
+// (never counted nor freed) or counted and freed with its last holder.
+template <typename Node>
+class Handle {
+public:
+    Handle() = default;
+    explicit Handle(Node* node) : m_node(node) {}
+    Handle(const Handle& other);
+    Handle(Handle&& other) noexcept : m_node(std::exchange(other.m_node, nullptr)) {}
+    Handle& operator=(Handle other) noexcept
+    {
+        std::swap(m_node, other.m_node);
+        return *this;
+    }
+    ~Handle();
+
+    Node* get() const { return m_node; }
+
+private:
+    Node* m_node = nullptr;
+};
+
 }  // namespace SharedStrings
 
 // An immutable text in the space of one pointer: a short text that many clips
@@ -25,20 +47,15 @@ class SharedText {
 public:
     SharedText() = default;
     explicit SharedText(const QString& text);
-    SharedText(const SharedText& other);
-    SharedText(SharedText&& other) noexcept : m_node(std::exchange(other.m_node, nullptr)) {}
-    SharedText& operator=(const SharedText& other);
-    SharedText& operator=(SharedText&& other) noexcept;
-    ~SharedText() { release(); }
 
     const QString& text() const;
     // A shared text stands wherever its text would.
     operator const QString&() const { return text(); }
-    bool isEmpty() const { return m_node == nullptr; }
+    bool isEmpty() const { return m_node.get() == nullptr; }
 
     friend bool operator==(const SharedText& a, const SharedText& b)
     {
-        return a.m_node == b.m_node || a.text() == b.text();
+        return a.m_node.get() == b.m_node.get() || a.text() == b.text();
     }
     friend bool operator==(const SharedText& a, const QString& b) { return a.text() == b; }
 
@@ -47,9 +64,8 @@ private:
     friend QString SharedStrings::shared(const QString& text);
     // The pool's node for `text`, made on first use; null for a text the pool does not take.
     static Node* pooled(const QString& text);
-    void release();
 
-    Node* m_node = nullptr;
+    SharedStrings::Handle<Node> m_node;
 };
 
 // A clip's source, kind and metadata line in the space of one pointer: a few
@@ -60,11 +76,6 @@ class ClipLabels {
 public:
     ClipLabels() = default;
     ClipLabels(const QString& source, const QString& kind, const QString& metadata);
-    ClipLabels(const ClipLabels& other);
-    ClipLabels(ClipLabels&& other) noexcept : m_node(std::exchange(other.m_node, nullptr)) {}
-    ClipLabels& operator=(const ClipLabels& other);
-    ClipLabels& operator=(ClipLabels&& other) noexcept;
-    ~ClipLabels() { release(); }
 
     const QString& source() const;
     const QString& kind() const;
@@ -72,16 +83,15 @@ public:
 
     friend bool operator==(const ClipLabels& a, const ClipLabels& b)
     {
-        return a.m_node == b.m_node
+        return a.m_node.get() == b.m_node.get()
             || (a.source() == b.source() && a.kind() == b.kind() && a.metadata() == b.metadata());
     }
 
 private:
     struct Node;
     static Node* pooled(const QString& source, const QString& kind, const QString& metadata);
-    void release();
 
-    Node* m_node = nullptr;
+    SharedStrings::Handle<Node> m_node;
 };
 
 }  // namespace tz
