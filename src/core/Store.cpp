@@ -55,6 +55,7 @@ Store::Store(Mode mode, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<
             if (std::optional<Preferences> prefs = ClipCoding::decodePreferences(*data))
                 m_prefs = *prefs;
     }
+    m_capturePaused = m_prefs.paused;
     m_changeCount = m_pasteboard->changeCount();
     connect(m_persistence.get(), &HistoryPersistence::saveFailed, this, [this](const Failure& failure) {
         setMessage(QStringLiteral("History could not be saved: ") + failure.detail);
@@ -67,7 +68,8 @@ Store::~Store()
 {
     // Stop the search and join the workers first: they read the history and may
     // still post results to this object. A save still queued writes the history as
-    // it was asked for.
+    // it was asked for. No notice starts a read once the watch is gone.
+    m_watch.reset();
     m_readers.beforeChange();
     m_capture.reset();
     m_work.reset();
@@ -159,6 +161,7 @@ void Store::setHistoryLimit(std::optional<int> limit)
 void Store::setPrefs(const Preferences& prefs)
 {
     m_prefs = prefs;
+    m_capturePaused = prefs.paused;
     // Saved before it is published: whoever reacts to the change finds it stored.
     savePrefs();
     emit prefsChanged();

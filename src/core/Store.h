@@ -7,6 +7,7 @@
 #include "OrderedSelection.h"
 #include "Preferences.h"
 #include "platform/Failure.h"
+#include "platform/Pasteboard.h"
 
 #include <QHash>
 #include <QImage>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -26,7 +28,6 @@ namespace tz {
 
 class Defaults;
 class HistoryPersistence;
-class Pasteboard;
 class SerialQueue;
 
 // The one owner of the clipboard history and of the state the interface shares.
@@ -78,12 +79,13 @@ public:
     // The clip with this id; null when it is not in the history.
     const Clip* clip(const QUuid& id) const;
     bool isHistoryErased() const;
-    int privacyGeneration() const { return m_privacyGeneration; }
+    int privacyGeneration() const { return m_privacyGeneration.load(); }
     const QSet<QUuid>& removedIDs() const;
     bool isTransient() const { return m_transient; }
     QString pasteboardName() const { return m_pasteboardName; }
     std::shared_ptr<Pasteboard> pasteboard() const { return m_pasteboard; }
-    qint64 changeCount() const { return m_changeCount; }
+    // The newest clipboard change seen: read, consumed while paused, or our own write.
+    qint64 changeCount() const { return m_changeCount.load(); }
     QString storagePath() const;
 
     void append(Clip clip);
@@ -119,6 +121,7 @@ public:
 
     // Capture.
     void start();
+    // Polls the pasteboard's change count: the fallback beside its change notices.
     void capture();
 
     // Writes one pasteboard item per payload; `target` none means the store's own
@@ -159,7 +162,11 @@ private:
     // Replaces the history without telling the persistence.
     void assignClips(std::deque<Clip> clips);
     void keepUntrimmedHistory();
-    void readPasteboard(qint64 seenChangeCount, int generation, const QString& source);
+    // Any thread. Raises the newest change seen to `changeCount`; false when it was seen already.
+    bool markSeen(qint64 changeCount);
+    // Any thread: starts the read of the change with this count unless it was seen already.
+    void noticeChange(qint64 changeCount);
+    void readPasteboard(qint64 seenChangeCount, int generation);
     void setCopying(bool copying);
     void finishStackCopy(const std::vector<QUuid>& stackedIds, const std::vector<QUuid>& selectionIds, int generation,
                          Composer::Outcome outcome);
@@ -181,14 +188,17 @@ private:
     std::optional<int> m_historyLimit;
     Preferences m_prefs;
 
-    int m_privacyGeneration = 0;
+    // Read, with the pause below, by capture on the thread that notices a change.
+    std::atomic<int> m_privacyGeneration = 0;
+    std::atomic<bool> m_capturePaused = false;
 
     const std::shared_ptr<Defaults> m_defaults;
     const bool m_transient;
     const std::shared_ptr<Pasteboard> m_pasteboard;
     const QString m_pasteboardName;
     QTimer* m_timer = nullptr;
-    qint64 m_changeCount = 0;
+    // Only rises: a notice and the poll that see the same change read it once.
+    std::atomic<qint64> m_changeCount = 0;
     // The clipboard's change count when the running stack copy began.
     qint64 m_changeCountBeforeStackCopy = 0;
     // The limit is the default because none valid was stored: before it trims the
@@ -197,6 +207,8 @@ private:
     std::unique_ptr<HistoryPersistence> m_persistence;
     // Reads the clipboard after each change.
     std::unique_ptr<SerialQueue> m_capture;
+    // Another program's changes, told on the pasteboard's own thread; ends first.
+    std::unique_ptr<Pasteboard::Watch> m_watch;
     // Stack compositions.
     std::unique_ptr<SerialQueue> m_work;
     // Thumbnails: a long decode holds up neither capture nor a stack copy.

@@ -21,8 +21,10 @@ tl::expected<void, Failure> Store::write(const std::vector<Payload>& payloads,
         items.push_back(std::move(item));
     }
     tl::expected<void, Failure> written = pasteboard->write(items);
+    // Our own change is never read back. A count the pasteboard shows was handed to
+    // the watch first, so no other program's change is passed over here.
     if (pasteboard->name() == m_pasteboardName)
-        m_changeCount = pasteboard->changeCount();
+        markSeen(pasteboard->changeCount());
     if (!written)
         logFailure(lcCore(), QStringLiteral("Clipboard write"), written.error());
     return written;

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QHash>
 
+#include <mutex>
+
 namespace tz::FrontmostApplication {
 namespace {
 
@@ -85,9 +87,12 @@ QString applicationName(const QString& windowClass)
 }
 
 // Reading every desktop entry is slow next to a capture tick: once per class.
+// Capture asks on its own queue, tests on the GUI thread.
 QString cachedApplicationName(const QString& key)
 {
+    static std::mutex mutex;
     static QHash<QString, QString> names;
+    std::lock_guard lock(mutex);
     auto found = names.find(key);
     if (found == names.end())
         found = names.insert(key, applicationName(key));

@@ -13,7 +13,7 @@ namespace FrontmostApplication {
 // else its process through _NET_WM_PID or the X server), else the application
 // of the active window (_NET_ACTIVE_WINDOW); a desktop entry's Name when one
 // matches, else the class or program name. Never one of our own windows. None
-// when there is no X11 display or nothing can be told. Main thread.
+// when there is no X11 display or nothing can be told. Any thread.
 std::optional<QString> name();
 
 }  // namespace FrontmostApplication

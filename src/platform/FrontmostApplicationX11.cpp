@@ -7,8 +7,6 @@
 #include <QList>
 
 #include <QFile>
-#include <QGuiApplication>
-#include <QWindow>
 
 #include <xcb/res.h>
 #include <xcb/xcb.h>
@@ -161,12 +159,11 @@ QString programOf(uint32_t pid)
     return comm.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(comm.readAll()).trimmed() : QString();
 }
 
-bool ownWindow(xcb_window_t window)
+// Made by Qt for this process: a window of ours or Qt's clipboard owner. Asks
+// the connection, not Qt's window list, so that any thread may ask.
+bool ownWindow(xcb_connection_t* connection, xcb_window_t window)
 {
-    for (const QWindow* ours : QGuiApplication::allWindows())
-        if (ours->handle() && xcb_window_t(ours->winId()) == window)
-            return true;
-    return false;
+    return Xcb::clientIds(connection).contains(window);
 }
 
 // What a window tells of its application: its class, else its program; empty
@@ -180,7 +177,7 @@ QString applicationOf(xcb_connection_t* connection, xcb_window_t window, WindowR
         return {};
     const uint32_t self = uint32_t(::getpid());
     const std::optional<uint32_t> declared = declaredProcess(connection, window);
-    if (ownWindow(window) || declared == self)
+    if (ownWindow(connection, window) || declared == self)
         return {};
     const QString windowClass =
         role == WindowRole::clipboardOwner ? ancestorClass(connection, window) : clientClass(connection, window, 2);

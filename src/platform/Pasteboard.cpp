@@ -65,7 +65,7 @@ void Pasteboard::releaseGlobally(const QString& name)
     registry().erase(name);
 }
 
-bool Pasteboard::notifyChanges(QObject*, std::function<void()>) { return false; }
+std::unique_ptr<Pasteboard::Watch> Pasteboard::watchChanges(std::function<void(qint64)>) { return nullptr; }
 
 std::optional<QByteArray> Pasteboard::data(const QString& type) const
 {

@@ -11,8 +11,6 @@
 #include <utility>
 #include <vector>
 
-class QObject;
-
 namespace tz {
 
 // One item of a pasteboard: its types in order, each with its bytes.
@@ -51,10 +49,18 @@ public:
     // the pasteboard would not take them. The general pasteboard must be written
     // on the main thread.
     virtual tl::expected<void, Failure> write(const std::vector<PasteboardItem>& items) = 0;
-    // Calls `handler` on the main thread, while `context` lives, as soon as another
-    // program changes the pasteboard. False when changes are seen only by polling
-    // the change count (in-process pasteboards).
-    virtual bool notifyChanges(QObject* context, std::function<void()> handler);
+    // Stops the calls to a change handler when destroyed; a call under way returns first.
+    class Watch {
+    public:
+        virtual ~Watch() = default;
+    };
+    // Calls `handler` with the new change count each time another program changes
+    // the pasteboard: at once, on the thread that notices it (never waiting for the
+    // GUI thread), one call at a time, in the order of the changes. changeCount()
+    // gives a count only after its handler has returned. Our own writes are not
+    // reported. The handler must not destroy its watch. Null when changes are seen
+    // only by polling the change count (in-process pasteboards).
+    virtual std::unique_ptr<Watch> watchChanges(std::function<void(qint64 changeCount)> handler);
 
     // The bytes of `type` on the first item that has it; none otherwise.
     std::optional<QByteArray> data(const QString& type) const;

@@ -2,11 +2,16 @@
 
 #include "ClipboardFormats.h"
 #include "X11ClipboardReader.h"
+#include "X11ClipboardWatcher.h"
+#include "Xcb.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QThread>
+
+#include <map>
+#include <mutex>
 
 namespace tz {
 namespace {
@@ -74,23 +79,69 @@ std::vector<PasteboardItem> ownItems(const QClipboard& clipboard)
 
 }  // namespace
 
-PasteboardX11::PasteboardX11()
+// One lock for the count and the handlers: a foreign change's count is raised and
+// handed to every handler before anyone can read it, so whoever sees a count (the
+// store after its own write, a read checking it was not overtaken) sees a change
+// whose handlers have run.
+struct PasteboardX11::Changes {
+    mutable std::mutex mutex;
+    qint64 count = 0;
+    std::map<quint64, std::function<void(qint64)>> handlers;
+    quint64 nextHandler = 0;
+
+    qint64 current() const
+    {
+        std::lock_guard lock(mutex);
+        return count;
+    }
+
+    void ownWrite()
+    {
+        std::lock_guard lock(mutex);
+        ++count;
+    }
+
+    void foreignChange()
+    {
+        std::lock_guard lock(mutex);
+        ++count;
+        for (const auto& [key, handler] : handlers)
+            handler(count);
+    }
+};
+
+namespace {
+
+class ChangeWatch final : public Pasteboard::Watch {
+public:
+    ChangeWatch(std::shared_ptr<PasteboardX11::Changes> changes, quint64 key) : m_changes(std::move(changes)), m_key(key) {}
+    ~ChangeWatch() override
+    {
+        std::lock_guard lock(m_changes->mutex);
+        m_changes->handlers.erase(m_key);
+    }
+
+private:
+    const std::shared_ptr<PasteboardX11::Changes> m_changes;
+    const quint64 m_key;
+};
+
+}  // namespace
+
+PasteboardX11::PasteboardX11() : m_changes(std::make_shared<Changes>())
 {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    connect(clipboard, &QClipboard::changed, this, [this, clipboard](QClipboard::Mode mode) {
-        // Qt reports our own writes here too, while we own the selection; write() counts those.
-        if (mode == QClipboard::Clipboard && !clipboard->ownsClipboard()) {
-            ++m_changeCount;
-            emit changed();
-        }
-    });
+    // Qt serves our writes from windows of its own connection: a new owner among
+    // them is one of our writes, which write() counts itself.
+    const Xcb::ClientIds ours = Xcb::clientIds(Xcb::qtConnection());
+    m_watcher = std::make_unique<X11ClipboardWatcher>([ours](uint32_t owner) { return ours.contains(owner); },
+                                                      [changes = m_changes] { changes->foreignChange(); });
 }
 
 PasteboardX11::~PasteboardX11() = default;
 
 QString PasteboardX11::name() const { return generalName(); }
 
-qint64 PasteboardX11::changeCount() const { return m_changeCount.load(); }
+qint64 PasteboardX11::changeCount() const { return m_changes->current(); }
 
 std::optional<std::vector<PasteboardItem>> PasteboardX11::items() const
 {
@@ -116,16 +167,20 @@ tl::expected<void, Failure> PasteboardX11::write(const std::vector<PasteboardIte
     QClipboard* clipboard = QGuiApplication::clipboard();
     auto* data = new RawMimeData(ClipboardFormats::targetsFromItems(items));
     clipboard->setMimeData(data, QClipboard::Clipboard);  // takes ownership of data
-    ++m_changeCount;
+    m_changes->ownWrite();
     if (!clipboard->ownsClipboard() || clipboard->mimeData(QClipboard::Clipboard) != data)
         return failed(Failure::refused(QStringLiteral("the X server did not give us the clipboard")));
     return {};
 }
 
-bool PasteboardX11::notifyChanges(QObject* context, std::function<void()> handler)
+std::unique_ptr<Pasteboard::Watch> PasteboardX11::watchChanges(std::function<void(qint64 changeCount)> handler)
 {
-    connect(this, &PasteboardX11::changed, context, std::move(handler));
-    return true;
+    if (!m_watcher->isWatching())
+        return nullptr;
+    std::lock_guard lock(m_changes->mutex);
+    const quint64 key = m_changes->nextHandler++;
+    m_changes->handlers.emplace(key, std::move(handler));
+    return std::make_unique<ChangeWatch>(m_changes, key);
 }
 
 void PasteboardX11::setReadTimeout(std::chrono::milliseconds timeout) { m_readTimeoutMs = timeout.count(); }

@@ -24,10 +24,10 @@ struct PlatformBackends {
     std::function<std::shared_ptr<Pasteboard>()> generalPasteboard;
     std::function<std::shared_ptr<DisplayIdentity>()> displayIdentity;
     // The WM_CLASS class of the application that owns the active window; empty for
-    // none and for a window of our own.
+    // none and for a window of our own. Any thread.
     std::function<QString()> activeWindowClass;
     // The class, else the program name, of the application that owns the
-    // clipboard; empty when it cannot be told or the owner is ourselves.
+    // clipboard; empty when it cannot be told or the owner is ourselves. Any thread.
     std::function<QString()> clipboardOwnerClass;
     std::function<bool()> hasCompositor;
     // Calls `changed` on the main thread each time a compositing manager starts or stops.

@@ -14,6 +14,14 @@ xcb_connection_t* qtConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
+ClientIds clientIds(xcb_connection_t* connection)
+{
+    if (!connection)
+        return {};
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    return setup ? ClientIds{setup->resource_id_base, setup->resource_id_mask} : ClientIds{};
+}
+
 xcb_atom_t atom(xcb_connection_t* connection, const char* name)
 {
     const auto interned = reply(xcb_intern_atom_reply(

@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 
@@ -25,6 +26,18 @@ Reply<T> reply(T* raw)
 xcb_atom_t atom(xcb_connection_t* connection, const char* name);
 
 // Qt's own X connection when Qt runs on X11; null on any other platform.
+// Any thread while the application lives.
 xcb_connection_t* qtConnection();
+
+// The ids a connection gives the windows it makes: every window that Qt made
+// for this process (the clipboard's owner among them) is within Qt's range.
+struct ClientIds {
+    uint32_t base = 0;
+    uint32_t mask = 0;
+
+    bool contains(uint32_t id) const { return id != 0 && mask != 0 && (id & ~mask) == base; }
+};
+// None for a null connection. Any thread.
+ClientIds clientIds(xcb_connection_t* connection);
 
 }  // namespace tz::Xcb

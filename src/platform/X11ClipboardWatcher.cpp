@@ -1,0 +1,95 @@
+#include "X11ClipboardWatcher.h"
+
+#include "Xcb.h"
+
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace tz {
+
+X11ClipboardWatcher::X11ClipboardWatcher(std::function<bool(uint32_t owner)> isOurs, std::function<void()> changed)
+    : m_isOurs(std::move(isOurs)), m_changed(std::move(changed))
+{
+    m_stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_stop >= 0 && connect())
+        m_thread = std::thread([this] { run(); });
+}
+
+X11ClipboardWatcher::~X11ClipboardWatcher()
+{
+    if (m_thread.joinable()) {
+        const uint64_t one = 1;
+        while (::write(m_stop, &one, sizeof one) < 0 && errno == EINTR) {
+        }
+        m_thread.join();
+    }
+    if (m_connection)
+        xcb_disconnect(m_connection);
+    if (m_stop >= 0)
+        ::close(m_stop);
+}
+
+// Selects the owner notices on a window of our own; true once the server has
+// applied that, so no change made after the constructor goes unseen.
+bool X11ClipboardWatcher::connect()
+{
+    int screenNumber = 0;
+    m_connection = xcb_connect(nullptr, &screenNumber);
+    if (xcb_connection_has_error(m_connection))
+        return false;
+    xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
+    for (int i = 0; i < screenNumber && screen.rem > 0; ++i)
+        xcb_screen_next(&screen);
+    if (screen.rem <= 0)
+        return false;
+    const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_xfixes_id);
+    if (!extension || !extension->present)
+        return false;
+    const Xcb::Reply<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(m_connection, xcb_xfixes_query_version(m_connection, 1, 0), nullptr));
+    m_clipboard = Xcb::atom(m_connection, "CLIPBOARD");
+    if (!version || m_clipboard == XCB_ATOM_NONE)
+        return false;
+    m_notifyEvent = uint8_t(extension->first_event + XCB_XFIXES_SELECTION_NOTIFY);
+    const xcb_window_t window = xcb_generate_id(m_connection);
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, screen.data->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_void_cookie_t selected = xcb_xfixes_select_selection_input_checked(
+        m_connection, window, m_clipboard,
+        XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+            | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(m_connection, selected));
+    return !error;
+}
+
+void X11ClipboardWatcher::run()
+{
+    const int descriptor = xcb_get_file_descriptor(m_connection);
+    for (;;) {
+        while (xcb_generic_event_t* raw = xcb_poll_for_event(m_connection)) {
+            const Xcb::Reply<xcb_generic_event_t> event(raw);
+            if ((event->response_type & 0x7f) != m_notifyEvent)
+                continue;
+            const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(event.get());
+            // A notice names the owner it is about, so one of our own writes is told
+            // apart however late its notice comes.
+            if (notify->selection == m_clipboard && !m_isOurs(notify->owner))
+                m_changed();
+        }
+        if (xcb_connection_has_error(m_connection))
+            return;
+        pollfd waits[2] = {{descriptor, POLLIN, 0}, {m_stop, POLLIN, 0}};
+        if (::poll(waits, 2, -1) < 0 && errno != EINTR)
+            return;
+        if (waits[1].revents != 0)
+            return;
+    }
+}
+
+}  // namespace tz
