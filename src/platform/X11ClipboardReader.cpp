@@ -69,20 +69,12 @@ X11ClipboardReader::~X11ClipboardReader()
 
 bool X11ClipboardReader::connect()
 {
-    int screenNumber = 0;
-    m_connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(m_connection))
+    // The window receives the properties that owners write the bytes to.
+    const Xcb::OwnConnection own = Xcb::connectWithWindow(XCB_EVENT_MASK_PROPERTY_CHANGE);
+    m_connection = own.connection;
+    m_window = own.window;
+    if (m_window == XCB_WINDOW_NONE)
         return false;
-    xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && screen.rem > 0; ++i)
-        xcb_screen_next(&screen);
-    if (screen.rem <= 0)
-        return false;
-    // An unmapped input-only window is enough to receive properties.
-    m_window = xcb_generate_id(m_connection);
-    const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen.data->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
     m_clipboard = atom(QStringLiteral("CLIPBOARD"));
     m_property = atom(QString::fromLatin1(propertyName));
     m_incr = atom(QStringLiteral("INCR"));

@@ -39,14 +39,9 @@ X11ClipboardWatcher::~X11ClipboardWatcher()
 // applied that, so no change made after the constructor goes unseen.
 bool X11ClipboardWatcher::connect()
 {
-    int screenNumber = 0;
-    m_connection = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(m_connection))
-        return false;
-    xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && screen.rem > 0; ++i)
-        xcb_screen_next(&screen);
-    if (screen.rem <= 0)
+    const Xcb::OwnConnection own = Xcb::connectWithWindow(0);
+    m_connection = own.connection;
+    if (own.window == XCB_WINDOW_NONE)
         return false;
     const xcb_query_extension_reply_t* extension = xcb_get_extension_data(m_connection, &xcb_xfixes_id);
     if (!extension || !extension->present)
@@ -57,11 +52,8 @@ bool X11ClipboardWatcher::connect()
     if (!version || m_clipboard == XCB_ATOM_NONE)
         return false;
     m_notifyEvent = uint8_t(extension->first_event + XCB_XFIXES_SELECTION_NOTIFY);
-    const xcb_window_t window = xcb_generate_id(m_connection);
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, window, screen.data->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     const xcb_void_cookie_t selected = xcb_xfixes_select_selection_input_checked(
-        m_connection, window, m_clipboard,
+        m_connection, own.window, m_clipboard,
         XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
             | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
     const Xcb::Reply<xcb_generic_error_t> error(xcb_request_check(m_connection, selected));

@@ -14,6 +14,23 @@ xcb_connection_t* qtConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
+OwnConnection connectWithWindow(uint32_t events)
+{
+    int screenNumber = 0;
+    OwnConnection own{xcb_connect(nullptr, &screenNumber)};
+    if (xcb_connection_has_error(own.connection))
+        return own;
+    xcb_screen_iterator_t screen = xcb_setup_roots_iterator(xcb_get_setup(own.connection));
+    for (int i = 0; i < screenNumber && screen.rem > 0; ++i)
+        xcb_screen_next(&screen);
+    if (screen.rem <= 0)
+        return own;
+    own.window = xcb_generate_id(own.connection);
+    xcb_create_window(own.connection, XCB_COPY_FROM_PARENT, own.window, screen.data->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    return own;
+}
+
 ClientIds clientIds(xcb_connection_t* connection)
 {
     if (!connection)

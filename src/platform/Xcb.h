@@ -22,6 +22,15 @@ Reply<T> reply(T* raw)
     return Reply<T>(raw);
 }
 
+// A connection of our own to $DISPLAY (never null; the caller disconnects it) with
+// an unmapped input-only window on its screen's root that gets `events`, enough
+// to take part in selection transfers. The window is none when that failed.
+struct OwnConnection {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t window = XCB_WINDOW_NONE;
+};
+OwnConnection connectWithWindow(uint32_t events);
+
 // The atom of `name`, created when the server does not know it yet; none on failure.
 xcb_atom_t atom(xcb_connection_t* connection, const char* name);
 
