@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QThread>
+#include <QtGui/private/qtx11extras_p.h>
 
 #include <map>
 #include <mutex>
@@ -164,6 +165,11 @@ tl::expected<void, Failure> PasteboardX11::write(const std::vector<PasteboardIte
     // QClipboard belongs to the GUI thread, which also serves the selection.
     if (!isGuiThread())
         return failed(Failure::refused(QStringLiteral("the clipboard is written on the GUI thread only")));
+    // Qt takes the selection at the newest server time it has seen, and its notice
+    // of another program's change may still wait for the GUI thread when ours has
+    // counted it: the server would refuse a write made after that change as older.
+    // The server's time now is the write's own.
+    QX11Info::setAppTime(QX11Info::getTimestamp());
     QClipboard* clipboard = QGuiApplication::clipboard();
     auto* data = new RawMimeData(ClipboardFormats::targetsFromItems(items));
     clipboard->setMimeData(data, QClipboard::Clipboard);  // takes ownership of data
