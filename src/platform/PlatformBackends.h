@@ -38,6 +38,7 @@ struct PlatformBackends {
     std::function<void(QWindow* window, bool skip)> setSkipTaskbar;
     std::function<bool(QWindow* window)> skipsTaskbar;
     std::function<void(QWindow* window)> moveToCurrentDesktop;
+    std::function<bool()> holdsInputFocus;
     // The foreground colour the system tray publishes; none without one.
     std::function<std::optional<QColor>()> trayForeground;
     // The desktop's hot keys; null when none can be had.

@@ -2,6 +2,8 @@
 
 #include "PlatformBackends.h"
 
+#include <QGuiApplication>
+
 namespace tz::WindowSystem {
 
 // Without a window-system backend the platform composes itself (offscreen).
@@ -45,6 +47,13 @@ void moveToCurrentDesktop(QWindow* window)
 {
     if (const auto& backend = PlatformBackends::current().moveToCurrentDesktop)
         backend(window);
+}
+
+bool holdsInputFocus()
+{
+    if (const auto& backend = PlatformBackends::current().holdsInputFocus)
+        return backend();
+    return QGuiApplication::focusWindow() != nullptr;
 }
 
 }  // namespace tz::WindowSystem

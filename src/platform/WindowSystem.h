@@ -30,6 +30,10 @@ bool skipsTaskbar(QWindow* window);
 // for the window manager to read, afterwards it is asked for. A window on every
 // desktop stays there; nothing where there are no desktops.
 void moveToCurrentDesktop(QWindow* window);
+// True when the window system's keyboard focus is in one of our windows (X11:
+// the server's input focus, which Qt learns of only later); where the platform
+// keeps no focus of its own, whether Qt has a focus window.
+bool holdsInputFocus();
 
 }  // namespace WindowSystem
 }  // namespace tz

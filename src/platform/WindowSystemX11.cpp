@@ -227,6 +227,20 @@ void moveToCurrentDesktop(QWindow* window)
     xcb_flush(c);
 }
 
+bool holdsInputFocus()
+{
+    xcb_connection_t* c = connection();
+    if (!c)
+        return QGuiApplication::focusWindow() != nullptr;
+    const auto focus = reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    if (!focus)
+        return false;
+    const QWindowList windows = QGuiApplication::allWindows();
+    return std::any_of(windows.begin(), windows.end(), [&](const QWindow* window) {
+        return window->handle() && xcb_window_t(window->winId()) == focus->focus;
+    });
+}
+
 }  // namespace
 
 void install(PlatformBackends& backends)
@@ -239,6 +253,7 @@ void install(PlatformBackends& backends)
     backends.setSkipTaskbar = setSkipTaskbar;
     backends.skipsTaskbar = skipsTaskbar;
     backends.moveToCurrentDesktop = moveToCurrentDesktop;
+    backends.holdsInputFocus = holdsInputFocus;
 }
 
 }  // namespace tz::WindowSystemX11

@@ -6,11 +6,14 @@
 #include "platform/LoginSetting.h"
 #include "platform/ShortcutManager.h"
 #include "platform/SystemTray.h"
+#include "platform/WindowSystem.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QWindow>
 
 namespace tz {
 namespace {
@@ -41,12 +44,18 @@ StatusItem::StatusItem(const Store& store, LoginSetting& login, const ShortcutMa
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::Context)
             click(reason == QSystemTrayIcon::Context);
     });
+    m_menuWait.setSingleShot(true);
+    m_menuWait.setInterval(500);
+    connect(&m_menuWait, &QTimer::timeout, this, &StatusItem::popUpWaitingMenu);
+    connect(qGuiApp, &QGuiApplication::focusWindowChanged, this, &StatusItem::popUpWaitingMenu);
     // The icon is drawn in the desktop's text colour, so it follows the desktop's
     // light or dark switch.
     connect(&SystemAppearance::instance(), &SystemAppearance::changed, this, &StatusItem::refresh);
     // The icon before showing it, else Qt complains about an empty one.
     refresh();
 }
+
+StatusItem::~StatusItem() = default;
 
 void StatusItem::refresh()
 {
@@ -65,10 +74,28 @@ void StatusItem::click(bool rightButton)
         emit openRequested();
         return;
     }
+    if (m_waitingMenu)
+        return;
     // The menu lives only while it is open.
-    QMenu* popup = menu().release();
-    popup->setAttribute(Qt::WA_DeleteOnClose);
-    popup->popup(QCursor::pos());
+    m_waitingMenu = menu();
+    m_waitingMenu->setAttribute(Qt::WA_DeleteOnClose);
+    m_waitingMenuAt = QCursor::pos();
+    // Qt keeps a window of ours focused for a moment after the X focus has left
+    // it, then deactivates the application, which closes every popup. A click
+    // handled in between (a busy application whose window just lost the focus)
+    // would give a menu that closes at once: it waits until Qt has let go, at most
+    // half a second.
+    if (QGuiApplication::focusWindow() && !WindowSystem::holdsInputFocus())
+        m_menuWait.start();
+    else
+        popUpWaitingMenu();
+}
+
+void StatusItem::popUpWaitingMenu()
+{
+    m_menuWait.stop();
+    if (m_waitingMenu)
+        m_waitingMenu.release()->popup(m_waitingMenuAt);
 }
 
 std::unique_ptr<QMenu> StatusItem::menu()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPoint>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 #include <memory>
 
@@ -19,6 +21,7 @@ class StatusItem : public QSystemTrayIcon {
 public:
     // All three must outlive the item.
     StatusItem(const Store& store, LoginSetting& login, const ShortcutManager& shortcut, QObject* parent = nullptr);
+    ~StatusItem() override;
 
     // Redraws the icon and the tooltip from the current preferences.
     void refresh();
@@ -36,9 +39,15 @@ signals:
     void quitRequested();
 
 private:
+    void popUpWaitingMenu();
+
     const Store& m_store;
     LoginSetting& m_login;
     const ShortcutManager& m_shortcut;
+    // A menu asked for while the focus was leaving our windows, and where it goes.
+    std::unique_ptr<QMenu> m_waitingMenu;
+    QPoint m_waitingMenuAt;
+    QTimer m_menuWait;
 };
 
 }  // namespace tz

@@ -101,16 +101,18 @@ start_tray() {
                --SetDockType true --SetPartialStrut false
 }
 tray_shown() { tray=$(windows_of_size 22x22 | head -1); [ -n "$tray" ]; }
-# The tray icon's menu, by a right click, made again after 2 s when no menu stays
-# up: on a loaded machine the first menu of a run can lose the focus just after
-# it maps (the window manager sees the click too) and close at once.
+# The tray icon's menu, by one right click. Like a user, it leaves half a second
+# after its last click: two right presses on one spot within the double-click
+# interval (400 ms) make a double click, which opens no menu.
+tray_click_at=0
 tray_menu() {
+  while [ $(($(date +%s%3N) - tray_click_at)) -lt 500 ]; do sleep 0.05; done
   xdotool mousemove --window "$tray" 11 11 click 3
-  for _ in $(seq 20); do menu_shown && return 0; sleep 0.1; done
-  return 1
+  tray_click_at=$(date +%s%3N)
+  wait_for "a right click on the tray icon opened no menu" menu_shown
 }
 # Settings… from the tray menu (its third entry).
 settings_from_tray() {
-  wait_for "a right click on the tray icon opened no menu" tray_menu
+  tray_menu
   xdotool key Down Down Down Return
 }

@@ -39,7 +39,7 @@ wait_for "Escape did not hide the window set" window_set_hidden
 # A right click opens the menu; after it closes, a left click shows the window.
 menu_shown() { [ -n "$(xdotool search --onlyvisible --class tezmorin 2>/dev/null | while read -r w; do
   xdotool getwindowgeometry "$w" | grep -Eq 'Geometry: (22x22|476x560)$' || echo "$w"; done)" ]; }
-wait_for "a right click on the tray icon opened no menu" tray_menu
+tray_menu
 xdotool key Escape
 wait_for "the tray menu did not close" eval '! menu_shown'
 xdotool mousemove --window "$tray" 11 11 click 1
