@@ -4,7 +4,10 @@
 #include "Preferences.h"
 
 #include <QByteArray>
+#include <QHash>
+#include <QUuid>
 
+#include <deque>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -30,6 +33,13 @@ struct RecordSpan {
 // none for anything else, which decodeClips then reads the general way. `records`
 // (when given) receives where each record lies, in file order.
 std::optional<std::vector<Clip>> decodeCompactClips(std::string_view json, std::vector<RecordSpan>* records = nullptr);
+// A history as the store keeps it: the clips in file order, and the place of each id.
+struct LoadedHistory {
+    std::deque<Clip> clips;
+    QHash<QUuid, qsizetype> index;
+};
+// The same as decodeCompactClips, read straight into that form.
+std::optional<LoadedHistory> decodeCompactHistory(std::string_view json, std::vector<RecordSpan>* records = nullptr);
 
 QByteArray encodeClip(const Clip& clip);
 std::optional<Clip> decodeClip(const QByteArray& json);

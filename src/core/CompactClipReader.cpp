@@ -2,17 +2,23 @@
 #include "ClipCoding.h"
 
 #include "ClipRecordReading.h"
+#include "ParallelParts.h"
 #include "platform/Utf8.h"
+
+#include <QThreadPool>
 
 #include <simdjson.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <deque>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <sys/mman.h>
-#include <unistd.h>
 #include <utility>
 
 namespace tz::ClipCoding {
@@ -33,92 +39,35 @@ void adviseHugePages(void* begin, size_t length)
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
 
-// Gives back the pages of a buffer's unused end: a huge page the last clips reached
-// is resident as a whole, up to 2 MB beyond them.
-void releaseUnused(void* begin, size_t used, size_t length)
-{
-    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + used + page - 1) & ~(page - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + length) & ~(page - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
-}
-
-// Reads the compact form encodeClips writes (no white space, members in its order,
-// only the escapes it writes) straight into clips, without a parse tree: a large
-// history loads without touching memory for a copy of the document. Anything else
-// gives none, and the general reader decides; what this reader accepts, it reads
-// as the general one does.
+// The records of one part of the compact form encodeClips writes (no white space,
+// members in its order, only the escapes it writes): records separated by commas,
+// read straight into clips without a parse tree, so a large history loads without
+// touching memory for a copy of the document. What this reader accepts, it reads
+// as the general one does; anything else fails, and the general reader decides.
 class CompactClipReader {
 public:
-    explicit CompactClipReader(std::string_view json) : m_begin(json.data()), m_at(json.data()), m_end(json.data() + json.size()) {}
-
-    std::optional<std::vector<Clip>> clips(std::vector<RecordSpan>* records)
+    // `document`: the whole text, which record offsets count from; `part`: the records to read.
+    CompactClipReader(std::string_view document, std::string_view part)
+        : m_begin(document.data()), m_at(part.data()), m_end(part.data() + part.size())
     {
-        if (!simdjson::validate_utf8(m_at, size_t(m_end - m_at)) || !take('['))
-            return std::nullopt;
-        std::vector<Clip> clips;
-        // No record is shorter than this: the reservation is an upper bound, and
-        // untouched capacity costs no memory.
-        constexpr size_t shortestRecord = 100;
-        clips.reserve(size_t(m_end - m_at) / shortestRecord + 1);
-        adviseHugePages(clips.data(), clips.capacity() * sizeof(Clip));
-        std::vector<RecordSpan> spans;
-        if (records)
-            spans.reserve(clips.capacity());
-        if (!take(']')) {
-            do {
-                const char* const start = m_at;
-                std::optional<Clip> clip = record();
-                if (!clip)
-                    return std::nullopt;
-                if (records)
-                    spans.push_back({clip->id, start - m_begin, m_at - start});
-                clips.push_back(std::move(*clip));
-            } while (take(','));
-            if (!take(']'))
-                return std::nullopt;
-        }
-        if (m_at != m_end)
-            return std::nullopt;
-        dropRepeatedIds(clips);
-        releaseUnused(clips.data(), clips.size() * sizeof(Clip), clips.capacity() * sizeof(Clip));
-        if (records)
-            *records = std::move(spans);  // in file order; a repeated id has a record per copy
-        return clips;
+    }
+
+    // Reads every record of the part, to its very end.
+    bool records(std::vector<Clip>& clips, std::vector<RecordSpan>* spans)
+    {
+        do {
+            const char* const start = m_at;
+            std::optional<Clip> clip = record();
+            if (!clip)
+                return false;
+            if (spans)
+                spans->push_back({clip->id, start - m_begin, m_at - start});
+            clips.push_back(std::move(*clip));
+        } while (take(','));
+        return m_at == m_end;
     }
 
 private:
-    // Ids are unique in the history: the first record wins. Found once all clips are
-    // read, in one block of memory: a set grown beside the clips would leave holes
-    // among them that the history keeps for its lifetime.
-    static void dropRepeatedIds(std::vector<Clip>& clips)
-    {
-        std::vector<std::pair<QUuid, size_t>> order;
-        order.reserve(clips.size());
-        for (size_t i = 0; i < clips.size(); ++i)
-            order.emplace_back(clips[i].id, i);
-        std::sort(order.begin(), order.end());
-        std::vector<bool> repeated;
-        for (size_t i = 1; i < order.size(); ++i) {
-            if (order[i].first != order[i - 1].first)
-                continue;
-            repeated.resize(clips.size());
-            repeated[order[i].second] = true;
-        }
-        if (repeated.empty())
-            return;
-        size_t kept = 0;
-        for (size_t i = 0; i < clips.size(); ++i) {
-            if (repeated[i])
-                continue;
-            if (kept != i)
-                clips[kept] = std::move(clips[i]);
-            ++kept;
-        }
-        clips.erase(clips.begin() + qsizetype(kept), clips.end());
-    }
-
     bool take(char c)
     {
         if (m_at == m_end || *m_at != c)
@@ -254,28 +203,28 @@ private:
     {
         if (!take(R"({"representations":{)"))
             return std::nullopt;
-        Payload::Representations map;
+        std::vector<Payload::HeldEntry> entries;
         if (!take('}')) {
             do {
                 std::string_view type;
                 bool lasting = false;
                 if (!string(type, &lasting))
                     return std::nullopt;
-                const QString key = m_interner.text(type, lasting);
+                SharedText key = m_interner.shared(type, lasting);
                 std::string_view text;
                 if (!take(':') || !string(text))
                     return std::nullopt;
                 std::optional<QByteArray> bytes = strictBase64(text);
                 if (!bytes)
                     return std::nullopt;
-                map.insert(key, std::move(*bytes));
+                entries.emplace_back(std::move(key), std::move(*bytes));
             } while (take(','));
             if (!take('}'))
                 return std::nullopt;
         }
         if (!take('}'))
             return std::nullopt;
-        return Payload(map);
+        return Payload(std::move(entries));
     }
 
     std::optional<Clip> record()
@@ -330,11 +279,233 @@ private:
     Interner m_interner;
 };
 
+// In the compact form a comma followed by this starts a record and nothing else:
+// inside a string its quote would end the string, and a representation map
+// follows a colon. So the records can be split into parts without reading them.
+constexpr std::string_view recordStart = R"(,{"id":")";
+// The smallest part worth a thread of its own.
+constexpr size_t partBytes = size_t(1) << 20;
+
+// The records between the array's brackets in parts of about equal size, each
+// starting at a record (or, for a document that is not the compact form, wherever
+// the split falls: the reader then refuses it).
+std::vector<std::string_view> recordParts(std::string_view body)
+{
+    const size_t hands = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 1));
+    // Twice as many parts as hands, so that a thread another program holds up
+    // leaves its share to the others.
+    const size_t wanted = std::clamp<size_t>(body.size() / partBytes, 1, 2 * hands);
+    std::vector<std::string_view> parts;
+    size_t from = 0;
+    for (size_t n = 1; n < wanted; ++n) {
+        const size_t comma = body.find(recordStart, std::max(from, body.size() * n / wanted));
+        if (comma == std::string_view::npos)
+            break;
+        parts.push_back(body.substr(from, comma - from));
+        from = comma + 1;
+    }
+    parts.push_back(body.substr(from));
+    return parts;
+}
+
+// A clip's id as two integers, which sort far faster than QUuid compares, and
+// where the clip lies: its part and its place in the part.
+struct IdKey {
+    quint64 high, low;
+    quint32 part, index;
+
+    explicit IdKey(const QUuid& id, size_t inPart, size_t at)
+        : high(quint64(id.data1) << 32 | quint64(id.data2) << 16 | id.data3), low(0), part(quint32(inPart)),
+          index(quint32(at))
+    {
+        std::memcpy(&low, id.data4, sizeof low);
+    }
+    bool sameId(const IdKey& other) const { return high == other.high && low == other.low; }
+    // By id, then in file order.
+    bool operator<(const IdKey& other) const
+    {
+        return std::tie(high, low, part, index) < std::tie(other.high, other.low, other.part, other.index);
+    }
+};
+
+struct PartRead {
+    std::vector<Clip> clips;
+    std::vector<RecordSpan> spans;
+    std::vector<IdKey> keys;  // sorted
+    // The clips whose id an earlier record has; none when no id repeats.
+    std::vector<bool> repeated;
+    bool complete = false;
+};
+
+PartRead readPart(std::string_view json, std::string_view part, size_t partNumber, bool withSpans)
+{
+    PartRead read;
+    if (part.empty()) {  // an empty array
+        read.complete = true;
+        return read;
+    }
+    if (!simdjson::validate_utf8(part.data(), part.size()))
+        return read;
+    // No record is shorter than this: the reservation is an upper bound, and
+    // untouched capacity costs no memory.
+    constexpr size_t shortestRecord = 100;
+    read.clips.reserve(part.size() / shortestRecord + 1);
+    if (withSpans)
+        read.spans.reserve(read.clips.capacity());
+    read.complete = CompactClipReader(json, part).records(read.clips, withSpans ? &read.spans : nullptr);
+    if (read.complete) {
+        read.keys.reserve(read.clips.size());
+        for (size_t i = 0; i < read.clips.size(); ++i)
+            read.keys.emplace_back(read.clips[i].id, partNumber, i);
+        std::sort(read.keys.begin(), read.keys.end());
+    }
+    return read;
+}
+
+// Ids are unique in the history: the first record wins. The parts' sorted ids
+// are merged, so a repeat shows as a key equal to the one before it.
+void markRepeatedIds(std::vector<PartRead>& reads)
+{
+    if (reads.size() == 1 && reads.front().clips.size() < 2)
+        return;
+    using Head = std::pair<std::vector<IdKey>::const_iterator, std::vector<IdKey>::const_iterator>;
+    const auto later = [](const Head& a, const Head& b) { return *b.first < *a.first; };
+    std::vector<Head> heads;
+    for (const PartRead& read : reads)
+        if (!read.keys.empty())
+            heads.emplace_back(read.keys.begin(), read.keys.end());
+    std::make_heap(heads.begin(), heads.end(), later);
+    std::optional<IdKey> previous;
+    while (!heads.empty()) {
+        std::pop_heap(heads.begin(), heads.end(), later);
+        Head& head = heads.back();
+        const IdKey key = *head.first;
+        if (previous && key.sameId(*previous)) {
+            std::vector<bool>& repeated = reads[key.part].repeated;
+            repeated.resize(reads[key.part].clips.size());
+            repeated[key.index] = true;
+        }
+        previous = key;
+        if (++head.first == head.second)
+            heads.pop_back();
+        else
+            std::push_heap(heads.begin(), heads.end(), later);
+    }
+    for (PartRead& read : reads)
+        read.keys = {};
+}
+
+// How many records the compact form holds between its brackets, counted without
+// reading them: one, and one more after each comma that starts a record.
+size_t recordCount(std::string_view body)
+{
+    if (body.empty())
+        return 0;
+    size_t count = 1;
+    const char* const end = body.data() + body.size();
+    for (const char* at = body.data() + 1; (at = static_cast<const char*>(std::memchr(at, '{', size_t(end - at))));
+         ++at)
+        count += at[-1] == ',' && std::string_view(at, size_t(end - at)).starts_with(recordStart.substr(1));
+    return count;
+}
+
+// Reads the records in parts on several threads, while `meanwhile` (when given)
+// gets their count on one more; none when a part is not the compact form.
+std::optional<std::vector<PartRead>> readParts(std::string_view json, bool withSpans,
+                                               const std::function<void(size_t count)>& meanwhile = {})
+{
+    if (json.size() < 2 || json.front() != '[' || json.back() != ']')
+        return std::nullopt;
+    const std::string_view body = json.substr(1, json.size() - 2);
+    const std::vector<std::string_view> parts = recordParts(body);
+    std::vector<PartRead> reads(parts.size());
+    runParts(parts.size() + (meanwhile ? 1 : 0), [&](size_t part) {
+        if (part < parts.size())
+            reads[part] = readPart(json, parts[part], part, withSpans);
+        else
+            meanwhile(recordCount(body));
+    });
+    for (const PartRead& read : reads)
+        if (!read.complete)
+            return std::nullopt;
+    markRepeatedIds(reads);
+    return reads;
+}
+
+size_t keptCount(const PartRead& read)
+{
+    return read.clips.size() - size_t(std::count(read.repeated.begin(), read.repeated.end(), true));
+}
+
 }  // namespace
 
 std::optional<std::vector<Clip>> decodeCompactClips(std::string_view json, std::vector<RecordSpan>* records)
 {
-    return CompactClipReader(json).clips(records);
+    std::optional<std::vector<PartRead>> reads = readParts(json, records != nullptr);
+    if (!reads)
+        return std::nullopt;
+    size_t count = 0;
+    for (const PartRead& read : *reads)
+        count += keptCount(read);
+    std::vector<Clip> clips;
+    clips.reserve(count);
+    adviseHugePages(clips.data(), clips.capacity() * sizeof(Clip));
+    if (records)
+        records->clear();
+    for (PartRead& read : *reads) {
+        for (size_t i = 0; i < read.clips.size(); ++i)
+            if (read.repeated.empty() || !read.repeated[i])
+                clips.push_back(std::move(read.clips[i]));
+        if (records)  // in file order; a repeated id has a record per copy
+            records->insert(records->end(), read.spans.begin(), read.spans.end());
+        read = {};
+    }
+    return clips;
+}
+
+std::optional<LoadedHistory> decodeCompactHistory(std::string_view json, std::vector<RecordSpan>* records)
+{
+    LoadedHistory history;
+    // The history's blocks are made while the records are read: each holds a clip
+    // made without an id or a clock reading, which the reader's clip replaces.
+    const Clip blank(QUuid(), 0);
+    std::optional<std::vector<PartRead>> reads =
+        readParts(json, records != nullptr, [&](size_t count) { history.clips.resize(count, blank); });
+    if (!reads)
+        return std::nullopt;
+    std::vector<size_t> offsets;
+    size_t count = 0;
+    for (const PartRead& read : *reads) {
+        offsets.push_back(count);
+        count += keptCount(read);
+    }
+    history.clips.resize(count, blank);  // fewer where ids repeat
+    // The clips are moved in by part, while the index and the records are made from
+    // the ids and spans, which moving a clip leaves as they are.
+    const size_t indexPart = reads->size(), spansPart = indexPart + 1;
+    runParts(spansPart + 1, [&](size_t part) {
+        if (part == indexPart) {
+            history.index.reserve(qsizetype(count));
+            qsizetype at = 0;
+            for (const PartRead& read : *reads)
+                for (size_t i = 0; i < read.clips.size(); ++i)
+                    if (read.repeated.empty() || !read.repeated[i])
+                        history.index.insert(read.clips[i].id, at++);
+        } else if (part == spansPart) {
+            if (!records)
+                return;
+            records->clear();
+            for (const PartRead& read : *reads)  // in file order; a repeated id has a record per copy
+                records->insert(records->end(), read.spans.begin(), read.spans.end());
+        } else {
+            PartRead& read = (*reads)[part];
+            auto to = history.clips.begin() + qsizetype(offsets[part]);
+            for (size_t i = 0; i < read.clips.size(); ++i)
+                if (read.repeated.empty() || !read.repeated[i])
+                    *to++ = std::move(read.clips[i]);
+        }
+    });
+    return history;
 }
 
 }  // namespace tz::ClipCoding

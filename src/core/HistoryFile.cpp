@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
 #include <limits>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -73,10 +74,19 @@ QByteArray readPadded(QFile& file)
     return bytes;
 }
 
+// Clips the general reader read, without an index: the store makes it.
+std::optional<ClipCoding::LoadedHistory> asHistory(std::optional<std::vector<Clip>> clips)
+{
+    if (!clips)
+        return std::nullopt;
+    return ClipCoding::LoadedHistory{{std::make_move_iterator(clips->begin()), std::make_move_iterator(clips->end())}, {}};
+}
+
 // Decodes the file from its pages in the page cache, mapped all at once: reading it
 // into a buffer would make a new process fault in fresh memory page by page. False
 // when it cannot be mapped (an empty file, a file system without mappings).
-bool decodeMapped(int fd, off_t size, std::optional<std::vector<Clip>>& clips, std::vector<ClipCoding::RecordSpan>& records)
+bool decodeMapped(int fd, off_t size, std::optional<ClipCoding::LoadedHistory>& history,
+                  std::vector<ClipCoding::RecordSpan>& records)
 {
     if (size <= 0 || quint64(size) > quint64(std::numeric_limits<qsizetype>::max()))
         return false;
@@ -84,9 +94,9 @@ bool decodeMapped(int fd, off_t size, std::optional<std::vector<Clip>>& clips, s
     if (map == MAP_FAILED)
         return false;
     const char* const bytes = static_cast<const char*>(map);
-    clips = ClipCoding::decodeCompactClips(std::string_view(bytes, size_t(size)), &records);
-    if (!clips)
-        clips = ClipCoding::decodeClips(QByteArray::fromRawData(bytes, qsizetype(size)));
+    history = ClipCoding::decodeCompactHistory(std::string_view(bytes, size_t(size)), &records);
+    if (!history)
+        history = asHistory(ClipCoding::decodeClips(QByteArray::fromRawData(bytes, qsizetype(size))));
     ::munmap(map, size_t(size));
     return true;
 }
@@ -216,14 +226,15 @@ LoadResult load(const QString& path)
     QFile file;
     if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
         && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        std::optional<std::vector<Clip>> clips;
-        if (!decodeMapped(fd, info.st_size, clips, result.records))
-            clips = ClipCoding::decodeClips(readPadded(file));
+        std::optional<ClipCoding::LoadedHistory> history;
+        if (!decodeMapped(fd, info.st_size, history, result.records))
+            history = asHistory(ClipCoding::decodeClips(readPadded(file)));
         result.identity = identityOf(fd).value_or(FileIdentity{});
         file.close();
-        if (clips) {
+        if (history) {
             result.status = LoadStatus::Loaded;
-            result.clips = std::move(*clips);
+            result.clips = std::move(history->clips);
+            result.index = std::move(history->index);
             return result;
         }
         result.records.clear();

@@ -9,6 +9,7 @@
 
 #include <ctime>
 
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -36,7 +37,9 @@ struct FileIdentity {
 
 struct LoadResult {
     LoadStatus status = LoadStatus::Missing;
-    std::vector<Clip> clips;
+    std::deque<Clip> clips;
+    // The place of each clip's id in `clips`, for a file in the compact form; empty otherwise.
+    QHash<QUuid, qsizetype> index;
     // Where an unreadable file was moved; empty when nothing was moved.
     QString movedAsidePath;
     // For a file in the compact form: where each clip's record lies, and the file's identity.

@@ -27,7 +27,7 @@ HistoryPersistence::~HistoryPersistence()
     m_io.reset();
 }
 
-void HistoryPersistence::load(std::function<void(std::deque<Clip> loaded)> merge)
+void HistoryPersistence::load(Merge merge)
 {
     if (!m_enabled)
         return;
@@ -40,11 +40,10 @@ void HistoryPersistence::load(std::function<void(std::deque<Clip> loaded)> merge
         const bool recordsKnown = !result.records.empty() || result.clips.empty();
         m_loadedRecords = std::move(result.records);
         m_loadedIdentity = result.identity;
-        std::deque<Clip> clips(std::make_move_iterator(result.clips.begin()), std::make_move_iterator(result.clips.end()));
-        result.clips = {};
-        onMainThread(this, [this, merge, recordsKnown, clips = std::move(clips)]() mutable {
+        onMainThread(this, [this, merge, recordsKnown, clips = std::move(result.clips),
+                            index = std::move(result.index)]() mutable {
             m_loadedRecordsKnown = recordsKnown;
-            merge(std::move(clips));
+            merge(std::move(clips), std::move(index));
         });
     });
 }

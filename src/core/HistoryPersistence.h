@@ -5,6 +5,7 @@
 #include "HistoryFile.h"
 #include "platform/Failure.h"
 
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -41,9 +42,11 @@ public:
     QString path() const { return m_path; }
 
     // Reads the file in the background and hands its clips to `merge` on the GUI
-    // thread (none when it is missing or unreadable). `merge` makes the history with
+    // thread (none when it is missing or unreadable), with the place of each id among
+    // them when the reader made it (empty otherwise). `merge` makes the history with
     // merged(), then calls launchMerged().
-    void load(std::function<void(std::deque<Clip> loaded)> merge);
+    using Merge = std::function<void(std::deque<Clip> loaded, QHash<QUuid, qsizetype> index)>;
+    void load(Merge merge);
     // The clips of the launch load as the history keeps them: those not removed
     // meanwhile, in file order, then `captured` (the history before the merge). The
     // file's records become the saves' history, alike.

@@ -22,15 +22,16 @@ struct Payload::Data {
     // The representations in ascending identifier order, as a map keeps them.
     static Data* make(const Representations& representations, std::unique_ptr<const std::vector<Payload>> parts)
     {
-        static_assert(sizeof(Data) % alignof(HeldEntry) == 0 && sizeof(HeldEntry) % alignof(Parts) == 0);
-        const size_t count = size_t(representations.size());
-        const size_t size = sizeof(Data) + count * sizeof(HeldEntry) + (parts ? sizeof(Parts) : 0);
-        Data* data = new (::operator new(size)) Data(quint32(count), parts != nullptr);
+        Data* data = allocate(size_t(representations.size()), std::move(parts));
         HeldEntry* entry = data->begin();
         for (auto it = representations.constBegin(); it != representations.constEnd(); ++it)
             new (entry++) HeldEntry(SharedText(it.key()), it.value());
-        if (parts)
-            new (data->partsSlot()) Parts(parts.release());
+        return data;
+    }
+    static Data* make(std::vector<HeldEntry>&& entries, std::unique_ptr<const std::vector<Payload>> parts)
+    {
+        Data* data = allocate(entries.size(), std::move(parts));
+        std::uninitialized_move(entries.begin(), entries.end(), data->begin());
         return data;
     }
     static void retain(Data* data)
@@ -74,6 +75,16 @@ private:
     static constexpr quint32 composableKnown = 1u << 31, composableTrue = 1u << 30, refsMask = composableTrue - 1;
 
     Data(quint32 entryCount, bool withParts) : count(entryCount & 0x7fffffff), hasParts(withParts) {}
+    // A block for `count` entries, which the caller constructs, and the parts.
+    static Data* allocate(size_t count, std::unique_ptr<const std::vector<Payload>> parts)
+    {
+        static_assert(sizeof(Data) % alignof(HeldEntry) == 0 && sizeof(HeldEntry) % alignof(Parts) == 0);
+        const size_t size = sizeof(Data) + count * sizeof(HeldEntry) + (parts ? sizeof(Parts) : 0);
+        Data* data = new (::operator new(size)) Data(quint32(count), parts != nullptr);
+        if (parts)
+            new (data->partsSlot()) Parts(parts.release());
+        return data;
+    }
     Parts* partsSlot() { return reinterpret_cast<Parts*>(begin() + count); }
 
     mutable std::atomic<quint32> state{1};
@@ -140,16 +151,49 @@ Payload& Payload::operator=(Payload&& other) noexcept
 
 Payload::~Payload() { Data::release(d); }
 
+namespace {
+
+std::unique_ptr<const std::vector<Payload>> compositionParts(const QByteArray* composition)
+{
+    if (composition)
+        if (std::optional<std::vector<Payload>> parts = ClipCoding::decodePayloads(*composition))
+            return std::make_unique<const std::vector<Payload>>(std::move(*parts));
+    return nullptr;
+}
+
+}  // namespace
+
 Payload::Payload(const Representations& representations)
 {
     if (representations.isEmpty())
         return;
-    std::unique_ptr<const std::vector<Payload>> decoded;
     const auto composition = representations.constFind(CompositionType);
-    if (composition != representations.constEnd())
-        if (std::optional<std::vector<Payload>> parts = ClipCoding::decodePayloads(composition.value()))
-            decoded = std::make_unique<const std::vector<Payload>>(std::move(*parts));
-    d = Data::make(representations, std::move(decoded));
+    d = Data::make(representations,
+                   compositionParts(composition != representations.constEnd() ? &composition.value() : nullptr));
+}
+
+Payload::Payload(std::vector<HeldEntry> entries)
+{
+    if (entries.empty())
+        return;
+    // In identifier order, the last bytes of a type listed twice kept, as a map
+    // that each pair is inserted into keeps them.
+    const auto byType = [](const HeldEntry& a, const HeldEntry& b) { return a.first.text() < b.first.text(); };
+    if (!std::is_sorted(entries.begin(), entries.end(), [&](const HeldEntry& a, const HeldEntry& b) {
+            return !byType(a, b);  // strictly ascending
+        })) {
+        std::stable_sort(entries.begin(), entries.end(), byType);
+        const auto last = std::unique(entries.rbegin(), entries.rend(), [](const HeldEntry& a, const HeldEntry& b) {
+            return a.first.text() == b.first.text();
+        });
+        entries.erase(entries.begin(), last.base());
+    }
+    const QByteArray* composition = nullptr;
+    for (const HeldEntry& entry : entries)
+        if (entry.first.text() == CompositionType)
+            composition = &entry.second;
+    std::unique_ptr<const std::vector<Payload>> parts = compositionParts(composition);
+    d = Data::make(std::move(entries), std::move(parts));
 }
 
 namespace {

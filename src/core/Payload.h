@@ -42,6 +42,10 @@ public:
     explicit Payload(const Representations& representations);
     // The same from (type, bytes) pairs; a type listed twice keeps its first bytes.
     explicit Payload(std::initializer_list<Entry> entries);
+    // The same from identifiers already shared, in any order; a type listed twice
+    // keeps its last bytes, as a map that each pair is inserted into. For readers
+    // of many payloads: no map is made and no identifier looked up.
+    explicit Payload(std::vector<HeldEntry> entries);
 
     // The representations as a map, made on each call: loops over every type use `entries()`.
     Representations representations() const;

@@ -61,7 +61,9 @@ Store::Store(Mode mode, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<
         setMessage(QStringLiteral("History could not be saved: ") + failure.detail);
     });
     if (!m_transient)
-        m_persistence->load([this](std::deque<Clip> loaded) { mergeLaunchLoad(std::move(loaded)); });
+        m_persistence->load([this](std::deque<Clip> loaded, QHash<QUuid, qsizetype> index) {
+            mergeLaunchLoad(std::move(loaded), std::move(index));
+        });
 }
 
 Store::~Store()
@@ -83,12 +85,17 @@ void Store::setClips(std::vector<Clip> clips)
     m_persistence->assigned();
 }
 
-void Store::assignClips(std::deque<Clip> clips)
+void Store::assignClips(std::deque<Clip> clips, QHash<QUuid, qsizetype> index)
 {
     m_readers.beforeChange();
     m_clips = std::move(clips);
     m_datesInOrder = std::is_sorted(m_clips.begin(), m_clips.end(), earlier);
-    rebuildIndex();
+    if (index.size() == qsizetype(m_clips.size())) {
+        m_clipIndex = std::move(index);
+        m_indexBase = 0;
+    } else {
+        rebuildIndex();
+    }
     emit clipsChanged();
 }
 

@@ -158,9 +158,11 @@ private:
     // The clips with these ids leave the history and the index.
     void removeClips(const QSet<QUuid>& ids);
     void rebuildIndex();
-    void mergeLaunchLoad(std::deque<Clip> loaded);
-    // Replaces the history without telling the persistence.
-    void assignClips(std::deque<Clip> clips);
+    // `index`: the place of each loaded id, when the reader made it; empty otherwise.
+    void mergeLaunchLoad(std::deque<Clip> loaded, QHash<QUuid, qsizetype> index);
+    // Replaces the history without telling the persistence. `index`, when it holds
+    // an entry per clip, is the place of each id among `clips`; otherwise it is made.
+    void assignClips(std::deque<Clip> clips, QHash<QUuid, qsizetype> index = {});
     void keepUntrimmedHistory();
     // Any thread. Raises the newest change seen to `changeCount`; false when it was seen already.
     bool markSeen(qint64 changeCount);

@@ -12,12 +12,16 @@ void Store::persist()
         m_persistence->save();
 }
 
-void Store::mergeLaunchLoad(std::deque<Clip> loaded)
+void Store::mergeLaunchLoad(std::deque<Clip> loaded, QHash<QUuid, qsizetype> index)
 {
     const size_t loadedCount = loaded.size();
     const bool capturedMeanwhile = !m_clips.empty();
     m_readers.beforeChange();  // the captured clips are moved into the merge
-    assignClips(m_persistence->merged(std::move(loaded), std::move(m_clips)));
+    std::deque<Clip> history = m_persistence->merged(std::move(loaded), std::move(m_clips));
+    // The loaded index holds while the history is the loaded clips as they are.
+    if (capturedMeanwhile || history.size() != loadedCount)
+        index.clear();
+    assignClips(std::move(history), std::move(index));
     if (m_limitFallback && m_historyLimit && qsizetype(m_clips.size()) > *m_historyLimit && loadedCount > 0)
         keepUntrimmedHistory();
     enforceLimit();

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 
@@ -284,6 +285,61 @@ TEST(ClipCodingTest, CompactReaderReadsWhatTheEncoderWritesAsTheGeneralReaderDoe
     }
 }
 
+// A history large enough to be read in several parts, with what could mislead the
+// split between them: ids repeated across parts, a record start quoted in a text,
+// a representation type named "id", types out of order.
+std::vector<Clip> largeHistory()
+{
+    const QString words = QStringLiteral("words to fill the history with, ,{\"id\":\" and more ").repeated(8);
+    std::vector<Clip> clips;
+    for (int i = 0; i < 6000; ++i)
+        clips.push_back(TestClips::textClip(QStringLiteral("%1 %2").arg(i).arg(words), i));
+    clips[100].payloads = {payload({{QStringLiteral("id"), "id"}, {Type::string, "a"}})};
+    clips[5000].id = clips[10].id;
+    clips[5999].id = clips[3000].id;
+    clips[3001].id = clips[3000].id;
+    return clips;
+}
+
+TEST(ClipCodingTest, HistoryReadInPartsIsTheHistoryReadWhole)
+{
+    const std::vector<Clip> clips = largeHistory();
+    const QByteArray json = ClipCoding::encodeClips(clips);
+    ASSERT_GT(json.size(), 2 << 20) << "not large enough for several parts";
+    const std::string_view text(json.constData(), size_t(json.size()));
+    std::vector<ClipCoding::RecordSpan> records;
+    const std::optional<std::vector<Clip>> compact = ClipCoding::decodeCompactClips(text, &records);
+    ASSERT_TRUE(compact);
+    std::vector<Clip> expected;
+    QSet<QUuid> ids;
+    for (const Clip& clip : clips)
+        if (!ids.contains(clip.id)) {
+            ids.insert(clip.id);
+            expected.push_back(clip);
+        }
+    EXPECT_EQ(*compact, expected);
+    EXPECT_EQ(compact, generalDecode(json));
+    // A record per clip in file order, repeats too, each where the encoder put it.
+    ASSERT_EQ(records.size(), clips.size());
+    for (size_t i = 0; i < clips.size(); i += 997)
+        EXPECT_EQ(json.mid(records[i].offset, records[i].length), ClipCoding::encodeClip(clips[i])) << i;
+
+    std::vector<ClipCoding::RecordSpan> historyRecords;
+    const std::optional<ClipCoding::LoadedHistory> history = ClipCoding::decodeCompactHistory(text, &historyRecords);
+    ASSERT_TRUE(history);
+    EXPECT_TRUE(std::equal(history->clips.begin(), history->clips.end(), expected.begin(), expected.end()));
+    EXPECT_EQ(history->index.size(), qsizetype(expected.size()));
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(history->index.value(expected[i].id, -1), qsizetype(i)) << i;
+    EXPECT_EQ(historyRecords.size(), records.size());
+
+    // A broken record in a late part fails the whole compact read.
+    QByteArray broken = json;
+    broken.replace(broken.lastIndexOf("\"date\":"), 7, "\"date\" ");
+    EXPECT_FALSE(ClipCoding::decodeCompactClips(std::string_view(broken.constData(), size_t(broken.size()))));
+    EXPECT_FALSE(ClipCoding::decodeCompactHistory(std::string_view(broken.constData(), size_t(broken.size()))));
+}
+
 TEST(ClipCodingTest, AnyNearCompactDocumentDecodesAsTheGeneralReaderDecidesIt)
 {
     const QByteArray good = ClipCoding::encodeClips({knownClip()});
@@ -322,6 +378,7 @@ TEST(ClipCodingTest, AnyNearCompactDocumentDecodesAsTheGeneralReaderDecidesIt)
         replaced("\"YQ==\"", "\"YQ=\\u003d\""),
         replaced("\"YQ==\"", "\"Y\\/==\""),
         replaced("\"YQ==\"", "\"YQ==\",\"public.utf8-plain-text\":\"Yg==\""),
+        replaced("\"YQ==\"", "\"YQ==\",\"a.type\":\"Yg==\",\"public.utf8-plain-text\":\"Yw==\""),
         replaced("6F1C2D3E", "6f1c2d3e"),
         replaced("6F1C2D3E-", "{6F1C2D3E-"),
         replaced("6F1C2D3E-4A5B-4C6D-8E9F-A0B1C2D3E4F5", "00000000-0000-0000-0000-000000000000"),

@@ -1,0 +1,55 @@
+#include "ParallelParts.h"
+
+#include <QThreadPool>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
+namespace tz {
+namespace {
+
+// The parts of one run, shared with the helpers: one that starts after the caller
+// returned finds no part left and never touches the work.
+struct Run {
+    explicit Run(size_t partCount, const std::function<void(size_t)>& partWork) : parts(partCount), work(partWork) {}
+
+    void takeParts()
+    {
+        for (size_t part = next++; part < parts; part = next++) {
+            work(part);
+            std::lock_guard lock(mutex);
+            if (++done == parts)
+                finished.notify_all();
+        }
+    }
+
+    const size_t parts;
+    const std::function<void(size_t)>& work;
+    std::atomic<size_t> next{0};
+    std::mutex mutex;
+    std::condition_variable finished;
+    size_t done = 0;
+};
+
+}  // namespace
+
+void runParts(size_t parts, const std::function<void(size_t part)>& work)
+{
+    if (parts == 0)
+        return;
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const auto run = std::make_shared<Run>(parts, work);
+    // One core stays free beside the caller's: the GUI thread keeps drawing while a
+    // large history is read.
+    const size_t helpers = std::min(parts - 1, size_t(std::max(0, pool->maxThreadCount() - 2)));
+    for (size_t helper = 0; helper < helpers; ++helper)
+        pool->start([run] { run->takeParts(); });
+    run->takeParts();
+    std::unique_lock lock(run->mutex);
+    run->finished.wait(lock, [&] { return run->done == parts; });
+}
+
+}  // namespace tz
