@@ -63,6 +63,9 @@ QuickLookText::QuickLookText(RichText text, std::vector<AttachmentPicture> pictu
     m_cursor = QTextCursor(document());
     // The start shows at once; the rest follows a slice per turn of the event loop.
     step();
+    // The view's own cursor moved along with the first slice; back at the start,
+    // it stays there as the rest goes in after it (the first show scrolls to it).
+    setTextCursor(QTextCursor(document()));
 }
 
 RichTextStyle QuickLookText::style(const Palette& theme)

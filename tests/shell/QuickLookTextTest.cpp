@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QClipboard>
+#include <QScrollBar>
 #include <QTextBlock>
 
 namespace tz {
@@ -46,6 +47,26 @@ TEST(QuickLookTextTest, LongParagraphsGoInAsShortBlocksAndReadBackWhole)
             ASSERT_LE(block.length() - 1, QuickLookText::blockLength) << c.name;
             ASSERT_FALSE(block.text().endsWith(QChar(0xD83D))) << c.name << ": a pair is never split";
         }
+    }
+}
+
+// The view opens at the start of the text, however much went in before it showed
+// and however much follows.
+TEST(QuickLookTextTest, TheViewOpensAtTheStartOfALongText)
+{
+    const QString texts[] = {
+        QStringLiteral("abcdefghij").repeated(30000),
+        QStringLiteral("line of words\n").repeated(20000),
+    };
+    for (const QString& text : texts) {
+        QuickLookText view(RichText::plain(text), {}, QuickLookText::style(Palette{}));
+        view.resize(600, 400);
+        view.show();
+        ASSERT_TRUE(waitForComplete(view));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.verticalScrollBar()->value(), 0) << text.left(20).toStdString();
+        EXPECT_EQ(view.textCursor().position(), 0) << text.left(20).toStdString();
+        EXPECT_FALSE(view.textCursor().hasSelection()) << text.left(20).toStdString();
     }
 }
 
