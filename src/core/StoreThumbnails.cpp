@@ -15,7 +15,8 @@ namespace {
 // The first image scaled so that its longer side is at most `maxPixels`,
 // decoded from the full image (an embedded preview is never used) at that size
 // where the format allows. None for a picture whose header declares more than
-// the budget of pixels.
+// the budget of pixels, or more than the budget of bytes for a format that
+// decodes the whole picture first.
 QImage makeThumbnail(const QByteArray& bytes, int maxPixels)
 {
     QByteArray copy = bytes;
@@ -24,8 +25,13 @@ QImage makeThumbnail(const QByteArray& bytes, int maxPixels)
     QImageReader reader(&buffer);
     reader.setAutoTransform(false);
     const QSize size = reader.size();
-    if (size.isValid() && qint64(size.width()) * size.height() > Store::thumbnailPixelBudget)
+    const qint64 pixels = size.isValid() ? qint64(size.width()) * size.height() : 0;
+    if (pixels > Store::thumbnailPixelBudget)
         return {};
+    if (!reader.supportsOption(QImageIOHandler::ScaledSize) && pixels * 4 > Store::thumbnailFullDecodeBytes)
+        return {};
+    // A header that lies about its size still decodes no larger.
+    reader.setAllocationLimit(int(Store::thumbnailFullDecodeBytes >> 20));
     if (size.isValid() && (size.width() > maxPixels || size.height() > maxPixels))
         reader.setScaledSize(size.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage image = reader.read();

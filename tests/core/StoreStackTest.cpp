@@ -3,9 +3,11 @@
 #include "TestClips.h"
 #include "TestImages.h"
 
+#include "platform/ImageInfo.h"
 #include "platform/TypeIdentifier.h"
 
 #include <QImage>
+#include <QImageReader>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +178,36 @@ TEST_F(StoreThumbnailTest, ThumbnailsAreBoundedAt480PixelsKeepingTheirShape)
         ASSERT_TRUE(store->thumbnails().contains(clips[i].id));
         EXPECT_EQ(store->thumbnails().value(clips[i].id).size(), cases[i].thumbnail);
     }
+}
+
+// A WebP decodes the whole picture before it scales: one that declares a
+// gigabyte of pixels in a few bytes gets no thumbnail instead.
+TEST_F(StoreThumbnailTest, APictureThatWouldDecodeWholeBeyondTheBudgetGetsNone)
+{
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        QSize thumbnail;  // 0 × 0: none
+    } cases[] = {
+        {"WebP of 16383 x 16383", TestImages::oneColourWebp({16383, 16383}), {0, 0}},
+        {"WebP of 9000 x 8000", TestImages::oneColourWebp({9000, 8000}), {0, 0}},
+        {"WebP of 4000 x 3000", TestImages::oneColourWebp({4000, 3000}), {480, 360}},
+    };
+    // The program lets Qt allocate more than Qt's default for one picture.
+    const int qtLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(imageAllocationLimitMiB);
+    std::vector<Clip> clips;
+    for (const auto& c : cases)
+        clips.push_back(imageClip(c.bytes, ReferenceTime(clips.size())));
+    store->setClips(clips);
+    for (const Clip& clip : clips)
+        store->requestThumbnail(clip);
+    store->waitForBackgroundWork();
+    for (size_t i = 0; i < clips.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(store->thumbnails().value(clips[i].id).size(), cases[i].thumbnail);
+    }
+    QImageReader::setAllocationLimit(qtLimit);
 }
 
 TEST_F(StoreThumbnailTest, TheCacheEmptiesWhenItHolds120)
