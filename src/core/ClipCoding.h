@@ -40,6 +40,11 @@ struct LoadedHistory {
 };
 // The same as decodeCompactClips, read straight into that form.
 std::optional<LoadedHistory> decodeCompactHistory(std::string_view json, std::vector<RecordSpan>* records = nullptr);
+// The last `count` records of the compact form (fewer when they lie further back
+// than `withinBytes` from its end, but at least the last), read as
+// decodeCompactClips reads them: the newest clips of a large history, long before
+// the rest is read. None when the end of the document is not the compact form.
+std::optional<std::vector<Clip>> decodeNewestClips(std::string_view json, size_t count, size_t withinBytes);
 
 QByteArray encodeClip(const Clip& clip);
 std::optional<Clip> decodeClip(const QByteArray& json);

@@ -463,6 +463,38 @@ std::optional<std::vector<Clip>> decodeCompactClips(std::string_view json, std::
     return clips;
 }
 
+std::optional<std::vector<Clip>> decodeNewestClips(std::string_view json, size_t count, size_t withinBytes)
+{
+    if (json.size() < 2 || json.front() != '[' || json.back() != ']' || count == 0)
+        return std::nullopt;
+    const std::string_view body = json.substr(1, json.size() - 2);
+    const size_t earliest = body.size() - std::min(body.size(), withinBytes);
+    size_t from = body.size();  // where the earliest record taken starts
+    for (size_t taken = 0; taken < count; ++taken) {
+        // That record's own comma lies just before it: the search starts before that.
+        const size_t comma =
+            from < 2 ? std::string_view::npos : body.rfind(recordStart, from == body.size() ? from : from - 2);
+        if (comma == std::string_view::npos) {
+            from = 0;  // back to the first record
+            break;
+        }
+        if (comma < earliest && taken > 0)
+            break;
+        from = comma + 1;
+    }
+    std::vector<PartRead> reads(1);
+    reads[0] = readPart(json, body.substr(from), 0, false);
+    if (!reads[0].complete || reads[0].clips.empty())
+        return std::nullopt;
+    markRepeatedIds(reads);
+    std::vector<Clip> clips;
+    clips.reserve(keptCount(reads[0]));
+    for (size_t i = 0; i < reads[0].clips.size(); ++i)
+        if (reads[0].repeated.empty() || !reads[0].repeated[i])
+            clips.push_back(std::move(reads[0].clips[i]));
+    return clips;
+}
+
 std::optional<LoadedHistory> decodeCompactHistory(std::string_view json, std::vector<RecordSpan>* records)
 {
     LoadedHistory history;

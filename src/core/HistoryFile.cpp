@@ -86,7 +86,7 @@ std::optional<ClipCoding::LoadedHistory> asHistory(std::optional<std::vector<Cli
 // into a buffer would make a new process fault in fresh memory page by page. False
 // when it cannot be mapped (an empty file, a file system without mappings).
 bool decodeMapped(int fd, off_t size, std::optional<ClipCoding::LoadedHistory>& history,
-                  std::vector<ClipCoding::RecordSpan>& records)
+                  std::vector<ClipCoding::RecordSpan>& records, const NewestClips& newest)
 {
     if (size <= 0 || quint64(size) > quint64(std::numeric_limits<qsizetype>::max()))
         return false;
@@ -94,6 +94,14 @@ bool decodeMapped(int fd, off_t size, std::optional<ClipCoding::LoadedHistory>& 
     if (map == MAP_FAILED)
         return false;
     const char* const bytes = static_cast<const char*>(map);
+    // A history that takes a while to read shows its newest clips first: more than
+    // a tall window's rows, from no more than a few large pictures' worth of bytes.
+    constexpr off_t largeHistory = off_t(1) << 20;
+    constexpr size_t newestCount = 200, newestBytes = size_t(8) << 20;
+    if (newest && size > largeHistory)
+        if (std::optional<std::vector<Clip>> clips =
+                ClipCoding::decodeNewestClips(std::string_view(bytes, size_t(size)), newestCount, newestBytes))
+            newest(std::move(*clips));
     history = ClipCoding::decodeCompactHistory(std::string_view(bytes, size_t(size)), &records);
     if (!history)
         history = asHistory(ClipCoding::decodeClips(QByteArray::fromRawData(bytes, qsizetype(size))));
@@ -212,7 +220,7 @@ bool writePieces(int fd, const std::vector<Piece>& pieces)
 
 }  // namespace
 
-LoadResult load(const QString& path)
+LoadResult load(const QString& path, const NewestClips& newest)
 {
     LoadResult result;
     const QByteArray name = QFile::encodeName(path);
@@ -227,7 +235,7 @@ LoadResult load(const QString& path)
     if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
         && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         std::optional<ClipCoding::LoadedHistory> history;
-        if (!decodeMapped(fd, info.st_size, history, result.records))
+        if (!decodeMapped(fd, info.st_size, history, result.records, newest))
             history = asHistory(ClipCoding::decodeClips(readPadded(file)));
         result.identity = identityOf(fd).value_or(FileIdentity{});
         file.close();

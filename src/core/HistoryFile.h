@@ -10,6 +10,7 @@
 #include <ctime>
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -51,7 +52,11 @@ struct LoadResult {
 // other item at the path (a link, FIFO, device, another user's file), and a file
 // that cannot be read or decoded, is moved aside itself as
 // "<path>.unreadable-<UTC time>" so that no later save overwrites it.
-LoadResult load(const QString& path);
+// `newest`, when given, gets the newest clips of a large history in the compact
+// form as soon as they are read, on this thread, before the rest is read; the
+// result holds them again.
+using NewestClips = std::function<void(std::vector<Clip> newest)>;
+LoadResult load(const QString& path, const NewestClips& newest = {});
 
 // Keeps the file at `path` as it is now under "<path>.untrimmed-<UTC time>"
 // (a second link to it, or a copy where a link cannot be made), before a limit

@@ -27,14 +27,19 @@ HistoryPersistence::~HistoryPersistence()
     m_io.reset();
 }
 
-void HistoryPersistence::load(Merge merge)
+void HistoryPersistence::load(Merge merge, Newest newest)
 {
     if (!m_enabled)
         return;
-    m_io->async([this, merge = std::move(merge)] {
+    m_io->async([this, merge = std::move(merge), newest = std::move(newest)] {
         // This process alone saves this history, and none of its saves has begun.
         HistoryFile::removeLeftovers(m_path);
-        HistoryFile::LoadResult result = HistoryFile::load(m_path);
+        HistoryFile::NewestClips showNewest;
+        if (newest)
+            showNewest = [this, newest](std::vector<Clip> clips) {
+                onMainThread(this, [newest, clips = std::move(clips)]() mutable { newest(std::move(clips)); });
+            };
+        HistoryFile::LoadResult result = HistoryFile::load(m_path, showNewest);
         if (result.status == HistoryFile::LoadStatus::Unreadable && result.movedAsidePath.isEmpty())
             m_unreadableKept.store(true);
         const bool recordsKnown = !result.records.empty() || result.clips.empty();

@@ -45,8 +45,12 @@ public:
     // thread (none when it is missing or unreadable), with the place of each id among
     // them when the reader made it (empty otherwise). `merge` makes the history with
     // merged(), then calls launchMerged().
+    // `newest`, when given, gets the newest clips of a large history first (see
+    // HistoryFile::load), on the GUI thread, before `merge`; the saves' history
+    // still starts at the merge.
     using Merge = std::function<void(std::deque<Clip> loaded, QHash<QUuid, qsizetype> index)>;
-    void load(Merge merge);
+    using Newest = std::function<void(std::vector<Clip> newest)>;
+    void load(Merge merge, Newest newest = {});
     // The clips of the launch load as the history keeps them: those not removed
     // meanwhile, in file order, then `captured` (the history before the merge). The
     // file's records become the saves' history, alike.

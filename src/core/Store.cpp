@@ -61,9 +61,11 @@ Store::Store(Mode mode, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<
         setMessage(QStringLiteral("History could not be saved: ") + failure.detail);
     });
     if (!m_transient)
-        m_persistence->load([this](std::deque<Clip> loaded, QHash<QUuid, qsizetype> index) {
-            mergeLaunchLoad(std::move(loaded), std::move(index));
-        });
+        m_persistence->load(
+            [this](std::deque<Clip> loaded, QHash<QUuid, qsizetype> index) {
+                mergeLaunchLoad(std::move(loaded), std::move(index));
+            },
+            [this](std::vector<Clip> newest) { showNewestLoaded(std::move(newest)); });
 }
 
 Store::~Store()

@@ -161,6 +161,8 @@ private:
     // The clips with these ids leave the history and the index.
     void removeClips(const QSet<QUuid>& ids);
     void rebuildIndex();
+    // The newest clips of a large history, shown before the launch merge.
+    void showNewestLoaded(std::vector<Clip> newest);
     // `index`: the place of each loaded id, when the reader made it; empty otherwise.
     void mergeLaunchLoad(std::deque<Clip> loaded, QHash<QUuid, qsizetype> index);
     // Replaces the history without telling the persistence. `index`, when it holds
@@ -178,6 +180,8 @@ private:
 
     std::deque<Clip> m_clips;
     HistoryReaders m_readers{this};
+    // The ids of the loaded clips shown before the launch merge brings the others.
+    QSet<QUuid> m_newestLoaded;
     // Id to place in `m_clips` plus `m_indexBase`, which trimming the oldest clips raises.
     QHash<QUuid, qsizetype> m_clipIndex;
     qsizetype m_indexBase = 0;

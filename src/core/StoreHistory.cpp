@@ -4,6 +4,9 @@
 
 #include "HistoryPersistence.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tz {
 
 void Store::persist()
@@ -12,12 +15,40 @@ void Store::persist()
         m_persistence->save();
 }
 
+void Store::showNewestLoaded(std::vector<Clip> newest)
+{
+    // Nothing of a history erased meanwhile comes back.
+    if (m_persistence->isHistoryErased())
+        return;
+    // No more than the limit keeps: the merge trims the others anyway.
+    if (m_historyLimit && qsizetype(newest.size()) > *m_historyLimit)
+        newest.erase(newest.begin(), newest.end() - *m_historyLimit);
+    m_readers.beforeChange();
+    // Older than the clips captured meanwhile, so before them.
+    std::deque<Clip> shown;
+    for (Clip& clip : newest) {
+        if (m_persistence->removedIDs().contains(clip.id) || m_clipIndex.contains(clip.id))
+            continue;
+        m_newestLoaded.insert(clip.id);
+        shown.push_back(std::move(clip));
+    }
+    std::move(m_clips.begin(), m_clips.end(), std::back_inserter(shown));
+    assignClips(std::move(shown));
+}
+
 void Store::mergeLaunchLoad(std::deque<Clip> loaded, QHash<QUuid, qsizetype> index)
 {
     const size_t loadedCount = loaded.size();
-    const bool capturedMeanwhile = !m_clips.empty();
     m_readers.beforeChange();  // the captured clips are moved into the merge
-    std::deque<Clip> history = m_persistence->merged(std::move(loaded), std::move(m_clips));
+    // The newest loaded clips shown meanwhile come again with the others (less those
+    // removed meanwhile, which the merge leaves out); the rest were captured.
+    std::deque<Clip> captured;
+    for (Clip& clip : m_clips)
+        if (!m_newestLoaded.contains(clip.id))
+            captured.push_back(std::move(clip));
+    m_newestLoaded.clear();
+    const bool capturedMeanwhile = !captured.empty();
+    std::deque<Clip> history = m_persistence->merged(std::move(loaded), std::move(captured));
     // The loaded index holds while the history is the loaded clips as they are.
     if (capturedMeanwhile || history.size() != loadedCount)
         index.clear();

@@ -340,6 +340,37 @@ TEST(ClipCodingTest, HistoryReadInPartsIsTheHistoryReadWhole)
     EXPECT_FALSE(ClipCoding::decodeCompactHistory(std::string_view(broken.constData(), size_t(broken.size()))));
 }
 
+TEST(ClipCodingTest, NewestClipsAreTheLastRecordsReadAlike)
+{
+    const std::vector<Clip> clips = largeHistory();
+    const QByteArray json = ClipCoding::encodeClips(clips);
+    const QByteArray one = ClipCoding::encodeClips({knownClip()});
+    const QByteArray spaced = json.chopped(1) + " ]";
+    const QByteArray empty = "[]";
+    const std::vector<Clip> tail(clips.end() - 100, clips.end());
+    const QByteArray tailOnly = ClipCoding::encodeClips(tail);
+    const auto last = [&](size_t count) { return std::vector<Clip>(clips.end() - qsizetype(count), clips.end()); };
+    const struct {
+        const char* name;
+        const QByteArray& json;
+        size_t count, withinBytes;
+        std::optional<std::vector<Clip>> expected;
+    } cases[] = {
+        // The tail holds a repeated id (clips[5999] repeats clips[3000]): its record still shows here.
+        {"last hundred", json, 100, size_t(1) << 30, tail},
+        {"bytes run out first", json, 100, 10, last(1)},
+        {"the only record", one, 100, size_t(1) << 30, std::vector<Clip>{knownClip()}},
+        {"every record", tailOnly, 1000, size_t(1) << 30, tail},
+        {"not the compact form", spaced, 100, size_t(1) << 30, std::nullopt},
+        {"empty", empty, 100, size_t(1) << 30, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ClipCoding::decodeNewestClips(std::string_view(c.json.constData(), size_t(c.json.size())), c.count,
+                                                c.withinBytes),
+                  c.expected)
+            << c.name;
+}
+
 TEST(ClipCodingTest, AnyNearCompactDocumentDecodesAsTheGeneralReaderDecidesIt)
 {
     const QByteArray good = ClipCoding::encodeClips({knownClip()});

@@ -271,6 +271,70 @@ TEST_F(StoreTest, ClipAppendedBeforeTheLaunchMergeIsSavedWithTheLoadedClips)
     EXPECT_EQ(savedHistory(), expected);
 }
 
+// A large history shows its newest clips before the rest is read. Whatever is done
+// to the history while they show holds once the rest arrives, as it does for a
+// history read at once, and the file is saved only where the history changed.
+TEST_F(StoreTest, ChangesWhileTheNewestOfALargeHistoryShowHoldAfterTheMerge)
+{
+    std::vector<Clip> file = TestClips::textClips(6000);
+    const Clip copied = TestClips::textClip(QStringLiteral("copied during the load"), 100000);
+    const auto without = [](std::vector<Clip> clips, size_t index) {
+        clips.erase(clips.begin() + qsizetype(index));
+        return clips;
+    };
+    std::vector<Clip> repeated = file;
+    repeated.back().id = repeated[10].id;  // the first record of an id wins
+    QByteArray broken = ClipCoding::encodeClips(file);
+    broken.replace(broken.indexOf("\"date\":"), 7, "\"date\" ");  // the oldest record
+    std::vector<Clip> captured = file;
+    captured.push_back(copied);
+    const struct {
+        const char* name;
+        std::vector<Clip> written;
+        QByteArray bytes;  // instead of `written` when set
+        std::function<void(Store&)> meanwhile;
+        std::vector<Clip> expected;
+        bool saved;  // else the file is as it was, or moved aside when unreadable
+    } cases[] = {
+        {"nothing", file, {}, {}, file, false},
+        {"capture", file, {}, [&](Store& store) { store.append(copied); }, captured, true},
+        {"purge a shown clip", file, {}, [&](Store& store) { store.purge(file.back().id); }, without(file, 5999), true},
+        {"erase", file, {}, [](Store& store) { store.erase(); }, {}, true},
+        {"repeated id", repeated, {}, {}, without(repeated, 5999), false},
+        {"unreadable", {}, broken, {}, {}, false},
+    };
+    defaults->setInteger(limitKey, 10000);
+    for (const auto& c : cases) {
+        for (const QString& name : QDir(historyFolder).entryList(QDir::Files))
+            QFile::remove(historyFolder + QLatin1Char('/') + name);
+        const QByteArray bytes = c.bytes.isEmpty() ? ClipCoding::encodeClips(c.written) : c.bytes;
+        ASSERT_GT(bytes.size(), 1 << 20) << c.name << ": too small to show its newest first";
+        writeHistory(bytes);
+        const auto before = fileState(historyPath);
+        const auto store = persistentStore();
+        std::vector<Clip> shown;
+        QObject::connect(store.get(), &Store::clipsChanged, store.get(), [&] {
+            if (!shown.empty() || store->clips().empty())
+                return;
+            shown = listed(*store);
+            if (c.meanwhile)
+                c.meanwhile(*store);
+        });
+        store->waitForBackgroundWork();
+        const std::vector<Clip>& source = c.bytes.isEmpty() ? c.written : file;
+        ASSERT_FALSE(shown.empty()) << c.name;
+        ASSERT_LT(shown.size(), source.size()) << c.name;
+        EXPECT_TRUE(std::equal(shown.begin(), shown.end(), source.end() - qsizetype(shown.size()))) << c.name;
+        EXPECT_EQ(listed(*store), c.expected) << c.name;
+        if (c.saved)
+            EXPECT_EQ(savedHistory(), c.expected) << c.name;
+        else if (c.bytes.isEmpty())
+            EXPECT_EQ(fileState(historyPath), before) << c.name;
+        else
+            EXPECT_FALSE(QFileInfo::exists(historyPath)) << c.name << ": the unreadable file stays in place";
+    }
+}
+
 TEST_F(StoreTest, SaveAskedForJustBeforeTheStoreEndsIsWritten)
 {
     // Enough clips that the first save, which encodes them all, is still running
