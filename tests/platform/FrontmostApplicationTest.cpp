@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 
 namespace tz {
 namespace {
@@ -169,6 +170,8 @@ TEST(FrontmostApplicationTest, NamesTheClipboardOwnerFirstAndNeverItself)
     const xcb_window_t terminal = windowManager.window(QByteArray("tzterm\0TzTerm\0", 14));
     windowManager.ownClipboard(windowManager.window({}, terminal));
     EXPECT_EQ(FrontmostApplication::name(), QStringLiteral("Tz Terminal"));
+    // Capture asks on its own queue.
+    EXPECT_EQ(std::async(std::launch::async, FrontmostApplication::name).get(), QStringLiteral("Tz Terminal")) << "off the GUI thread";
 
     // A bare window: the program of its process, by the entry that runs it.
     QProcess sleeper;
@@ -190,6 +193,7 @@ TEST(FrontmostApplicationTest, NamesTheClipboardOwnerFirstAndNeverItself)
     ours.create();
     windowManager.activate(xcb_window_t(ours.winId()));
     EXPECT_EQ(FrontmostApplication::name(), std::nullopt);
+    EXPECT_EQ(std::async(std::launch::async, FrontmostApplication::name).get(), std::nullopt) << "off the GUI thread";
 }
 
 // xclip from a shell forks: the process the X server recorded for the connection
