@@ -41,6 +41,7 @@ std::unique_ptr<QTextDocument> PreviewText::document(const QString& text)
     document->setUndoRedoEnabled(false);
     document->setDocumentMargin(0);
     document->setDefaultFont(InterfaceFont::font(13));
+    RichTextDocument::setTabStops(*document);
     qsizetype shown = std::min(text.size(), shownLimit);
     // Never split a surrogate pair.
     if (shown < text.size() && shown > 0 && text.at(shown - 1).isHighSurrogate())

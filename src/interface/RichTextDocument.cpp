@@ -113,11 +113,19 @@ void insertAttachment(QTextCursor& cursor, const TextAttachment& attachment, con
     cursor.insertImage(format);
 }
 
+void setTabStops(QTextDocument& document)
+{
+    QTextOption option = document.defaultTextOption();
+    option.setTabStopDistance(tabStopDistance);
+    document.setDefaultTextOption(option);
+}
+
 std::unique_ptr<QTextDocument> build(const RichText& text, const std::vector<AttachmentPicture>& pictures,
                                      const RichTextStyle& shown)
 {
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
+    setTabStops(*document);
     QTextCursor cursor(document.get());
     cursor.beginEditBlock();
     std::size_t index = 0;

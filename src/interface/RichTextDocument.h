@@ -43,6 +43,13 @@ struct AttachmentPicture {
 // any thread; the document belongs to the calling thread until moved.
 namespace RichTextDocument {
 
+// Tab stops this far apart (a point is a pixel): lists read with their markers
+// as "tab, bullet, tab", and Qt's default of 80 pixels would set each bullet 80
+// pixels in and its item 80 further, a third of the shelf's width.
+inline constexpr qreal tabStopDistance = 28;
+// Sets `document`'s tab stops `tabStopDistance` apart.
+void setTabStops(QTextDocument& document);
+
 // The preview shelf's colour for text marked with the secondary label colour.
 QColor secondaryLabel();
 

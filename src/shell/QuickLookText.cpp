@@ -59,6 +59,7 @@ QuickLookText::QuickLookText(RichText text, std::vector<AttachmentPicture> pictu
     // The card shows through.
     viewport()->setAutoFillBackground(false);
     setLineWrapMode(QTextEdit::WidgetWidth);
+    setTabStopDistance(RichTextDocument::tabStopDistance);
     document()->setUndoRedoEnabled(false);
     m_cursor = QTextCursor(document());
     // The start shows at once; the rest follows a slice per turn of the event loop.

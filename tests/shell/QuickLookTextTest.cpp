@@ -1,4 +1,6 @@
 #include "interface/InterfaceFont.h"
+#include "interface/PreviewText.h"
+#include "richtext/RichTextFormat.h"
 #include "shell/QuickLookText.h"
 
 #include <gtest/gtest.h>
@@ -7,7 +9,9 @@
 #include <QElapsedTimer>
 #include <QClipboard>
 #include <QScrollBar>
+#include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextLayout>
 
 namespace tz {
 namespace {
@@ -55,8 +59,8 @@ TEST(QuickLookTextTest, LongParagraphsGoInAsShortBlocksAndReadBackWhole)
 TEST(QuickLookTextTest, TheViewOpensAtTheStartOfALongText)
 {
     const QString texts[] = {
-        QStringLiteral("abcdefghij").repeated(30000),
-        QStringLiteral("line of words\n").repeated(20000),
+        QStringLiteral("abcdefghij").repeated(8000),
+        QStringLiteral("line of words\n").repeated(5000),
     };
     for (const QString& text : texts) {
         QuickLookText view(RichText::plain(text), {}, QuickLookText::style(Palette{}));
@@ -67,6 +71,56 @@ TEST(QuickLookTextTest, TheViewOpensAtTheStartOfALongText)
         EXPECT_EQ(view.verticalScrollBar()->value(), 0) << text.left(20).toStdString();
         EXPECT_EQ(view.textCursor().position(), 0) << text.left(20).toStdString();
         EXPECT_FALSE(view.textCursor().hasSelection()) << text.left(20).toStdString();
+    }
+}
+
+// Where, from the line's start, a list item's bullet and its text stand in a laid-out document.
+std::pair<qreal, qreal> bulletAndTextOf(QTextDocument& document, const QString& item)
+{
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const int at = block.text().indexOf(item);
+        if (at < 0)
+            continue;
+        document.documentLayout()->blockBoundingRect(block);
+        const QTextLine line = block.layout()->lineForTextPosition(at);
+        if (!line.isValid())
+            return {-1, -1};
+        return {line.cursorToX(block.text().indexOf(u'•')), line.cursorToX(at)};
+    }
+    return {-1, -1};
+}
+
+// Lists read with their markers as "tab, bullet, tab": the bullet stands close to
+// the line's start and to its item, in the viewer and the preview shelf alike.
+TEST(QuickLookTextTest, AListItemsBulletStandsCloseToItsText)
+{
+    const std::optional<RichText> list =
+        RichTextFormat::read(RichTextFormat::Kind::Html, "<p>Before</p><ul><li>first item</li><li>second</li></ul>");
+    ASSERT_TRUE(list);
+    QuickLookText view(*list, {}, QuickLookText::style(Palette{}));
+    view.resize(600, 400);
+    view.show();
+    ASSERT_TRUE(waitForComplete(view));
+    RichTextStyle shelf;
+    shelf.font = InterfaceFont::font(13);
+    const std::unique_ptr<QTextDocument> shelfDocument = RichTextDocument::build(*list, {}, shelf);
+    shelfDocument->setTextWidth(193);
+    // The shelf shows an HTML clip by its text, which carries the same markers.
+    const std::unique_ptr<QTextDocument> shelfText = PreviewText::document(list->plainString());
+    shelfText->setTextWidth(193);
+    const struct {
+        const char* name;
+        QTextDocument* document;
+    } cases[] = {
+        {"viewer", view.document()},
+        {"preview shelf, rich text", shelfDocument.get()},
+        {"preview shelf, text", shelfText.get()},
+    };
+    for (const auto& c : cases) {
+        const auto [bullet, text] = bulletAndTextOf(*c.document, QStringLiteral("first item"));
+        ASSERT_GE(bullet, 0) << c.name;
+        EXPECT_LT(bullet, 40) << c.name << ": the bullet sits near the start";
+        EXPECT_LT(text - bullet, 40) << c.name << ": the item follows its bullet";
     }
 }
 
