@@ -4,7 +4,10 @@
 #   with-openbox.sh <command> [arguments...]
 # openbox has been seen, rarely and only under load, to end or stall before it
 # is ready; then it is started again, up to three times.
-ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+ready() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+    xprop -root _NET_WORKAREA 2>/dev/null | grep -q ' = '
+}
 for _ in 1 2 3; do
   openbox >/dev/null 2>&1 &
   wm=$!

@@ -85,12 +85,15 @@ TEST(ShelfStackingX11, ShelfStaysBelowTheMainWindowAndFollowsIt)
     };
     ASSERT_TRUE(waitUntil(settled));
 
-    const auto order = stackingOrder(c);
-    const auto frame = std::find(order.begin(), order.end(), topLevel(c, xcb_window_t(main.winId())));
-    const auto shelf = std::find(order.begin(), order.end(), xcb_window_t(stack.winId()));
-    ASSERT_NE(frame, order.end());
-    ASSERT_NE(shelf, order.end());
-    EXPECT_EQ(shelf + 1, frame) << "the shelf is not directly below the main window";
+    // The window manager may still raise the main window as it activates it;
+    // the shelf follows it there.
+    const auto shelfBelowFrame = [&] {
+        const auto order = stackingOrder(c);
+        const auto frame = std::find(order.begin(), order.end(), topLevel(c, xcb_window_t(main.winId())));
+        const auto shelf = std::find(order.begin(), order.end(), xcb_window_t(stack.winId()));
+        return frame != order.end() && shelf != order.end() && shelf + 1 == frame;
+    };
+    EXPECT_TRUE(waitUntil(shelfBelowFrame)) << "the shelf is not directly below the main window";
 
     main.move(main.pos() + QPoint(60, 40));
     EXPECT_TRUE(waitUntil(settled)) << "the shelf did not follow the main window";

@@ -18,8 +18,9 @@ inline void PrintTo(const ScreenRect& r, std::ostream* out)
 }
 
 // Turns the event loop until `condition` holds; false when it never did within
-// `limitMs` (a bound for hung tests, not a speed requirement).
-inline bool waitUntil(const std::function<bool()>& condition, int limitMs = 5000)
+// `limitMs` (a bound for hung tests, not a speed requirement: generous, since a
+// loaded 2-core machine runs X servers and window managers side by side).
+inline bool waitUntil(const std::function<bool()>& condition, int limitMs = 15000)
 {
     QElapsedTimer timer;
     timer.start();

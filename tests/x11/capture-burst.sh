@@ -2,7 +2,7 @@
 # A burst of copies on a real X server: 40 texts copied 100 ms apart with xclip
 # must all reach the history, in order, once each, and at least nine in ten are
 # named after xclip (which forks: its first process is gone at once).
-#   capture-burst.sh <tezmorin>      (run under xvfb-run -a)
+#   capture-burst.sh <tezmorin>      (run under tests/with-xvfb.sh)
 set -u
 binary=$1
 here=$(cd "$(dirname "$0")" && pwd)

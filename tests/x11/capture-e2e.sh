@@ -2,7 +2,7 @@
 # End to end on a real X server: other programs copy with xclip while the main
 # window is open, tezmorin records the clips under the copying program's name and
 # saves them; a restart merges the saved history without duplicates.
-#   capture-e2e.sh <tezmorin>      (run under xvfb-run -a)
+#   capture-e2e.sh <tezmorin>      (run under tests/with-xvfb.sh)
 set -u
 binary=$1
 here=$(cd "$(dirname "$0")" && pwd)

@@ -3,7 +3,7 @@
 # 30000×30000 pixels (under 1 MB) is copied while the main window shows the
 # history, so its thumbnail is decoded; every text copied in the 6 s after it,
 # one every 0.5 s, reaches the history, in order.
-#   capture-heavy-e2e.sh <tezmorin>      (run under xvfb-run -a)
+#   capture-heavy-e2e.sh <tezmorin>      (run under tests/with-xvfb.sh)
 set -u
 binary=$1
 here=$(cd "$(dirname "$0")" && pwd)

@@ -4,7 +4,7 @@
 # window's corners outside its card; the tray icon reads on a dark and on a
 # light panel (contrast at least 3:1); a clip copied with xclip while the
 # window is open is named after xclip.
-#   desktop-e2e.sh <tezmorin> <tz_pixel_probe>      (run under xvfb-run -a)
+#   desktop-e2e.sh <tezmorin> <tz_pixel_probe>      (run under tests/with-xvfb.sh)
 set -u
 binary=$1 probe=$2
 here=$(cd "$(dirname "$0")" && pwd)

@@ -3,7 +3,7 @@
 # offers four): left up on the first desktop, the hot key on the second shows it
 # there, and the viewer opened from it opens there too; hidden, the hot key on
 # the first brings it back there; a second start on the third brings it to the third.
-#   desktops-e2e.sh <tezmorin>      (run under xvfb-run -a)
+#   desktops-e2e.sh <tezmorin>      (run under tests/with-xvfb.sh)
 set -u
 binary=$1
 here=$(cd "$(dirname "$0")" && pwd)

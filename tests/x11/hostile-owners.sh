@@ -5,7 +5,7 @@
 # normal copy is captured within a second, no password reaches the history file,
 # and resident memory is back within 50 MB of where it was. Last, a file-size
 # limit makes the save fail instead of ending the process.
-#   hostile-owners.sh <tezmorin> <tz_hostile_owner>      (run under xvfb-run -a)
+#   hostile-owners.sh <tezmorin> <tz_hostile_owner>      (run under tests/with-xvfb.sh)
 set -u
 binary=$1 owner=$2
 here=$(cd "$(dirname "$0")" && pwd)

@@ -4,7 +4,7 @@
 # accepts (name, icon, category Utility) and the icon in the hicolor theme's
 # sizes; the installed program runs, and its windows carry the entry's
 # StartupWMClass and an icon of their own.
-#   install-e2e.sh <tezmorin>      (run under xvfb-run -a; the build folder is the program's)
+#   install-e2e.sh <tezmorin>      (run under tests/with-xvfb.sh; the build folder is the program's)
 set -u
 binary=$1
 here=$(cd "$(dirname "$0")" && pwd)

@@ -5,7 +5,7 @@
 #   Tezmorin is already running, exits non-zero and touches no file;
 # - SIGTERM, SIGHUP and SIGINT quit as the Quit command does: status 0, the
 #   clip copied just before is saved, the lock is free again.
-#   instance-e2e.sh <tezmorin>      (run under xvfb-run -a)
+#   instance-e2e.sh <tezmorin>      (run under tests/with-xvfb.sh)
 set -u
 binary=$1
 here=$(cd "$(dirname "$0")" && pwd)

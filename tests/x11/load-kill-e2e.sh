@@ -3,7 +3,7 @@
 # random moment, 20 times over: the history file always holds every clip it held
 # before and every clip it ever showed; a last start finds them all and removes
 # the copies that killed saves left.
-#   load-kill-e2e.sh <tezmorin>      (run under xvfb-run -a)
+#   load-kill-e2e.sh <tezmorin>      (run under tests/with-xvfb.sh)
 set -u
 binary=$1
 here=$(cd "$(dirname "$0")" && pwd)

@@ -34,10 +34,25 @@ windows_of_size() {
 }
 position() { xdotool getwindowgeometry "$1" | sed -n 's/^ *Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p'; }
 main_shown() { main=$(windows_of_size 476x560 | head -1); [ -n "$main" ]; }
+main_at() { main_shown && [ "$(position "$main")" = "$1 $2" ]; }
+# Where the main window opens on first use: centred on the work area, 54 points
+# below its top; sets first_x and first_y.
+first_use_position() {
+  local wx wy ww
+  read -r wx wy ww _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
+  first_x=$((wx + ww / 2 - 238)) first_y=$((wy + 54))
+}
+# The application has handled every event sent before this: it answers a
+# window manager's ping sent after them (tz_ping_probe in $ping_probe).
+caught_up() { "$ping_probe" "$main" 15000 >/dev/null || fail "the application answered no ping within 15 s"; }
 records() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$history" 2>/dev/null || echo 0; }
 # The window manager, ready before anything maps a window: a window mapped while
-# it is still starting can be left unmapped for good.
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+# it is still starting can be left unmapped for good. It sets its check window
+# before the work area: both are waited for.
+wm_ready() {
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+    xprop -root _NET_WORKAREA 2>/dev/null | grep -q ' = '
+}
 # openbox has been seen, rarely and only under load, to end or stall before it
 # is ready; then it is started again, up to three times, and its output shown.
 start_openbox() {
@@ -78,12 +93,12 @@ settings_limit_field() {
   settings_click $((settings_width - (26 + 13 + 42) * scale)) $((264 * scale))
   xdotool key ctrl+a
 }
-# A menu of ours is up: a visible window that is not the tray icon, the main
-# window ($main) or the settings window ($settings).
+# A menu of ours is up: a visible window that is not the tray icon, a shelf,
+# the main window ($main) or the settings window ($settings).
 menu_shown() {
   for w in $(xdotool search --onlyvisible --class tezmorin 2>/dev/null); do
     [ "$w" = "${main:-}" ] || [ "$w" = "${settings:-}" ] && continue
-    xdotool getwindowgeometry "$w" | grep -q 'Geometry: 22x22$' || return 0
+    xdotool getwindowgeometry "$w" | grep -Eq 'Geometry: (22x22|225x460)$' || return 0
   done
   return 1
 }

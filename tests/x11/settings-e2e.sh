@@ -6,7 +6,7 @@
 # refused (the main window's banner shows, nothing changes), "3" keeps the newest
 # three clips and the history file follows; with "Capture clipboard" off a copy
 # is not recorded, and back on it is.
-#   settings-e2e.sh <tezmorin> <tz_pixel_probe>      (run under xvfb-run -a)
+#   settings-e2e.sh <tezmorin> <tz_pixel_probe>      (run under tests/with-xvfb.sh)
 set -u
 binary=$1 probe=$2
 here=$(cd "$(dirname "$0")" && pwd)

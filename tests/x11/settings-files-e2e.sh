@@ -4,7 +4,7 @@
 # only after the whole history is kept beside it; a settings file that is not a
 # regular file is never replaced (a link to a device stays a link, the device a
 # device); a start after a killed save leaves no half-written copy behind.
-#   settings-files-e2e.sh <tezmorin>      (run under xvfb-run -a)
+#   settings-files-e2e.sh <tezmorin>      (run under tests/with-xvfb.sh)
 set -u
 binary=$1
 here=$(cd "$(dirname "$0")" && pwd)

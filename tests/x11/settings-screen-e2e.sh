@@ -5,7 +5,7 @@
 # field is in force once the window is closed with its close button. At scale 1,
 # Settings… from the tray on the second desktop brings the window there, whether
 # it was closed or left open on the first, and the user stays on the second.
-#   settings-screen-e2e.sh <tezmorin>      (run under xvfb-run -a, screen 1920x1080)
+#   settings-screen-e2e.sh <tezmorin>      (run under tests/with-xvfb.sh, screen 1920x1080)
 set -u
 binary=$1
 here=$(cd "$(dirname "$0")" && pwd)

@@ -4,13 +4,12 @@
 # opens its menu and a left click shows the main window at the first-use position; a drag by the header moves it, and
 # the position survives a restart. Without a tray host the main window still
 # opens at launch and nothing is printed.
-#   shell-e2e.sh <tezmorin>      (run under xvfb-run -a)
+#   shell-e2e.sh <tezmorin>      (run under tests/with-xvfb.sh)
 set -u
 binary=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scratch-env.sh"
 
-main_at() { main_shown && [ "$(position "$main")" = "$1 $2" ]; }
 window_set_hidden() { [ -z "$(windows_of_size 476x560)$(windows_of_size 225x460)" ]; }
 
 start_openbox
@@ -25,20 +24,15 @@ rm -rf "$scratch/config/Tezmorin"
 
 start_tray
 
-# First use: centred on the work area, 54 points below its top.
-read -r wx wy ww _ < <(xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g')
-first_x=$((wx + ww / 2 - 238)) first_y=$((wy + 54))
+first_use_position
 start_app
 wait_for "the main window did not open at the first-use position ($first_x,$first_y)" main_at $first_x $first_y
-tray_shown() { tray=$(windows_of_size 22x22 | head -1); [ -n "$tray" ]; }
 wait_for "the tray icon did not appear" tray_shown
 
 xdotool windowactivate --sync "$main" key Escape
 wait_for "Escape did not hide the window set" window_set_hidden
 
 # A right click opens the menu; after it closes, a left click shows the window.
-menu_shown() { [ -n "$(xdotool search --onlyvisible --class tezmorin 2>/dev/null | while read -r w; do
-  xdotool getwindowgeometry "$w" | grep -Eq 'Geometry: (22x22|476x560)$' || echo "$w"; done)" ]; }
 tray_menu
 xdotool key Escape
 wait_for "the tray menu did not close" eval '! menu_shown'

@@ -4,9 +4,9 @@
 # of its second row above the first reorders the stack; "Copy stack" puts both
 # texts on the clipboard in the new order with the chosen separator (New line);
 # focusing a clip and pressing "Copy again" puts that clip back.
-#   shelves-e2e.sh <tezmorin>      (run under xvfb-run -a)
+#   shelves-e2e.sh <tezmorin> <tz_ping_probe>      (run under tests/with-xvfb.sh)
 set -u
-binary=$1
+binary=$1 ping_probe=$2
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scratch-env.sh"
 
@@ -21,13 +21,13 @@ shelf_at_x() {
   done
   return 1
 }
-click() { xdotool mousemove "$1" "$2" sleep 0.1 click 1; sleep 0.2; }
+click() { xdotool mousemove "$1" "$2" sleep 0.1 click 1; caught_up; }
 
 start_openbox
+first_use_position
 start_app
-wait_for "the main window did not open" main_shown
-sleep 0.3
-read -r mx my < <(position "$main")
+wait_for "the main window did not open at the first-use position ($first_x,$first_y)" main_at $first_x $first_y
+mx=$first_x my=$first_y
 
 for text in alpha beta gamma; do
     printf '%s' "$text" | xclip -selection clipboard
@@ -41,8 +41,8 @@ click $((mx + 26)) "$(row_y 2)"   # alpha
 click $((mx + 26)) "$(row_y 1)"   # beta
 stack_x=$((mx - 224)) preview_x=$((mx + 475))
 stack_shown() { stack=$(shelf_at_x $stack_x); [ -n "$stack" ]; }
+# Only at the end of its slide is it at that x.
 wait_for "checking two rows did not slide the stack shelf out" stack_shown
-sleep 0.4   # the slide
 read -r sx sy < <(position "$stack")
 
 # Stack rows: 51 apart below the header; drag row 2 (beta) onto the upper half of row 1.
@@ -52,12 +52,13 @@ for step in 5 10 20 30 40 50 60 70; do
     xdotool mousemove $((sx + 80)) $((sy + header + 51 + 25 - step)) sleep 0.05
 done
 xdotool mousemove $((sx + 80)) $((sy + header + 8)) sleep 0.2 mouseup 1
-sleep 0.3
+caught_up
 
 # "Between items": New line, then "Copy stack".
 click $((sx + 225 - 14 - 50)) $((sy + 460 - 18 - 37 - 12 - 8))
+wait_for "\"Between items\" opened no menu" menu_shown
 xdotool key Down Down Return
-sleep 0.2
+wait_for "the \"Between items\" menu did not close" eval '! menu_shown'
 click $((sx + 112)) $((sy + 460 - 18 - 18))
 expected=$(printf 'beta\nalpha')
 wait_for "Copy stack did not put \"beta, alpha\" on the clipboard (found: $(xclip -o -selection clipboard 2>/dev/null | tr '\n' '|'))" \
@@ -67,7 +68,6 @@ wait_for "Copy stack did not put \"beta, alpha\" on the clipboard (found: $(xcli
 click $((mx + 240)) "$(row_y 1)"
 preview_shown() { preview=$(shelf_at_x $preview_x); [ -n "$preview" ]; }
 wait_for "focusing a clip did not slide the preview shelf out" preview_shown
-sleep 0.4
 read -r px py < <(position "$preview")
 printf 'other' | xclip -selection clipboard
 wait_for "the copy of \"other\" was not recorded" history_has other

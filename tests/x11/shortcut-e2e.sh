@@ -6,7 +6,7 @@
 # without a usable modifier falls back to Ctrl+Alt+V and grabs no bare key; a
 # grab another program holds leaves the application running, which takes the
 # shortcut once that program lets it go.
-#   shortcut-e2e.sh <tezmorin> <tz_grab_probe>      (run under xvfb-run -a)
+#   shortcut-e2e.sh <tezmorin> <tz_grab_probe>      (run under tests/with-xvfb.sh)
 set -u
 binary=$1 probe=$2
 here=$(cd "$(dirname "$0")" && pwd)

@@ -5,7 +5,7 @@
 # (Space opens it again); a click on another program's window, or on the
 # bare desktop, closes it. With the dark appearance chosen on a light desktop,
 # the panel is dark.
-#   viewer-e2e.sh <tezmorin> <tz_pixel_probe>      (run under xvfb-run -a)
+#   viewer-e2e.sh <tezmorin> <tz_pixel_probe>      (run under tests/with-xvfb.sh)
 set -u
 binary=$1 probe=$2
 here=$(cd "$(dirname "$0")" && pwd)

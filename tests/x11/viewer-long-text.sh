@@ -3,7 +3,7 @@
 # line of 1.1 MB; Space opens it in the viewer; the viewer's window keeps
 # answering the window manager's ping while the text goes in, five copies made
 # meanwhile are all saved, and Escape closes the viewer.
-#   viewer-long-text.sh <tezmorin> <tz_ping_probe>      (run under xvfb-run -a)
+#   viewer-long-text.sh <tezmorin> <tz_ping_probe>      (run under tests/with-xvfb.sh)
 set -u
 binary=$1
 ping_probe=$2

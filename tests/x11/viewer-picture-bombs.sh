@@ -4,7 +4,7 @@
 # 16383 × 16383 pixels (1 GB), and one such picture alone. Each is opened in
 # the viewer in turn; the small picture, opened last, is loaded only after the
 # others (one load at a time), and by then the program has stayed under 1.5 GB.
-#   viewer-picture-bombs.sh <tezmorin>      (run under xvfb-run -a)
+#   viewer-picture-bombs.sh <tezmorin>      (run under tests/with-xvfb.sh)
 set -u
 binary=$1
 here=$(cd "$(dirname "$0")" && pwd)
