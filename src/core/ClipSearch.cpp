@@ -1,14 +1,13 @@
 // Runs on any thread; the parts of one search run on the global thread pool.
 #include "ClipSearch.h"
 
+#include "ParallelParts.h"
+
 #include <QStringDecoder>
 #include <QThreadPool>
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <optional>
 
 #if defined(__SSE2__)
@@ -243,69 +242,25 @@ bool matches(const Clip& clip, const QString& query, const QueryFilter& filter, 
     return contains(clip.title(), query, filter);
 }
 
-// One search split into parts that pool threads and the caller take in turn.
-class Scan {
-public:
-    Scan(const std::deque<Clip>& clips, const QString& query, const std::atomic<bool>* cancelled, size_t parts)
-        : m_clips(clips), m_query(query), m_filter(query), m_cancelled(cancelled), m_found(parts)
-    {
+// The matches among the clips of one part of the history, in order.
+std::vector<size_t> searchPart(const std::deque<Clip>& clips, size_t from, size_t to, const QString& query,
+                               const QueryFilter& filter, const std::atomic<bool>* cancelled)
+{
+    std::vector<size_t> found;
+    TextReader reader;
+    // Iterators step through the history's blocks; indexing would look each one up.
+    auto clip = clips.begin() + qsizetype(from);
+    auto ahead = clip + qsizetype(std::min(prefetchDistance, to - from));
+    for (size_t i = from; i < to; ++i, ++clip) {
+        if ((i - from) % cancelCheckInterval == 0 && isCancelled(cancelled))
+            return found;
+        if (i + prefetchDistance < to)
+            prefetchTexts(*ahead++);
+        if (matches(*clip, query, filter, reader))
+            found.push_back(i);
     }
-
-    size_t parts() const { return m_found.size(); }
-
-    // Searches parts until none is left untaken.
-    void takeParts()
-    {
-        for (size_t part = m_next++; part < parts(); part = m_next++) {
-            search(part);
-            std::lock_guard lock(m_mutex);
-            if (++m_done == parts())
-                m_finished.notify_all();
-        }
-    }
-
-    std::vector<size_t> result()
-    {
-        std::unique_lock lock(m_mutex);
-        m_finished.wait(lock, [this] { return m_done == parts(); });
-        std::vector<size_t> all;
-        if (isCancelled(m_cancelled))
-            return all;
-        for (std::vector<size_t>& part : m_found)
-            all.insert(all.end(), part.begin(), part.end());
-        return all;
-    }
-
-private:
-    void search(size_t part)
-    {
-        const size_t count = m_clips.size();
-        const size_t from = count * part / parts(), to = count * (part + 1) / parts();
-        std::vector<size_t>& found = m_found[part];
-        TextReader reader;
-        // Iterators step through the history's blocks; indexing would look each one up.
-        auto clip = m_clips.begin() + qsizetype(from);
-        auto ahead = clip + qsizetype(std::min(prefetchDistance, to - from));
-        for (size_t i = from; i < to; ++i, ++clip) {
-            if ((i - from) % cancelCheckInterval == 0 && isCancelled(m_cancelled))
-                return;
-            if (i + prefetchDistance < to)
-                prefetchTexts(*ahead++);
-            if (matches(*clip, m_query, m_filter, reader))
-                found.push_back(i);
-        }
-    }
-
-    const std::deque<Clip>& m_clips;
-    const QString m_query;
-    const QueryFilter m_filter;
-    const std::atomic<bool>* m_cancelled;
-    std::vector<std::vector<size_t>> m_found;
-    std::atomic<size_t> m_next{0};
-    std::mutex m_mutex;
-    std::condition_variable m_finished;
-    size_t m_done = 0;
-};
+    return found;
+}
 
 }  // namespace
 
@@ -320,15 +275,20 @@ std::vector<size_t> matching(const std::deque<Clip>& clips, const QString& query
         }
         return all;
     }
-    QThreadPool* pool = QThreadPool::globalInstance();
-    const size_t parts = std::clamp<size_t>(clips.size() / clipsPerPart, 1, size_t(std::max(1, pool->maxThreadCount())));
-    const auto scan = std::make_shared<Scan>(clips, query, cancelled, parts);
-    // A helper that starts after the caller took the last part finds nothing to do;
-    // the shared scan outlives it.
-    for (size_t helper = 1; helper < parts; ++helper)
-        pool->start([scan] { scan->takeParts(); });
-    scan->takeParts();
-    return scan->result();
+    const size_t parts = std::clamp<size_t>(clips.size() / clipsPerPart, 1,
+                                            size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount())));
+    const QueryFilter filter(query);
+    std::vector<std::vector<size_t>> found(parts);
+    const size_t count = clips.size();
+    runParts(parts, [&](size_t part) {
+        found[part] = searchPart(clips, count * part / parts, count * (part + 1) / parts, query, filter, cancelled);
+    });
+    std::vector<size_t> all;
+    if (isCancelled(cancelled))
+        return all;
+    for (const std::vector<size_t>& part : found)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
 }
 
 }  // namespace tz::ClipSearch

@@ -86,7 +86,7 @@ std::optional<ClipCoding::LoadedHistory> asHistory(std::optional<std::vector<Cli
 // into a buffer would make a new process fault in fresh memory page by page. False
 // when it cannot be mapped (an empty file, a file system without mappings).
 bool decodeMapped(int fd, off_t size, std::optional<ClipCoding::LoadedHistory>& history,
-                  std::vector<ClipCoding::RecordSpan>& records, const NewestClips& newest)
+                  std::vector<ClipCoding::RecordSpan>& records)
 {
     if (size <= 0 || quint64(size) > quint64(std::numeric_limits<qsizetype>::max()))
         return false;
@@ -94,14 +94,6 @@ bool decodeMapped(int fd, off_t size, std::optional<ClipCoding::LoadedHistory>& 
     if (map == MAP_FAILED)
         return false;
     const char* const bytes = static_cast<const char*>(map);
-    // A history that takes a while to read shows its newest clips first: more than
-    // a tall window's rows, from no more than a few large pictures' worth of bytes.
-    constexpr off_t largeHistory = off_t(1) << 20;
-    constexpr size_t newestCount = 200, newestBytes = size_t(8) << 20;
-    if (newest && size > largeHistory)
-        if (std::optional<std::vector<Clip>> clips =
-                ClipCoding::decodeNewestClips(std::string_view(bytes, size_t(size)), newestCount, newestBytes))
-            newest(std::move(*clips));
     history = ClipCoding::decodeCompactHistory(std::string_view(bytes, size_t(size)), &records);
     if (!history)
         history = asHistory(ClipCoding::decodeClips(QByteArray::fromRawData(bytes, qsizetype(size))));
@@ -220,7 +212,24 @@ bool writePieces(int fd, const std::vector<Piece>& pieces)
 
 }  // namespace
 
-LoadResult load(const QString& path, const NewestClips& newest)
+namespace {
+
+// The history file open for reading; -1 unless it is a regular file of the user's
+// own. A link is not followed, and a FIFO or device neither blocks the queue nor
+// is acted on by opening it.
+int openHistory(const QByteArray& name, struct stat& info)
+{
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid())
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+}  // namespace
+
+LoadResult load(const QString& path)
 {
     LoadResult result;
     const QByteArray name = QFile::encodeName(path);
@@ -228,14 +237,11 @@ LoadResult load(const QString& path, const NewestClips& newest)
     if (::lstat(name.constData(), &info) != 0 && errno == ENOENT)
         return result;
     result.status = LoadStatus::Unreadable;
-    // Only a regular file of the user's own is read: a link is not followed, and
-    // a FIFO or device neither blocks the queue nor is acted on by opening it.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    const int fd = openHistory(name, info);
     QFile file;
-    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
-        && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         std::optional<ClipCoding::LoadedHistory> history;
-        if (!decodeMapped(fd, info.st_size, history, result.records, newest))
+        if (!decodeMapped(fd, info.st_size, history, result.records))
             history = asHistory(ClipCoding::decodeClips(readPadded(file)));
         result.identity = identityOf(fd).value_or(FileIdentity{});
         file.close();
@@ -252,6 +258,28 @@ LoadResult load(const QString& path, const NewestClips& newest)
     // rename() moves a link itself, never the file it points to.
     result.movedAsidePath = moveAside(path);
     return result;
+}
+
+std::optional<std::vector<Clip>> loadNewest(const QString& path)
+{
+    // More than a tall window's rows, from no more than a few large pictures' worth of bytes.
+    constexpr off_t largeHistory = off_t(1) << 20;
+    constexpr size_t newestCount = 200, newestBytes = size_t(8) << 20;
+    struct stat info;
+    const int fd = openHistory(QFile::encodeName(path), info);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::vector<Clip>> clips;
+    void* const map = info.st_size > largeHistory && quint64(info.st_size) <= quint64(std::numeric_limits<qsizetype>::max())
+        ? ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0)
+        : MAP_FAILED;
+    ::close(fd);
+    if (map == MAP_FAILED)
+        return std::nullopt;
+    clips = ClipCoding::decodeNewestClips(std::string_view(static_cast<const char*>(map), size_t(info.st_size)),
+                                          newestCount, newestBytes);
+    ::munmap(map, size_t(info.st_size));
+    return clips;
 }
 
 tl::expected<QString, Failure> keepUntrimmed(const QString& path)

@@ -10,7 +10,6 @@
 #include <ctime>
 
 #include <deque>
-#include <functional>
 #include <optional>
 #include <vector>
 
@@ -52,11 +51,10 @@ struct LoadResult {
 // other item at the path (a link, FIFO, device, another user's file), and a file
 // that cannot be read or decoded, is moved aside itself as
 // "<path>.unreadable-<UTC time>" so that no later save overwrites it.
-// `newest`, when given, gets the newest clips of a large history in the compact
-// form as soon as they are read, on this thread, before the rest is read; the
-// result holds them again.
-using NewestClips = std::function<void(std::vector<Clip> newest)>;
-LoadResult load(const QString& path, const NewestClips& newest = {});
+LoadResult load(const QString& path);
+// The newest clips of a large history in the compact form, read from its end in a
+// moment; none for any other file, which load() then reads and judges alone.
+std::optional<std::vector<Clip>> loadNewest(const QString& path);
 
 // Keeps the file at `path` as it is now under "<path>.untrimmed-<UTC time>"
 // (a second link to it, or a copy where a link cannot be made), before a limit

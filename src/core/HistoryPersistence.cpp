@@ -34,22 +34,33 @@ void HistoryPersistence::load(Merge merge, Newest newest)
     m_io->async([this, merge = std::move(merge), newest = std::move(newest)] {
         // This process alone saves this history, and none of its saves has begun.
         HistoryFile::removeLeftovers(m_path);
-        HistoryFile::NewestClips showNewest;
-        if (newest)
-            showNewest = [this, newest](std::vector<Clip> clips) {
-                onMainThread(this, [newest, clips = std::move(clips)]() mutable { newest(std::move(clips)); });
-            };
-        HistoryFile::LoadResult result = HistoryFile::load(m_path, showNewest);
-        if (result.status == HistoryFile::LoadStatus::Unreadable && result.movedAsidePath.isEmpty())
-            m_unreadableKept.store(true);
-        const bool recordsKnown = !result.records.empty() || result.clips.empty();
-        m_loadedRecords = std::move(result.records);
-        m_loadedIdentity = result.identity;
-        onMainThread(this, [this, merge, recordsKnown, clips = std::move(result.clips),
-                            index = std::move(result.index)]() mutable {
-            m_loadedRecordsKnown = recordsKnown;
-            merge(std::move(clips), std::move(index));
+        std::optional<std::vector<Clip>> shown = newest ? HistoryFile::loadNewest(m_path) : std::nullopt;
+        if (!shown) {
+            loadAll(merge);
+            return;
+        }
+        // The rest is read once the GUI thread has shown these and done what it had
+        // queued meanwhile (at launch, making and showing the windows), which a read
+        // on every core would slow down.
+        onMainThread(this, [this, merge, newest, clips = std::move(*shown)]() mutable {
+            newest(std::move(clips));
+            onMainThread(this, [this, merge] { m_io->async([this, merge] { loadAll(merge); }); });
         });
+    });
+}
+
+void HistoryPersistence::loadAll(const Merge& merge)
+{
+    HistoryFile::LoadResult result = HistoryFile::load(m_path);
+    if (result.status == HistoryFile::LoadStatus::Unreadable && result.movedAsidePath.isEmpty())
+        m_unreadableKept.store(true);
+    const bool recordsKnown = !result.records.empty() || result.clips.empty();
+    m_loadedRecords = std::move(result.records);
+    m_loadedIdentity = result.identity;
+    onMainThread(this, [this, merge, recordsKnown, clips = std::move(result.clips),
+                        index = std::move(result.index)]() mutable {
+        m_loadedRecordsKnown = recordsKnown;
+        merge(std::move(clips), std::move(index));
     });
 }
 

@@ -46,8 +46,8 @@ public:
     // them when the reader made it (empty otherwise). `merge` makes the history with
     // merged(), then calls launchMerged().
     // `newest`, when given, gets the newest clips of a large history first (see
-    // HistoryFile::load), on the GUI thread, before `merge`; the saves' history
-    // still starts at the merge.
+    // HistoryFile::loadNewest), on the GUI thread, before `merge`; the saves'
+    // history still starts at the merge.
     using Merge = std::function<void(std::deque<Clip> loaded, QHash<QUuid, qsizetype> index)>;
     using Newest = std::function<void(std::vector<Clip> newest)>;
     void load(Merge merge, Newest newest = {});
@@ -88,6 +88,8 @@ signals:
 private:
     using Change = std::function<void(HistoryWriter&)>;
 
+    // Reads the whole file and hands it to `merge`; on the persistence queue.
+    void loadAll(const Merge& merge);
     void change(Change change);
     void writeSaved(quint64 ticket);
     // The records could not be copied from the file (another program changed it):
