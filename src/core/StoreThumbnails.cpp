@@ -30,8 +30,6 @@ QImage makeThumbnail(const QByteArray& bytes, int maxPixels)
         return {};
     if (!reader.supportsOption(QImageIOHandler::ScaledSize) && pixels * 4 > Store::thumbnailFullDecodeBytes)
         return {};
-    // A header that lies about its size still decodes no larger.
-    reader.setAllocationLimit(int(Store::thumbnailFullDecodeBytes >> 20));
     if (size.isValid() && (size.width() > maxPixels || size.height() > maxPixels))
         reader.setScaledSize(size.scaled(maxPixels, maxPixels, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
     QImage image = reader.read();

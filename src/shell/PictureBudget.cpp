@@ -1,7 +1,5 @@
 #include "PictureBudget.h"
 
-#include "platform/ImageInfo.h"
-
 #include <QBuffer>
 #include <QImageReader>
 
@@ -73,9 +71,9 @@ PictureBudget::Picture PictureBudget::decode(const QByteArray& bytes, QSize show
     }
     if (target != picture.pixels)
         reader.setScaledSize(sideways ? target.transposed() : target);
-    // A header without a size still decodes only within what is left.
-    const qint64 leftMiB = std::max<qint64>((m_remaining + (1 << 20) - 1) >> 20, 1);
-    reader.setAllocationLimit(int(std::min<qint64>(leftMiB, imageAllocationLimitMiB)));
+    // A header without a size decodes within the program's limit for one picture
+    // (Qt's allocation limit is one for every reader on every thread: it is never
+    // lowered here) and counts what it took.
     QImage image = reader.read();
     if (!image.isNull() && (image.width() > target.width() || image.height() > target.height()) && target.isValid())
         image = image.scaled(target, Qt::KeepAspectRatio, Qt::SmoothTransformation);

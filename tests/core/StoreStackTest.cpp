@@ -207,6 +207,8 @@ TEST_F(StoreThumbnailTest, APictureThatWouldDecodeWholeBeyondTheBudgetGetsNone)
         SCOPED_TRACE(cases[i].name);
         EXPECT_EQ(store->thumbnails().value(clips[i].id).size(), cases[i].thumbnail);
     }
+    // Qt's limit holds for every reader: a lower one would fail the stack's and the viewer's decodes.
+    EXPECT_EQ(QImageReader::allocationLimit(), imageAllocationLimitMiB);
     QImageReader::setAllocationLimit(qtLimit);
 }
 

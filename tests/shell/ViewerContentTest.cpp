@@ -234,8 +234,11 @@ TEST_F(ViewerContentTest, PicturesAreDecodedAtTheSizeShownWhileTheBudgetLasts)
         {"at its own size", QSize(), QSize(400, 200)},
         {"the budget is spent", QSize(), QSize(0, 0)},
     };
+    const int qtLimit = QImageReader::allocationLimit();
     for (const auto& step : steps) {
         const PictureBudget::Picture picture = budget.decode(wide, step.shown);
+        // Qt's limit holds for every reader on every thread: the view never lowers it.
+        EXPECT_EQ(QImageReader::allocationLimit(), qtLimit) << step.name;
         EXPECT_EQ(picture.image.size(), step.decoded) << step.name;
         EXPECT_EQ(picture.refusal.isEmpty(), !step.decoded.isEmpty()) << step.name;
         EXPECT_EQ(picture.pixels, QSize(400, 200)) << step.name;
