@@ -10,6 +10,7 @@
 #include "core/Store.h"
 #include "interface/HistoryModel.h"
 #include "platform/Defaults.h"
+#include "platform/ImageInfo.h"
 #include "platform/Pasteboard.h"
 #include "richtext/RichTextFormat.h"
 #include "platform/TypeIdentifier.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -432,6 +434,62 @@ void compose(benchmark::State& state)
     state.counters["png_MB"] = double(clips.front().payloads.front().representations().first().size()) / 1e6;
 }
 
+// A one-colour PNG of 8000 x 8000 pixels: a few hundred kilobytes that decode to 256 MB.
+const std::vector<Clip>& largePictureClips()
+{
+    static const std::vector<Clip> clips = [] {
+        QImage image(8000, 8000, QImage::Format_RGB32);
+        image.fill(QColor(40, 120, 200));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "png");
+        return std::vector<Clip>{singlePayloadClip(Type::png, png),
+                                 singlePayloadClip(Type::string, QByteArrayLiteral("under the picture"))};
+    }();
+    return clips;
+}
+
+// This process's resident memory at its peak, in bytes.
+qint64 peakResidentBytes()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}
+
+// How far above its resident memory at the start a composition of a large picture
+// takes the process: the peak is reset (Linux's clear_refs) before each composition.
+void composePeak(benchmark::State& state)
+{
+    // As the program allows, beyond Qt's default for one picture.
+    QImageReader::setAllocationLimit(imageAllocationLimitMiB);
+    const std::vector<Clip>& clips = largePictureClips();
+    double peakMB = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1) {
+            state.SkipWithError("the peak of resident memory cannot be reset here");
+            break;
+        }
+        reset.close();
+        const qint64 before = peakResidentBytes();
+        state.ResumeTiming();
+        Composer::Outcome outcome = Composer::compose(clips, QStringLiteral("\n"));
+        if (!outcome) {
+            state.SkipWithError("the composition failed");
+            break;
+        }
+        peakMB = std::max(peakMB, double(peakResidentBytes() - before) / 1e6);
+    }
+    state.counters["peak_MB"] = peakMB;
+}
+
 // Spins the GUI thread's event loop until `done`, timing each round of event
 // processing as one slice. False when the result never arrives.
 template<typename Done>
@@ -535,6 +593,8 @@ void registerAll()
             benchmark::RegisterBenchmark(("Toggle/" + std::to_string(count) + "/" + name).c_str(), toggle, count, which)
                 ->Unit(benchmark::kMillisecond)->UseManualTime();
     benchmark::RegisterBenchmark("Compose/png_4000x2000_and_text", compose)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark::RegisterBenchmark("ComposePeak/png_8000x8000_and_text", composePeak)
+        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
     benchmark::RegisterBenchmark("CopyStack/png_4000x2000_and_text", copyStack)
         ->Unit(benchmark::kMillisecond)->UseRealTime();
     benchmark::RegisterBenchmark("Thumbnail/jpeg_6000x4000", thumbnail)->Unit(benchmark::kMillisecond)->UseManualTime();

@@ -89,32 +89,28 @@ std::optional<Combined> combine(const std::vector<Clip>& clips, const QString& s
     return result;
 }
 
-// The pixels alone: text chunks and other notes of the source (a private
-// comment in a screenshot) must not travel with the stack.
-QImage withoutMetadata(const QImage& image)
-{
-    const QImage pixels =
-        image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    QImage bare = QImage(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(),
-                         pixels.format())
-                      .copy();
-    bare.setColorSpace(image.colorSpace());
-    return bare;
-}
-
 // A PNG data URI of an attachment's picture, always encoded anew; none when it
-// does not decode or encode.
+// does not decode or encode. Only the pixels and their colour space go in: text
+// chunks and other notes of the source (a private comment in a screenshot) must
+// not travel with the stack.
 std::optional<QByteArray> pngDataUri(const TextAttachment& attachment)
 {
     if (!attachment.bytes)
         return std::nullopt;
-    const QImage image = QImage::fromData(*attachment.bytes);
+    QImage image = QImage::fromData(*attachment.bytes);
     if (image.isNull())
         return std::nullopt;
+    const QColorSpace colorSpace = image.colorSpace();
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    const QImage pixels = std::move(image).convertToFormat(format);
+    // An image over the same pixels, without a copy of them: a decoded picture
+    // can take a gigabyte.
+    QImage bare(pixels.constBits(), pixels.width(), pixels.height(), pixels.bytesPerLine(), pixels.format());
+    bare.setColorSpace(colorSpace);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    if (!QImageWriter(&buffer, "png").write(withoutMetadata(image)))
+    if (!QImageWriter(&buffer, "png").write(bare))
         return std::nullopt;
     return "data:image/png;base64," + png.toBase64();
 }
