@@ -189,6 +189,7 @@ private:
     RichText m_out;
     bool m_pendingBreak = false;
     bool m_pendingSpace = false;
+    TextStyle m_spaceStyle;  // of the text the pending space stands in
     bool m_atLineStart = true;
     bool m_afterMarker = false;  // a list item's marker ends the text so far
 };
@@ -372,6 +373,8 @@ void Builder::text(const char* utf8, const Frame& frame)
         } else if (isHtmlSpace(c.unicode())) {
             if (!word.isEmpty())
                 addContent(std::exchange(word, QString()), frame.style);
+            if (!m_pendingSpace)
+                m_spaceStyle = frame.style;
             m_pendingSpace = true;
         } else {
             word += c;
@@ -390,7 +393,7 @@ void Builder::addContent(const QString& content, const TextStyle& style)
         m_out.appendText(QStringLiteral("\n"), style), m_atLineStart = true;
     m_pendingBreak = false;
     if (m_pendingSpace && !m_atLineStart && !m_afterMarker)
-        m_out.appendText(QStringLiteral(" "), style);
+        m_out.appendText(QStringLiteral(" "), m_spaceStyle);
     m_pendingSpace = false;
     m_afterMarker = false;
     m_out.appendText(content, style);
@@ -436,7 +439,7 @@ void Builder::image(const GumboElement& e)
         m_out.appendText(QStringLiteral("\n"), TextStyle{});
     m_pendingBreak = false;
     if (m_pendingSpace && !m_atLineStart)
-        m_out.appendText(QStringLiteral(" "), TextStyle{});
+        m_out.appendText(QStringLiteral(" "), m_spaceStyle);
     m_pendingSpace = false;
     m_out.appendAttachment(std::move(attachment));
     m_atLineStart = false;

@@ -118,6 +118,32 @@ TEST(HtmlReader, Styles)
     EXPECT_EQ(plain, QStringLiteral("b1 b2 b3 n it un st up dn ln ft css\nhead"));
 }
 
+// A collapsed space keeps the style of the text it stands in: the space before a
+// link is no part of the link, and is not underlined with it.
+TEST(HtmlReader, ASpaceKeepsTheStyleOfWhereItStands)
+{
+    const struct {
+        const char* html;
+        bool linked;      // the space before "B"
+        bool underlined;  // the space before "B"
+    } cases[] = {
+        {"<p>A <a href=\"https://x.example/\">B</a></p>", false, false},
+        {"<p><u>A</u> <u>B</u></p>", false, false},
+        {"<p><u>A B</u></p>", false, true},
+        {"<p><a href=\"https://x.example/\">A B</a></p>", true, true},
+        {"<p><u>A </u>B</p>", false, true},
+    };
+    for (const auto& c : cases) {
+        const std::optional<RichText> read = HtmlReader::read(c.html);
+        ASSERT_TRUE(read) << c.html;
+        const QString plain = read->plainString();
+        ASSERT_EQ(plain, QStringLiteral("A B")) << c.html;
+        const TextStyle space = read->styleAt(1).value_or(TextStyle{});
+        EXPECT_EQ(!space.link.isEmpty(), c.linked) << c.html;
+        EXPECT_EQ(space.underline || !space.link.isEmpty(), c.underlined) << c.html;
+    }
+}
+
 TEST(HtmlReader, DataImagesBecomeAttachments)
 {
     const QByteArray png = testing::pngBytes();
