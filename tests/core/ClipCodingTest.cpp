@@ -238,6 +238,19 @@ TEST(ClipCodingTest, NestedCompositionsKeepTheirPartsThroughTheHistoryFile)
 // A leading space is no longer the compact form: decodeClips then reads the general way.
 std::optional<std::vector<Clip>> generalDecode(const QByteArray& json) { return ClipCoding::decodeClips(' ' + json); }
 
+// The clips as a history keeps them: the first record of each id.
+std::vector<Clip> firstOfEachId(const std::vector<Clip>& clips)
+{
+    std::vector<Clip> kept;
+    QSet<QUuid> ids;
+    for (const Clip& clip : clips)
+        if (!ids.contains(clip.id)) {
+            ids.insert(clip.id);
+            kept.push_back(clip);
+        }
+    return kept;
+}
+
 TEST(ClipCodingTest, CompactReaderReadsWhatTheEncoderWritesAsTheGeneralReaderDoes)
 {
     Clip escapes = knownClip();
@@ -274,14 +287,7 @@ TEST(ClipCodingTest, CompactReaderReadsWhatTheEncoderWritesAsTheGeneralReaderDoe
             ClipCoding::decodeCompactClips(std::string_view(json.constData(), size_t(json.size())));
         ASSERT_TRUE(compact) << json.toStdString();
         EXPECT_EQ(compact, generalDecode(json)) << json.toStdString();
-        std::vector<Clip> expected;
-        QSet<QUuid> ids;
-        for (const Clip& clip : clips)
-            if (!ids.contains(clip.id)) {
-                ids.insert(clip.id);
-                expected.push_back(clip);
-            }
-        EXPECT_EQ(*compact, expected);
+        EXPECT_EQ(*compact, firstOfEachId(clips));
     }
 }
 
@@ -310,13 +316,7 @@ TEST(ClipCodingTest, HistoryReadInPartsIsTheHistoryReadWhole)
     std::vector<ClipCoding::RecordSpan> records;
     const std::optional<std::vector<Clip>> compact = ClipCoding::decodeCompactClips(text, &records);
     ASSERT_TRUE(compact);
-    std::vector<Clip> expected;
-    QSet<QUuid> ids;
-    for (const Clip& clip : clips)
-        if (!ids.contains(clip.id)) {
-            ids.insert(clip.id);
-            expected.push_back(clip);
-        }
+    const std::vector<Clip> expected = firstOfEachId(clips);
     EXPECT_EQ(*compact, expected);
     EXPECT_EQ(compact, generalDecode(json));
     // A record per clip in file order, repeats too, each where the encoder put it.
