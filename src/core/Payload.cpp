@@ -179,9 +179,8 @@ Payload::Payload(std::vector<HeldEntry> entries)
     // In identifier order, the last bytes of a type listed twice kept, as a map
     // that each pair is inserted into keeps them.
     const auto byType = [](const HeldEntry& a, const HeldEntry& b) { return a.first.text() < b.first.text(); };
-    if (!std::is_sorted(entries.begin(), entries.end(), [&](const HeldEntry& a, const HeldEntry& b) {
-            return !byType(a, b);  // strictly ascending
-        })) {
+    const auto notAscending = [&](const HeldEntry& a, const HeldEntry& b) { return !byType(a, b); };
+    if (std::adjacent_find(entries.begin(), entries.end(), notAscending) != entries.end()) {
         std::stable_sort(entries.begin(), entries.end(), byType);
         const auto last = std::unique(entries.rbegin(), entries.rend(), [](const HeldEntry& a, const HeldEntry& b) {
             return a.first.text() == b.first.text();

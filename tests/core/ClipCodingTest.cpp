@@ -410,6 +410,7 @@ TEST(ClipCodingTest, AnyNearCompactDocumentDecodesAsTheGeneralReaderDecidesIt)
         replaced("\"YQ==\"", "\"Y\\/==\""),
         replaced("\"YQ==\"", "\"YQ==\",\"public.utf8-plain-text\":\"Yg==\""),
         replaced("\"YQ==\"", "\"YQ==\",\"a.type\":\"Yg==\",\"public.utf8-plain-text\":\"Yw==\""),
+        replaced("\"YQ==\"", "\"YQ==\",\"a.type\":\"Yg==\""),
         replaced("6F1C2D3E", "6f1c2d3e"),
         replaced("6F1C2D3E-", "{6F1C2D3E-"),
         replaced("6F1C2D3E-4A5B-4C6D-8E9F-A0B1C2D3E4F5", "00000000-0000-0000-0000-000000000000"),

@@ -3,9 +3,12 @@
 // accepts, the general reader must read alike.
 #include "core/ClipCoding.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -13,8 +16,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (const auto clips = tz::ClipCoding::decodeClips(bytes))
         (void)tz::ClipCoding::encodeClips(*clips);
     // A leading space is not the compact form: decodeClips reads it the general way.
-    if (const auto compact = tz::ClipCoding::decodeCompactClips({reinterpret_cast<const char*>(data), size}))
-        if (compact != tz::ClipCoding::decodeClips(' ' + bytes))
-            std::abort();
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    std::vector<tz::ClipCoding::RecordSpan> records;
+    const auto compact = tz::ClipCoding::decodeCompactClips(text, &records);
+    if (!compact)
+        return 0;
+    if (compact != tz::ClipCoding::decodeClips(' ' + bytes))
+        std::abort();
+    // Read into the store's form, the same clips; the newest, the last ones where no id repeats.
+    const auto history = tz::ClipCoding::decodeCompactHistory(text);
+    if (!history || !std::equal(history->clips.begin(), history->clips.end(), compact->begin(), compact->end()))
+        std::abort();
+    const auto newest = tz::ClipCoding::decodeNewestClips(text, 3, size);
+    const size_t last = std::min<size_t>(3, compact->size());
+    if (records.size() == compact->size() && !compact->empty()
+        && (!newest || !std::equal(newest->begin(), newest->end(), compact->end() - qsizetype(last), compact->end())))
+        std::abort();
     return 0;
 }
