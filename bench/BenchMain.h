@@ -29,3 +29,15 @@ int runBenchmarks(int argc, char** argv, Setup&& setup)
     benchmark::Shutdown();
     return 0;
 }
+
+// A memory figure of this process from /proc/self/status ("VmRSS:", "VmHWM:"…), in bytes; 0 when unknown.
+inline qint64 processStatusBytes(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return 0;
+}

@@ -265,16 +265,7 @@ int loadOnce(const char* path)
 }
 
 // Resident memory of a whole process, in bytes, as the system reports it from outside.
-qint64 processResidentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
+qint64 processResidentBytes() { return processStatusBytes("VmRSS:"); }
 
 // The child's side of residentPerClip: a store launched on `path` keeping up to
 // `limit` clips; prints the process's resident bytes once the launch load is

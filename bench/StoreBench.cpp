@@ -450,18 +450,6 @@ const std::vector<Clip>& largePictureClips()
     return clips;
 }
 
-// This process's resident memory at its peak, in bytes.
-qint64 peakResidentBytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return 0;
-}
-
 // How far above its resident memory at the start a composition of a large picture
 // takes the process: the peak is reset (Linux's clear_refs) before each composition.
 void composePeak(benchmark::State& state)
@@ -478,14 +466,14 @@ void composePeak(benchmark::State& state)
             break;
         }
         reset.close();
-        const qint64 before = peakResidentBytes();
+        const qint64 before = processStatusBytes("VmHWM:");
         state.ResumeTiming();
         Composer::Outcome outcome = Composer::compose(clips, QStringLiteral("\n"));
         if (!outcome) {
             state.SkipWithError("the composition failed");
             break;
         }
-        peakMB = std::max(peakMB, double(peakResidentBytes() - before) / 1e6);
+        peakMB = std::max(peakMB, double(processStatusBytes("VmHWM:") - before) / 1e6);
     }
     state.counters["peak_MB"] = peakMB;
 }

@@ -152,6 +152,22 @@ TEST_F(StoreStackTest, AClipOutsideTheHistoryIsNeverChecked)
 
 class StoreThumbnailTest : public StoreFixture {
 protected:
+    // The thumbnail of a clip of each picture, once all are made; 0 × 0: none.
+    std::vector<QSize> thumbnailSizes(const std::vector<QByteArray>& pictures)
+    {
+        std::vector<Clip> clips;
+        for (const QByteArray& bytes : pictures)
+            clips.push_back(imageClip(bytes, ReferenceTime(clips.size())));
+        store->setClips(clips);
+        for (const Clip& clip : clips)
+            store->requestThumbnail(clip);
+        store->waitForBackgroundWork();
+        std::vector<QSize> sizes;
+        for (const Clip& clip : clips)
+            sizes.push_back(store->thumbnails().value(clip.id).size());
+        return sizes;
+    }
+
     std::unique_ptr<Store> store = transientStore();
 };
 
@@ -166,18 +182,12 @@ TEST_F(StoreThumbnailTest, ThumbnailsAreBoundedAt480PixelsKeepingTheirShape)
         {"tall", {100, 960}, {50, 480}},
         {"small", {40, 30}, {40, 30}},
     };
-    std::vector<Clip> clips;
+    std::vector<QByteArray> pictures;
     for (const auto& c : cases)
-        clips.push_back(imageClip(TestImages::filled(c.size, Qt::darkCyan, "png"), ReferenceTime(clips.size())));
-    store->setClips(clips);
-    for (const Clip& clip : clips)
-        store->requestThumbnail(clip);
-    store->waitForBackgroundWork();
-    for (size_t i = 0; i < clips.size(); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        ASSERT_TRUE(store->thumbnails().contains(clips[i].id));
-        EXPECT_EQ(store->thumbnails().value(clips[i].id).size(), cases[i].thumbnail);
-    }
+        pictures.push_back(TestImages::filled(c.size, Qt::darkCyan, "png"));
+    const std::vector<QSize> thumbnails = thumbnailSizes(pictures);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(thumbnails[i], cases[i].thumbnail) << cases[i].name;
 }
 
 // A WebP decodes the whole picture before it scales: one that declares a
@@ -196,17 +206,12 @@ TEST_F(StoreThumbnailTest, APictureThatWouldDecodeWholeBeyondTheBudgetGetsNone)
     // The program lets Qt allocate more than Qt's default for one picture.
     const int qtLimit = QImageReader::allocationLimit();
     QImageReader::setAllocationLimit(imageAllocationLimitMiB);
-    std::vector<Clip> clips;
+    std::vector<QByteArray> pictures;
     for (const auto& c : cases)
-        clips.push_back(imageClip(c.bytes, ReferenceTime(clips.size())));
-    store->setClips(clips);
-    for (const Clip& clip : clips)
-        store->requestThumbnail(clip);
-    store->waitForBackgroundWork();
-    for (size_t i = 0; i < clips.size(); ++i) {
-        SCOPED_TRACE(cases[i].name);
-        EXPECT_EQ(store->thumbnails().value(clips[i].id).size(), cases[i].thumbnail);
-    }
+        pictures.push_back(c.bytes);
+    const std::vector<QSize> thumbnails = thumbnailSizes(pictures);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(thumbnails[i], cases[i].thumbnail) << cases[i].name;
     // Qt's limit holds for every reader: a lower one would fail the stack's and the viewer's decodes.
     EXPECT_EQ(QImageReader::allocationLimit(), imageAllocationLimitMiB);
     QImageReader::setAllocationLimit(qtLimit);
