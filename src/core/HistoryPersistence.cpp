@@ -34,18 +34,11 @@ void HistoryPersistence::load(Merge merge, Newest newest)
     m_io->async([this, merge = std::move(merge), newest = std::move(newest)] {
         // This process alone saves this history, and none of its saves has begun.
         HistoryFile::removeLeftovers(m_path);
-        std::optional<std::vector<Clip>> shown = newest ? HistoryFile::loadNewest(m_path) : std::nullopt;
-        if (!shown) {
-            loadAll(merge);
-            return;
-        }
-        // The rest is read once the GUI thread has shown these and done what it had
-        // queued meanwhile (at launch, making and showing the windows), which a read
-        // on every core would slow down.
-        onMainThread(this, [this, merge, newest, clips = std::move(*shown)]() mutable {
-            newest(std::move(clips));
-            onMainThread(this, [this, merge] { m_io->async([this, merge] { loadAll(merge); }); });
-        });
+        // The newest clips go first, and the rest is read meanwhile: waiting for the GUI
+        // thread to show them would make the whole history searchable later.
+        if (std::optional<std::vector<Clip>> shown = newest ? HistoryFile::loadNewest(m_path) : std::nullopt)
+            onMainThread(this, [newest, clips = std::move(*shown)]() mutable { newest(std::move(clips)); });
+        loadAll(merge);
     });
 }
 
