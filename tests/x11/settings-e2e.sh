@@ -54,18 +54,18 @@ sx=0 sy=100 mx=760 my=100
 xdotool windowmove "$settings" $sx $sy windowmove "$main" $mx $my
 wait_for "the settings window did not move aside" at "$settings" $sx $sy
 wait_for "the main window did not move aside" at "$main" $mx $my
-sleep 0.3
 
-# The ink theme's well shows its colour, b5a18c, on the Appearance page.
+# The ink theme's well shows its colour, b5a18c, on the Appearance page, once drawn.
 settings_tab 1
+ink_well() { read -r ix iy < <("$probe" find $((sx + 171)) $sy 539 570 b5a18c 3); [ -n "${ix:-}" ]; }
+wait_for "the ink theme's well was not found" ink_well
 orchid=$(main_colour)
-read -r ix iy < <("$probe" find $((sx + 171)) $sy 539 570 b5a18c 3) || fail "the ink theme's well was not found"
 xdotool mousemove "$ix" "$iy" click 1
 wait_for "choosing the ink theme did not store it" grep -Eq 'theme\\?":\\?"ink' "$conf"
 wait_for "choosing the ink theme did not recolour the main window (still $orchid)" eval '! main_colour_is "$orchid"'
 # The ink theme's light panel is fcf9f4.
-"$probe" find $((mx + 120)) $((my + 30)) 1 1 fcf9f4 3 >/dev/null ||
-  fail "the main window shows $(main_colour) with the ink theme, not its panel colour fcf9f4"
+ink_panel() { "$probe" find $((mx + 120)) $((my + 30)) 1 1 fcf9f4 3 >/dev/null; }
+wait_for "the main window does not show the ink theme's panel colour fcf9f4" ink_panel
 
 settings_tab 0
 before=$(banner_area)
