@@ -7,8 +7,6 @@
 #include <iterator>
 #include <utility>
 
-#include <malloc.h>
-
 namespace tz {
 
 HistoryPersistence::HistoryPersistence(bool enabled, QString path, const std::deque<Clip>& history, QObject* parent)
@@ -74,10 +72,9 @@ std::deque<Clip> HistoryPersistence::merged(std::deque<Clip> loaded, std::deque<
             m_writer->assign({});
         else
             complete = m_writer->adopt(m_path, m_loadedIdentity, records, excluded) && complete;
-        // What only the launch load needed (the records, the adoption's lookup) goes
-        // back to the system instead of staying in the heap's free lists.
+        // No malloc_trim() here: it holds each thread's heap in turn while it hands
+        // pages back, and held the GUI thread for up to half a second after a merge.
         records = {};
-        ::malloc_trim(0);
         for (const Clip& clip : fresh)
             m_writer->append(clip);
         // The history is handed over whole, for the next save: the file holds it as it is.
