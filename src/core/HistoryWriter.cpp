@@ -3,6 +3,10 @@
 #include <QFile>
 #include <QThreadPool>
 
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -28,6 +32,72 @@ std::optional<QByteArray> reencoded(QByteArrayView record, QByteArray& buffer)
         return std::nullopt;
     return ClipCoding::encodeClip(clips->front());
 }
+
+// The records a save encodes anew, in pages of their own: every one of them goes
+// back to the system when the save is done, however the heap lies around them.
+class Scratch {
+public:
+    Scratch() = default;
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    ~Scratch()
+    {
+        for (const auto& [block, size] : m_blocks)
+            ::munmap(block, size);
+    }
+
+    // A copy of `prefix` and `bytes` together that lasts as long as this; none when
+    // no memory is left. Copies kept one after the other lie one after the other,
+    // mostly.
+    std::optional<QByteArrayView> keep(QByteArrayView prefix, QByteArrayView bytes)
+    {
+        const size_t length = size_t(prefix.size() + bytes.size());
+        if (length > m_free) {
+            const size_t size = std::max<size_t>(length, blockSize);
+            void* const block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (block == MAP_FAILED)
+                return std::nullopt;
+            m_blocks.emplace_back(block, size);
+            m_next = static_cast<char*>(block);
+            m_free = size;
+        }
+        std::memcpy(m_next, prefix.data(), size_t(prefix.size()));
+        std::memcpy(m_next + prefix.size(), bytes.data(), size_t(bytes.size()));
+        const QByteArrayView kept(m_next, qsizetype(length));
+        m_next += length;
+        m_free -= length;
+        return kept;
+    }
+
+private:
+    static constexpr size_t blockSize = size_t(1) << 20;
+    std::vector<std::pair<void*, size_t>> m_blocks;
+    char* m_next = nullptr;
+    size_t m_free = 0;
+};
+
+// The file a writer keeps open, mapped while a save reads records from it.
+class Mapped {
+public:
+    Mapped(int descriptor, qint64 size)
+        : m_size(size),
+          m_map(size > 0 ? ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, descriptor, 0) : MAP_FAILED)
+    {
+    }
+    Mapped(const Mapped&) = delete;
+    Mapped& operator=(const Mapped&) = delete;
+    ~Mapped()
+    {
+        if (m_map != MAP_FAILED)
+            ::munmap(m_map, size_t(m_size));
+    }
+    bool isOpen() const { return m_map != MAP_FAILED; }
+    QByteArrayView bytes() const { return {static_cast<const char*>(m_map), qsizetype(m_size)}; }
+
+private:
+    qint64 m_size;
+    void* m_map;
+};
 
 }  // namespace
 
@@ -90,14 +160,12 @@ bool HistoryWriter::adopt(const QString& path, const HistoryFile::FileIdentity& 
     if (descriptor < 0)
         return false;
     const std::optional<HistoryFile::FileIdentity> current = HistoryFile::identityOf(descriptor);
-    void* const map = current && *current == identity && identity.size > 0
-        ? ::mmap(nullptr, size_t(identity.size), PROT_READ, MAP_PRIVATE, descriptor, 0)
-        : MAP_FAILED;
-    if (map == MAP_FAILED) {
+    const Mapped map(descriptor, current && *current == identity ? identity.size : 0);
+    if (!map.isOpen()) {
         ::close(descriptor);
         return false;
     }
-    const QByteArrayView file(static_cast<const char*>(map), qsizetype(identity.size));
+    const QByteArrayView file = map.bytes();
     QSet<QUuid> seen;
     QByteArray buffer;
     bool complete = true;
@@ -111,31 +179,33 @@ bool HistoryWriter::adopt(const QString& path, const HistoryFile::FileIdentity& 
             complete = false;
             break;
         }
-        // Only a record byte for byte as the encoder writes it may be copied.
+        // Only a record byte for byte as the encoder writes it may be copied; the
+        // others are encoded anew by the save, not kept encoded for the session.
         const QByteArrayView bytes = file.sliced(record.offset, record.length);
-        std::optional<QByteArray> encoded = reencoded(bytes, buffer);
+        const std::optional<QByteArray> encoded = reencoded(bytes, buffer);
         if (!encoded) {
             complete = false;
             break;
         }
-        if (*encoded == bytes) {
-            m_records.push_back({record.id, record.offset, record.length});
-        } else {
-            m_fresh.insert(record.id, std::move(*encoded));
-            m_records.push_back({record.id, -1, 0});
-        }
+        m_records.push_back({record.id, record.offset, *encoded == bytes ? record.length : -record.length});
     }
-    ::munmap(map, size_t(identity.size));
     if (!complete) {
         ::close(descriptor);
         m_records.clear();
-        m_fresh.clear();
         return false;
     }
     m_previous = descriptor;
     m_path = path;
     m_written = identity;
     return true;
+}
+
+qint64 HistoryWriter::heldBytes() const
+{
+    qint64 held = 0;
+    for (const QByteArray& encoded : m_fresh)
+        held += encoded.size();
+    return held;
 }
 
 bool HistoryWriter::isPreviousIntact(const QString& path) const
@@ -182,10 +252,27 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path, const std::
 tl::expected<void, Failure> HistoryWriter::save(const QString& path)
 {
     const bool intact = isPreviousIntact(path);
+    const auto changedFile = [this] {
+        forgetFile();
+        return failed(Failure{Failure::Kind::source, QStringLiteral("the history file was changed by another program.")});
+    };
+    // Loaded records spelled otherwise are encoded from the file for this save only.
+    std::optional<Mapped> previous;
+    Scratch scratch;
+    QByteArray buffer;
     std::vector<HistoryFile::Piece> pieces;
     std::vector<qint64> offsets;
     offsets.reserve(m_records.size());
     const auto bytes = [&](QByteArrayView view) { pieces.push_back({view}); };
+    // Records encoded one after the other go as one piece: one per record would
+    // take more memory than the records.
+    const auto joined = [&](QByteArrayView view) {
+        HistoryFile::Piece* const last = pieces.empty() ? nullptr : &pieces.back();
+        if (last && last->source < 0 && last->bytes.data() + last->bytes.size() == view.data())
+            last->bytes = QByteArrayView(last->bytes.data(), last->bytes.size() + view.size());
+        else
+            bytes(view);
+    };
     // Consecutive old records are copied as one run, the commas between them included.
     qint64 runFrom = 0, runTo = 0;
     const auto flushRun = [&] {
@@ -199,14 +286,31 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path)
         const Record& record = m_records[i];
         const qint64 offset = size + (i ? 1 : 0);
         qint64 length = record.length;
-        if (record.offset >= 0 && !intact) {
-            forgetFile();
-            return failed(Failure{Failure::Kind::source, QStringLiteral("the history file was changed by another program.")});
-        }
-        if (record.offset >= 0 && runTo > runFrom && record.offset == runTo + 1) {
+        if (record.offset >= 0 && !intact)
+            return changedFile();
+        if (record.offset >= 0 && record.length > 0 && runTo > runFrom && record.offset == runTo + 1) {
             runTo = record.offset + record.length;
         } else {
             flushRun();
+            if (record.length < 0) {
+                if (!previous && !previous.emplace(m_previous, m_written.size).isOpen())
+                    return changedFile();
+                const QByteArrayView file = previous->bytes();
+                if (record.offset - record.length > file.size())
+                    return changedFile();
+                const std::optional<QByteArray> encoded = reencoded(file.sliced(record.offset, -record.length), buffer);
+                if (!encoded)
+                    return changedFile();
+                const QByteArrayView comma = i ? QByteArrayView(",") : QByteArrayView();
+                const std::optional<QByteArrayView> kept = scratch.keep(comma, *encoded);
+                if (!kept)
+                    return failed(Failure::system(QStringLiteral("no memory left to encode the history.")));
+                joined(*kept);
+                length = encoded->size();
+                offsets.push_back(offset);
+                size = offset + length;
+                continue;
+            }
             if (i)
                 bytes(",");
             if (record.offset >= 0) {
@@ -232,6 +336,8 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path)
         Record& record = m_records[i];
         if (record.offset < 0)
             record.length = m_fresh.value(record.id).size();
+        else if (record.length < 0)  // up to the comma before the next record, or the end
+            record.length = (i + 1 < offsets.size() ? offsets[i + 1] - 1 : size) - offsets[i];
         record.offset = offsets[i];
     }
     m_fresh.clear();

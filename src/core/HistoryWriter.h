@@ -35,11 +35,14 @@ public:
     void assign(const std::vector<Clip>& clips);
     // The history is the records of the file a launch loaded (`identity` and `records`
     // from HistoryFile::load), but for the ids in `excluded`; a record that is not
-    // byte for byte what the encoder writes is encoded anew. False, with an empty
-    // history, when the file is not that file any more.
+    // byte for byte what the encoder writes is encoded anew by the next save, from
+    // the file, and kept nowhere meanwhile. False, with an empty history, when the
+    // file is not that file any more.
     bool adopt(const QString& path, const HistoryFile::FileIdentity& identity,
                const std::vector<ClipCoding::RecordSpan>& records, const QSet<QUuid>& excluded);
     size_t size() const { return m_records.size(); }
+    // The bytes of records held encoded in memory until the next save.
+    qint64 heldBytes() const;
 
     // Writes the history to `path`, with the same contract as HistoryFile::save. A
     // `source` failure when records are to be copied from a file that is no longer
@@ -51,7 +54,9 @@ public:
 
 private:
     // A record: where it lies in the file the last save left, or, with `offset` -1,
-    // a clip not saved yet, encoded in m_fresh.
+    // a clip not saved yet, encoded in m_fresh. A negative `length` marks a loaded
+    // record spelled otherwise than the encoder spells it: the next save encodes the
+    // -`length` bytes at `offset` anew.
     struct Record {
         QUuid id;
         qint64 offset = -1;

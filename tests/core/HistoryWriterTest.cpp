@@ -5,6 +5,7 @@
 #include "core/HistoryWriter.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -172,6 +173,75 @@ TEST_F(HistoryWriterTest, AdoptsOnlyLoadedRecordsItWouldWriteItself)
     HistoryWriter other;
     EXPECT_FALSE(other.adopt(path, loaded.identity, loaded.records, {})) << "the file was saved since";
     EXPECT_EQ(other.size(), 0u);
+}
+
+// A history another program wrote, spelled otherwise than the encoder spells it,
+// is saved as the encoder writes it, and its records are never held encoded in
+// memory: the next save encodes them from the file, the one after copies them.
+TEST_F(HistoryWriterTest, ALoadedHistorySpelledOtherwiseIsSavedCanonicalWithoutHeldCopies)
+{
+    std::vector<Clip> clips = TestClips::textClips(4);
+    clips[2] = TestClips::textClip(QStringLiteral("three \"quoted\"\n"), 7.6e8);
+    const QByteArray canonical = ClipCoding::encodeClips(clips);
+    const auto respelled = [](const QByteArray& json, const QString& spelling) {
+        return QString::fromUtf8(json)
+            .replace(QRegularExpression(QStringLiteral("(\"date\":-?\\d+)(?=[,}])")), spelling)
+            .toUtf8();
+    };
+    const struct {
+        const char* name;
+        QByteArray json;
+    } spellings[] = {
+        {"whole dates with .0", respelled(canonical, QStringLiteral("\\1.0"))},
+        {"whole dates with an exponent", respelled(canonical, QStringLiteral("\\1e0"))},
+        {"whole dates with trailing zeros", respelled(canonical, QStringLiteral("\\1.000"))},
+    };
+    for (const auto& spelling : spellings) {
+        ASSERT_NE(spelling.json, canonical) << spelling.name;
+        ASSERT_TRUE(HistoryFile::save(path, spelling.json)) << spelling.name;
+        const HistoryFile::LoadResult loaded = HistoryFile::load(path);
+        ASSERT_EQ(loaded.status, HistoryFile::LoadStatus::Loaded) << spelling.name;
+        ASSERT_EQ(loaded.records.size(), clips.size()) << spelling.name;
+
+        HistoryWriter adopter;
+        ASSERT_TRUE(adopter.adopt(path, loaded.identity, loaded.records, {})) << spelling.name;
+        EXPECT_EQ(adopter.heldBytes(), 0) << spelling.name;
+        ASSERT_TRUE(adopter.save(path)) << spelling.name;
+        EXPECT_EQ(contents(path), canonical) << spelling.name;
+        EXPECT_EQ(adopter.heldBytes(), 0) << spelling.name;
+
+        // Copied from the file just written now, as the program's own records.
+        std::vector<Clip> next = clips;
+        next.erase(next.begin());
+        next.push_back(TestClips::textClip(QStringLiteral("new"), 50));
+        adopter.remove({clips.front().id});
+        adopter.append(next.back());
+        ASSERT_TRUE(adopter.save(path)) << spelling.name;
+        EXPECT_EQ(contents(path), ClipCoding::encodeClips(next)) << spelling.name;
+    }
+}
+
+// Another program rewrites a loaded file before the first save: its records are not
+// encoded from it, and the writer asks for the history anew.
+TEST_F(HistoryWriterTest, ALoadedHistoryRewrittenBeforeTheFirstSaveIsAskedForAnew)
+{
+    const std::vector<Clip> clips = TestClips::textClips(3);
+    QByteArray json = ClipCoding::encodeClips(clips);
+    json.replace("\"date\":1,", "\"date\":1.0,");
+    ASSERT_TRUE(HistoryFile::save(path, json));
+    const HistoryFile::LoadResult loaded = HistoryFile::load(path);
+    ASSERT_EQ(loaded.status, HistoryFile::LoadStatus::Loaded);
+    ASSERT_TRUE(writer.adopt(path, loaded.identity, loaded.records, {}));
+
+    QFile other(path);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(json + "\n");
+    other.close();
+    const tl::expected<void, Failure> saved = writer.save(path);
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().kind, Failure::Kind::source);
+    ASSERT_TRUE(writer.save(path, clips));
+    EXPECT_EQ(contents(path), ClipCoding::encodeClips(clips));
 }
 
 }  // namespace
