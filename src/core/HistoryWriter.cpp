@@ -33,49 +33,6 @@ std::optional<QByteArray> reencoded(QByteArrayView record, QByteArray& buffer)
     return ClipCoding::encodeClip(clips->front());
 }
 
-// The records a save encodes anew, in pages of their own: every one of them goes
-// back to the system when the save is done, however the heap lies around them.
-class Scratch {
-public:
-    Scratch() = default;
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    ~Scratch()
-    {
-        for (const auto& [block, size] : m_blocks)
-            ::munmap(block, size);
-    }
-
-    // A copy of `prefix` and `bytes` together that lasts as long as this; none when
-    // no memory is left. Copies kept one after the other lie one after the other,
-    // mostly.
-    std::optional<QByteArrayView> keep(QByteArrayView prefix, QByteArrayView bytes)
-    {
-        const size_t length = size_t(prefix.size() + bytes.size());
-        if (length > m_free) {
-            const size_t size = std::max<size_t>(length, blockSize);
-            void* const block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (block == MAP_FAILED)
-                return std::nullopt;
-            m_blocks.emplace_back(block, size);
-            m_next = static_cast<char*>(block);
-            m_free = size;
-        }
-        std::memcpy(m_next, prefix.data(), size_t(prefix.size()));
-        std::memcpy(m_next + prefix.size(), bytes.data(), size_t(bytes.size()));
-        const QByteArrayView kept(m_next, qsizetype(length));
-        m_next += length;
-        m_free -= length;
-        return kept;
-    }
-
-private:
-    static constexpr size_t blockSize = size_t(1) << 20;
-    std::vector<std::pair<void*, size_t>> m_blocks;
-    char* m_next = nullptr;
-    size_t m_free = 0;
-};
-
 // The file a writer keeps open, mapped while a save reads records from it.
 class Mapped {
 public:
@@ -101,6 +58,48 @@ private:
 
 }  // namespace
 
+class HistoryWriter::Pages {
+public:
+    Pages() = default;
+    Pages(const Pages&) = delete;
+    Pages& operator=(const Pages&) = delete;
+    ~Pages()
+    {
+        for (const auto& [block, size] : m_blocks)
+            ::munmap(block, size);
+    }
+
+    // A copy of `prefix` and `bytes` together that lasts as long as this. Copies kept
+    // one after the other lie one after the other, mostly.
+    QByteArrayView keep(QByteArrayView prefix, QByteArrayView bytes)
+    {
+        const size_t length = size_t(prefix.size() + bytes.size());
+        if (length > m_free) {
+            const size_t size = std::max<size_t>(length, blockSize);
+            void* const block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (block == MAP_FAILED)
+                qBadAlloc();  // as a QByteArray that cannot grow
+            m_blocks.emplace_back(block, size);
+            m_next = static_cast<char*>(block);
+            m_free = size;
+        }
+        std::memcpy(m_next, prefix.data(), size_t(prefix.size()));
+        std::memcpy(m_next + prefix.size(), bytes.data(), size_t(bytes.size()));
+        const QByteArrayView kept(m_next, qsizetype(length));
+        m_next += length;
+        m_free -= length;
+        return kept;
+    }
+
+private:
+    static constexpr size_t blockSize = size_t(1) << 20;
+    std::vector<std::pair<void*, size_t>> m_blocks;
+    char* m_next = nullptr;
+    size_t m_free = 0;
+};
+
+HistoryWriter::HistoryWriter() = default;
+
 HistoryWriter::~HistoryWriter()
 {
     if (m_previous >= 0)
@@ -109,7 +108,9 @@ HistoryWriter::~HistoryWriter()
 
 void HistoryWriter::append(const Clip& clip)
 {
-    m_fresh.insert(clip.id, ClipCoding::encodeClip(clip));
+    if (!m_pages)
+        m_pages = std::make_unique<Pages>();
+    m_fresh.insert(clip.id, m_pages->keep({}, ClipCoding::encodeClip(clip)));
     m_records.push_back({clip.id, -1, 0});
 }
 
@@ -137,17 +138,21 @@ void HistoryWriter::assign(const std::vector<Clip>& clips)
             if (record.offset >= 0)
                 saved.insert(record.id, record);
     std::deque<Record> records;
-    QHash<QUuid, QByteArray> fresh;
+    QHash<QUuid, QByteArrayView> fresh;
+    auto pages = std::make_unique<Pages>();
     for (const Clip& clip : clips) {
         if (const auto found = saved.constFind(clip.id); found != saved.constEnd()) {
             records.push_back(found.value());
             continue;
         }
-        fresh.insert(clip.id, m_fresh.contains(clip.id) ? m_fresh.value(clip.id) : ClipCoding::encodeClip(clip));
+        const auto encoded = m_fresh.constFind(clip.id);
+        fresh.insert(clip.id, encoded != m_fresh.constEnd() ? pages->keep({}, encoded.value())
+                                                            : pages->keep({}, ClipCoding::encodeClip(clip)));
         records.push_back({clip.id, -1, 0});
     }
     m_records = std::move(records);
     m_fresh = std::move(fresh);
+    m_pages = std::move(pages);
 }
 
 bool HistoryWriter::adopt(const QString& path, const HistoryFile::FileIdentity& identity,
@@ -203,7 +208,7 @@ bool HistoryWriter::adopt(const QString& path, const HistoryFile::FileIdentity& 
 qint64 HistoryWriter::heldBytes() const
 {
     qint64 held = 0;
-    for (const QByteArray& encoded : m_fresh)
+    for (const QByteArrayView encoded : m_fresh)
         held += encoded.size();
     return held;
 }
@@ -258,7 +263,7 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path)
     };
     // Loaded records spelled otherwise are encoded from the file for this save only.
     std::optional<Mapped> previous;
-    Scratch scratch;
+    Pages scratch;
     QByteArray buffer;
     std::vector<HistoryFile::Piece> pieces;
     std::vector<qint64> offsets;
@@ -302,10 +307,7 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path)
                 if (!encoded)
                     return changedFile();
                 const QByteArrayView comma = i ? QByteArrayView(",") : QByteArrayView();
-                const std::optional<QByteArrayView> kept = scratch.keep(comma, *encoded);
-                if (!kept)
-                    return failed(Failure::system(QStringLiteral("no memory left to encode the history.")));
-                joined(*kept);
+                joined(scratch.keep(comma, *encoded));
                 length = encoded->size();
                 offsets.push_back(offset);
                 size = offset + length;
@@ -317,7 +319,7 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path)
                 runFrom = record.offset;
                 runTo = record.offset + record.length;
             } else {
-                const QByteArray& encoded = *m_fresh.constFind(record.id);
+                const QByteArrayView encoded = *m_fresh.constFind(record.id);
                 bytes(encoded);
                 length = encoded.size();
             }
@@ -341,6 +343,7 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path)
         record.offset = offsets[i];
     }
     m_fresh.clear();
+    m_pages.reset();
     if (written.size != size + 1)
         written = {};
     keepWritten(path, written);

@@ -11,6 +11,7 @@
 #include <QUuid>
 
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace tz {
@@ -24,6 +25,7 @@ namespace tz {
 // Runs on the persistence queue only.
 class HistoryWriter {
 public:
+    HistoryWriter();
     ~HistoryWriter();
 
     // A new clip at the end of the history.
@@ -53,8 +55,12 @@ public:
     tl::expected<void, Failure> save(const QString& path, const std::vector<Clip>& clips);
 
 private:
+    // Memory of its own for records encoded until a save: all of it goes back to
+    // the system at once, however the heap lies around it.
+    class Pages;
+
     // A record: where it lies in the file the last save left, or, with `offset` -1,
-    // a clip not saved yet, encoded in m_fresh. A negative `length` marks a loaded
+    // a clip not saved yet, encoded in m_fresh (in m_pages). A negative `length` marks a loaded
     // record spelled otherwise than the encoder spells it: the next save encodes the
     // -`length` bytes at `offset` anew.
     struct Record {
@@ -70,7 +76,8 @@ private:
     void keepWritten(const QString& path, const HistoryFile::FileIdentity& written);
 
     std::deque<Record> m_records;
-    QHash<QUuid, QByteArray> m_fresh;
+    QHash<QUuid, QByteArrayView> m_fresh;
+    std::unique_ptr<Pages> m_pages;
     QString m_path;
     HistoryFile::FileIdentity m_written;
     int m_previous = -1;

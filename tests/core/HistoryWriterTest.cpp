@@ -218,6 +218,7 @@ TEST_F(HistoryWriterTest, ALoadedHistorySpelledOtherwiseIsSavedCanonicalWithoutH
         adopter.append(next.back());
         ASSERT_TRUE(adopter.save(path)) << spelling.name;
         EXPECT_EQ(contents(path), ClipCoding::encodeClips(next)) << spelling.name;
+        EXPECT_EQ(adopter.heldBytes(), 0) << spelling.name;
     }
 }
 
