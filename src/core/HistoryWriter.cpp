@@ -83,8 +83,11 @@ public:
             m_next = static_cast<char*>(block);
             m_free = size;
         }
-        std::memcpy(m_next, prefix.data(), size_t(prefix.size()));
-        std::memcpy(m_next + prefix.size(), bytes.data(), size_t(bytes.size()));
+        // An empty view may have no data at all, which memcpy must not be given.
+        if (!prefix.isEmpty())
+            std::memcpy(m_next, prefix.data(), size_t(prefix.size()));
+        if (!bytes.isEmpty())
+            std::memcpy(m_next + prefix.size(), bytes.data(), size_t(bytes.size()));
         const QByteArrayView kept(m_next, qsizetype(length));
         m_next += length;
         m_free -= length;
