@@ -49,7 +49,9 @@ using namespace tz;
 
 // Text: copies of a paragraph; Short: 45-byte texts, the common copy; Image: 100 KB
 // pictures; Screens: 10,000 short texts and 20 screenshots of about 1 MB.
-enum class Kind { Text, Short, Image, Screens };
+// Spaced: the short clips as many other programs' JSON writers lay them out, a
+// space after each comma and colon, which only the general reader reads.
+enum class Kind { Text, Short, Image, Screens, Spaced };
 
 constexpr qsizetype imageBytes = 100 * 1024;
 constexpr qint64 launchDeadlineMs = 120000;
@@ -63,6 +65,7 @@ const char* kindName(Kind kind)
     case Kind::Short: return "short";
     case Kind::Image: return "image";
     case Kind::Screens: return "screens";
+    case Kind::Spaced: return "spaced";
     }
     return "";
 }
@@ -132,6 +135,31 @@ struct Fixture {
     QString historyPath;  // a saved copy for the load benchmarks
 };
 
+// `json` with a space after every comma and colon outside its strings.
+QByteArray spacedOut(const QByteArray& json)
+{
+    QByteArray spaced;
+    spaced.reserve(json.size() + json.size() / 4);
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : json) {
+        spaced.append(c);
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == ',' || c == ':') {
+            spaced.append(' ');
+        }
+    }
+    return spaced;
+}
+
 const Fixture& fixture(Kind kind, int count)
 {
     static std::map<std::pair<Kind, int>, std::unique_ptr<Fixture>> cache;
@@ -145,7 +173,8 @@ const Fixture& fixture(Kind kind, int count)
     for (int i = 0; i < count; ++i) {
         switch (kind) {
         case Kind::Text: slot->clips.push_back(textClip(random, i)); break;
-        case Kind::Short: slot->clips.push_back(shortClip(random, i)); break;
+        case Kind::Short:
+        case Kind::Spaced: slot->clips.push_back(shortClip(random, i)); break;
         case Kind::Image: slot->clips.push_back(imageClip(bytes, i)); break;
         case Kind::Screens:
             // Screenshots spread through the history, as a user takes them now and then.
@@ -154,6 +183,8 @@ const Fixture& fixture(Kind kind, int count)
         }
     }
     slot->json = ClipCoding::encodeClips(slot->clips);
+    if (kind == Kind::Spaced)
+        slot->json = spacedOut(slot->json);
     slot->folder = QStringLiteral("%1/%2-%3").arg(scratchFolder, QLatin1String(kindName(kind))).arg(count);
     slot->historyPath = slot->folder + QStringLiteral("/data/Tezmorin/history.json");
     if (const auto saved = HistoryFile::save(slot->historyPath, slot->json); !saved)
@@ -468,8 +499,10 @@ void captureToRename(benchmark::State& state, Kind kind, int count)
 
 void registerAll()
 {
-    benchmark::RegisterBenchmark("ResidentPerClip/short/100000", residentPerClip, Kind::Short, 100000)
-        ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+    for (const Kind kind : {Kind::Short, Kind::Spaced})
+        benchmark::RegisterBenchmark((std::string("ResidentPerClip/") + kindName(kind) + "/100000").c_str(), residentPerClip,
+                                     kind, 100000)
+            ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
     for (const auto& [kind, count] :
          {std::pair{Kind::Short, 10000}, std::pair{Kind::Screens, 10000}, std::pair{Kind::Short, 100000}})
         benchmark::RegisterBenchmark((std::string("CaptureToRename/") + kindName(kind) + "/" + std::to_string(count)).c_str(),
