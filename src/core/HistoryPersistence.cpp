@@ -4,10 +4,19 @@
 #include "platform/MainThread.h"
 #include "platform/SerialQueue.h"
 
+#include <QTimer>
+
 #include <iterator>
 #include <utility>
 
+#include <malloc.h>
+
 namespace tz {
+namespace {
+
+constexpr int trimDelayMs = 3000;
+
+}  // namespace
 
 HistoryPersistence::HistoryPersistence(bool enabled, QString path, const std::deque<Clip>& history, QObject* parent)
     : QObject(parent),
@@ -72,8 +81,6 @@ std::deque<Clip> HistoryPersistence::merged(std::deque<Clip> loaded, std::deque<
             m_writer->assign({});
         else
             complete = m_writer->adopt(m_path, m_loadedIdentity, records, excluded) && complete;
-        // No malloc_trim() here: it holds each thread's heap in turn while it hands
-        // pages back, and held the GUI thread for up to half a second after a merge.
         records = {};
         for (const Clip& clip : fresh)
             m_writer->append(clip);
@@ -98,6 +105,12 @@ std::deque<Clip> HistoryPersistence::merged(std::deque<Clip> loaded, std::deque<
 
 void HistoryPersistence::launchMerged(bool changed)
 {
+    // The launch load's scratch, freed on several threads, stays in their heaps
+    // unless handed back. Handing it back holds each heap in turn, so it waits until
+    // the launch has settled: right after the merge it held the GUI thread for up to
+    // half a second; three seconds on, it takes about a millisecond.
+    if (m_enabled)
+        QTimer::singleShot(trimDelayMs, this, [this] { m_io->async([] { ::malloc_trim(0); }); });
     if (std::exchange(m_saveAfterMerge, false) || changed)
         save();
 }
