@@ -9,6 +9,7 @@
 #include "core/Clip.h"
 #include "core/ClipCoding.h"
 #include "core/HistoryFile.h"
+#include "core/HistoryPersistence.h"
 #include "core/Store.h"
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
@@ -20,12 +21,14 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -300,7 +303,8 @@ qint64 processResidentBytes() { return processStatusBytes("VmRSS:"); }
 
 // The child's side of residentPerClip: a store launched on `path` keeping up to
 // `limit` clips; prints the process's resident bytes once the launch load is
-// merged and its background work (the adoption of the loaded records) is done.
+// merged, its background work (the adoption of the loaded records) is done and
+// the heaps have handed back what the load freed, as a running program settles.
 int launchResident(const char* path, int limit)
 {
     QTemporaryDir config;
@@ -310,6 +314,10 @@ int launchResident(const char* path, int limit)
                 QFile::decodeName(path));
     store.waitForBackgroundWork();
     QCoreApplication::processEvents();
+    QEventLoop settling;
+    QTimer::singleShot(HistoryPersistence::launchTrimDelayMs + 100, &settling, &QEventLoop::quit);
+    settling.exec();
+    store.waitForBackgroundWork();
     std::printf("%lld %zu\n", static_cast<long long>(processResidentBytes()), store.clips().size());
     return 0;
 }

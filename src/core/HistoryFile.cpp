@@ -18,7 +18,6 @@
 #include <fcntl.h>
 #include <iterator>
 #include <limits>
-#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -80,15 +79,7 @@ std::optional<ClipCoding::LoadedHistory> asHistory(std::optional<std::vector<Cli
 {
     if (!clips)
         return std::nullopt;
-    std::optional<ClipCoding::LoadedHistory> history(ClipCoding::LoadedHistory{
-        {std::make_move_iterator(clips->begin()), std::make_move_iterator(clips->end())}, {}});
-    clips.reset();
-    // The general reader (a file another program wrote, spaced or ordered otherwise)
-    // leaves its whole document's scratch freed but held by the heap, about twice
-    // the clips themselves. It ran on this one thread, so handing that back takes
-    // a few milliseconds.
-    malloc_trim(0);
-    return history;
+    return ClipCoding::LoadedHistory{{std::make_move_iterator(clips->begin()), std::make_move_iterator(clips->end())}, {}};
 }
 
 // Decodes the file from its pages in the page cache, mapped all at once: reading it

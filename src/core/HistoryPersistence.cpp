@@ -12,11 +12,6 @@
 #include <malloc.h>
 
 namespace tz {
-namespace {
-
-constexpr int trimDelayMs = 3000;
-
-}  // namespace
 
 HistoryPersistence::HistoryPersistence(bool enabled, QString path, const std::deque<Clip>& history, QObject* parent)
     : QObject(parent),
@@ -105,12 +100,12 @@ std::deque<Clip> HistoryPersistence::merged(std::deque<Clip> loaded, std::deque<
 
 void HistoryPersistence::launchMerged(bool changed)
 {
-    // The launch load's scratch, freed on several threads, stays in their heaps
-    // unless handed back. Handing it back holds each heap in turn, so it waits until
+    // The launch load's scratch (the parts read on several threads, or the general
+    // reader's whole document), freed, stays in the heaps unless handed back. Handing it back holds each heap in turn, so it waits until
     // the launch has settled: right after the merge it held the GUI thread for up to
     // half a second; three seconds on, it takes about a millisecond.
     if (m_enabled)
-        QTimer::singleShot(trimDelayMs, this, [this] { m_io->async([] { ::malloc_trim(0); }); });
+        QTimer::singleShot(launchTrimDelayMs, this, [this] { m_io->async([] { ::malloc_trim(0); }); });
     if (std::exchange(m_saveAfterMerge, false) || changed)
         save();
 }

@@ -34,6 +34,9 @@ class SerialQueue;
 class HistoryPersistence : public QObject {
     Q_OBJECT
 public:
+    // How long after the launch merge the heaps hand back what the load freed.
+    static constexpr int launchTrimDelayMs = 3000;
+
     // `history`: the store's clips, read on the GUI thread only. A persistence that is
     // not `enabled` (a transient store's) touches no file.
     HistoryPersistence(bool enabled, QString path, const std::deque<Clip>& history, QObject* parent = nullptr);
