@@ -5,9 +5,9 @@
 #include "InterfaceFont.h"
 #include "PropertyRow.h"
 #include "Surface.h"
+#include "WrappingLabel.h"
 
 #include <QFileInfo>
-#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
@@ -82,12 +82,7 @@ FilePreview::FilePreview(const QUrl& url, QWidget* parent)
     // The icon follows the name until the file system says what the file is.
     m_icon = new IconView(FileIcon::typeFromName(m_path));
     m_column->addWidget(m_icon);
-    auto* name = new QLabel(names.fileName());
-    name->setFont(InterfaceFont::font(16, QFont::Medium));
-    name->setWordWrap(true);
-    name->setTextFormat(Qt::PlainText);
-    name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    m_column->addWidget(name);
+    m_column->addWidget(new WrappingLabel(names.fileName(), InterfaceFont::font(16, QFont::Medium), false));
     m_column->addWidget(new PropertyRow(QStringLiteral("Location"), names.path()));
 
     const QString path = m_path;

@@ -12,6 +12,7 @@
 #include "SymbolButton.h"
 #include "Symbols.h"
 #include "ThemedLabel.h"
+#include "WrappingLabel.h"
 #include "core/Store.h"
 #include "platform/ImageInfo.h"
 #include "platform/ImageResolution.h"
@@ -338,12 +339,7 @@ QWidget* PreviewView::opaquePresentation(const Clip& clip, const Payload& payloa
 
 QLabel* PreviewView::selectable(const QString& text, const QFont& font, bool secondary)
 {
-    auto* label = new QLabel(text);
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* label = new WrappingLabel(text, font, true);
     if (secondary)
         m_secondary.append(label);
     return label;

@@ -3,9 +3,9 @@
 #include "InterfaceFont.h"
 #include "Palette.h"
 #include "ThemedLabel.h"
+#include "WrappingLabel.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 
 namespace tz {
 
@@ -20,13 +20,7 @@ PropertyRow::PropertyRow(const QString& name, const QString& value, QWidget* par
     auto* label = new ThemedLabel(name, font, &Palette::secondaryText);
     label->setFixedWidth(nameWidth);
     row->addWidget(label, 0, Qt::AlignTop);
-    m_value = new QLabel(value);
-    m_value->setFont(font);
-    m_value->setWordWrap(true);
-    m_value->setTextFormat(Qt::PlainText);
-    m_value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_value->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_value = new WrappingLabel(value, font, true);
     row->addWidget(m_value, 1, Qt::AlignTop);
 }
 

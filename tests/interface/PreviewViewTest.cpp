@@ -12,6 +12,7 @@
 #include "interface/PrimaryButton.h"
 #include "interface/RichPreview.h"
 #include "interface/SymbolButton.h"
+#include "interface/ThemedLabel.h"
 #include "platform/BackgroundWork.h"
 #include "platform/Pasteboard.h"
 #include "richtext/RichTextFormat.h"
@@ -19,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -393,6 +395,66 @@ TEST_F(PreviewViewTest, AFileClipShowsItsNameFolderAndProperties)
     EXPECT_EQ(rows[1], std::make_pair(QStringLiteral("Size"), QStringLiteral("5 bytes")));
     EXPECT_EQ(rows.back().first, QStringLiteral("Modified"));
     EXPECT_FALSE(preview->showsFolder());
+}
+
+// The texts of `content` that the shelf cuts: a wrapped one lower than its
+// lines need at its width, a one-line one narrower than its text, or one that
+// reaches past the content's padding or below the scrolled content.
+QStringList cutTexts(const QWidget* content, int padding)
+{
+    QStringList cut;
+    const auto check = [&](const QWidget* label, const QString& text) {
+        if (!label->isVisibleTo(content))
+            return;
+        const QRect box(label->mapTo(content, QPoint()), label->size());
+        // A label that wraps answers a height for its width whatever its size policy says.
+        const int wrappedHeight = label->heightForWidth(label->width());
+        const bool fits = wrappedHeight >= 0 ? label->height() >= wrappedHeight
+                                             : label->size().expandedTo(label->sizeHint()) == label->size();
+        if (!fits || box.right() >= content->width() - padding || box.bottom() >= content->height())
+            cut << QStringLiteral("%1 at %2,%3 %4x%5").arg(text).arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height());
+    };
+    for (const QLabel* label : content->findChildren<QLabel*>())
+        check(label, label->text());
+    for (const ThemedLabel* label : content->findChildren<ThemedLabel*>())
+        check(label, label->text());
+    return cut;
+}
+
+// A preview of several files shows every line whole, as a single file's does:
+// long values wrap and the column grows, to be scrolled.
+TEST_F(PreviewViewTest, EveryLineOfAFilePreviewFitsTheShelf)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Projects")));
+    for (const char* name : {"Quarterly report for the board.pdf", "notes.txt", "build.sh"}) {
+        QFile file(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+    }
+    const struct {
+        const char* name;
+        QStringList files;
+    } cases[] = {
+        {"one file", {QStringLiteral("Quarterly report for the board.pdf")}},
+        {"three files", {QStringLiteral("Quarterly report for the board.pdf"), QStringLiteral("notes.txt"),
+                         QStringLiteral("build.sh")}},
+        {"a folder and two files", {QStringLiteral("Projects"), QStringLiteral("notes.txt"), QStringLiteral("build.sh")}},
+    };
+    for (const auto& c : cases) {
+        std::vector<Payload> items;
+        for (const QString& name : c.files)
+            items.push_back(payload({{Type::fileURL, QUrl::fromLocalFile(dir.filePath(name)).toEncoded()}}));
+        build();
+        m_view->show();
+        focus(Clip::make(items, QLatin1String(c.name)));
+        ASSERT_EQ(m_view->presentations().size(), c.files.size()) << c.name;
+        for (QWidget* shown : m_view->presentations()) {
+            const auto* preview = qobject_cast<FilePreview*>(shown);
+            ASSERT_TRUE(preview && preview->values()) << c.name;
+        }
+        EXPECT_EQ(cutTexts(m_view->scrollArea()->widget(), 16), QStringList()) << c.name;
+    }
 }
 
 TEST_F(PreviewViewTest, APdfAndAShellScriptShowTheirThemesDifferentIcons)
