@@ -5,8 +5,13 @@
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QMimeDatabase>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
+
+#include <algorithm>
+#include <cmath>
 
 namespace tz::FileIcon {
 namespace {
@@ -102,6 +107,45 @@ QIcon themeIcon(const QString& typeName)
         if (QIcon::hasThemeIcon(name))
             return QIcon::fromTheme(name);
     return {};
+}
+
+QPixmap themePixmap(const QIcon& icon, const QSizeF& box, qreal dpr)
+{
+    const QSize device(int(std::lround(box.width() * dpr)), int(std::lround(box.height() * dpr)));
+    const int side = std::min(device.width(), device.height());
+    if (icon.isNull() || side <= 0)
+        return {};
+    // Qt's lookup picks the theme's picture for this size (and makes a larger
+    // one smaller); QIcon::paint would stretch it over the whole box.
+    const QPixmap source = icon.pixmap(QSize(side, side), 1.0);
+    if (source.isNull())
+        return {};
+    QPixmap fitted = source.size() == source.size().scaled(device, Qt::KeepAspectRatio)
+                         ? source
+                         : source.scaled(device, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    fitted.setDevicePixelRatio(dpr);
+    return fitted;
+}
+
+void paintThemed(QPainter& painter, const QIcon& icon, const QRectF& box)
+{
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("tz-theme-icon/%1/%2x%3@%4")
+                            .arg(icon.cacheKey())
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(dpr);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = themePixmap(icon, box.size(), dpr);
+        QPixmapCache::insert(key, pixmap);
+    }
+    // On whole device pixels: a picture between them is drawn soft.
+    const QSizeF shown = pixmap.deviceIndependentSize();
+    const auto snapped = [dpr](qreal at) { return std::round(at * dpr) / dpr; };
+    painter.drawPixmap(QPointF(snapped(box.center().x() - shown.width() / 2),
+                               snapped(box.center().y() - shown.height() / 2)),
+                       pixmap);
 }
 
 qreal widthFor(bool folder, qreal height) { return height * (folder ? folderRatio : pageRatio); }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 #include <QRectF>
+#include <QSize>
 #include <QString>
 
 class QPainter;
@@ -20,6 +22,13 @@ QString typeOf(const QString& path);
 QString typeFromName(const QString& path);
 // The theme's icon for the type, else its generic one; null when the theme has neither.
 QIcon themeIcon(const QString& typeName);
+
+// The theme icon at its own aspect ratio, as large as fits `box` (logical
+// pixels) at `dpr` device pixels per logical pixel: from its scalable form, or
+// from the picture the theme has for that size, a larger one made smaller.
+QPixmap themePixmap(const QIcon& icon, const QSizeF& box, qreal dpr);
+// Draws `themePixmap` centred in `box`, for the painter's device.
+void paintThemed(QPainter& painter, const QIcon& icon, const QRectF& box);
 
 // The picture's width for a height, kept in proportion.
 qreal widthFor(bool folder, qreal height);

@@ -2,52 +2,18 @@
 
 #include "FileFormatting.h"
 #include "FileIcon.h"
+#include "FileIconView.h"
 #include "InterfaceFont.h"
 #include "PropertyRow.h"
-#include "Surface.h"
 #include "WrappingLabel.h"
 
 #include <QFileInfo>
-#include <QPainter>
 #include <QVBoxLayout>
 
 namespace tz {
 namespace {
 
 constexpr int iconHeight = 70;
-
-// The type's icon from the theme, else our own page or folder picture.
-class IconView : public QWidget {
-public:
-    explicit IconView(const QString& typeName)
-    {
-        setFixedHeight(iconHeight);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setType(typeName);
-    }
-    void setType(const QString& typeName)
-    {
-        m_folder = typeName == QLatin1String("inode/directory");
-        m_icon = FileIcon::themeIcon(typeName);
-        update();
-    }
-    bool isFolder() const { return m_folder; }
-    const QIcon& icon() const { return m_icon; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        if (m_icon.isNull())
-            FileIcon::paint(painter, QRectF(rect()), m_folder, Surface::paletteFor(this).dark);
-        else
-            m_icon.paint(&painter, rect(), Qt::AlignCenter);
-    }
-
-private:
-    bool m_folder = false;
-    QIcon m_icon;
-};
 
 }  // namespace
 
@@ -80,7 +46,8 @@ FilePreview::FilePreview(const QUrl& url, QWidget* parent)
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(16);
     // The icon follows the name until the file system says what the file is.
-    m_icon = new IconView(FileIcon::typeFromName(m_path));
+    m_icon = new FileIconView(FileIcon::typeFromName(m_path));
+    m_icon->setFixedHeight(iconHeight);
     m_column->addWidget(m_icon);
     m_column->addWidget(new WrappingLabel(names.fileName(), InterfaceFont::font(16, QFont::Medium), false));
     m_column->addWidget(new PropertyRow(QStringLiteral("Location"), names.path()));
@@ -90,15 +57,15 @@ FilePreview::FilePreview(const QUrl& url, QWidget* parent)
                                [this](FileProperties values) { show(values); });
 }
 
-bool FilePreview::showsFolder() const { return static_cast<IconView*>(m_icon)->isFolder(); }
+bool FilePreview::showsFolder() const { return m_icon->isFolder(); }
 
-QIcon FilePreview::icon() const { return static_cast<IconView*>(m_icon)->icon(); }
+QIcon FilePreview::icon() const { return m_icon->icon(); }
 
 void FilePreview::show(const FileProperties& values)
 {
     m_values = values;
     if (!values.typeName.isEmpty())
-        static_cast<IconView*>(m_icon)->setType(values.typeName);
+        m_icon->setType(values.typeName);
     if (values.fileSize)
         m_column->addWidget(new PropertyRow(QStringLiteral("Size"), FileFormatting::byteCount(*values.fileSize)));
     if (values.creationDate)

@@ -13,6 +13,8 @@ class QVBoxLayout;
 
 namespace tz {
 
+class FileIconView;
+
 // What the file preview shows beside the name. Read with one stat of the path
 // (links followed); of the contents only what the type check needs. A field is
 // none when the file system does not give it; a size only for a regular file.
@@ -46,7 +48,7 @@ private:
 
     QString m_path;
     std::optional<FileProperties> m_values;
-    QWidget* m_icon = nullptr;
+    FileIconView* m_icon = nullptr;
     QVBoxLayout* m_column = nullptr;
     BackgroundWork m_work{this};
 };

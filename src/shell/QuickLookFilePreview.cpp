@@ -4,8 +4,9 @@
 #include "QuickLookText.h"
 #include "ZoomImageScrollView.h"
 #include "interface/FileFormatting.h"
+#include "interface/FileIcon.h"
+#include "interface/FileIconView.h"
 #include "interface/Surface.h"
-#include "interface/Symbols.h"
 #include "platform/FilePrefix.h"
 
 #include <QFileInfo>
@@ -18,6 +19,7 @@ namespace tz {
 struct QuickLookFilePreview::Result {
     QString kind;      // "image", "text", "other", "unreadable"
     QString mimeName;  // the type's description
+    QString typeName;  // the MIME type, which picks the icon
     qint64 size = 0;
     QImage image;
     QString text;      // a text file's beginning, or why a picture is not shown
@@ -27,6 +29,7 @@ struct QuickLookFilePreview::Result {
 namespace {
 
 constexpr double textPixelSize = 13;
+constexpr int iconSide = 48;
 
 QuickLookFilePreview::Result readFile(const QString& path)
 {
@@ -44,6 +47,7 @@ QuickLookFilePreview::Result readFile(const QString& path)
     if (type.isDefault())
         type = mimes.mimeTypeForFileNameAndData(path, prefix->bytes);
     result.mimeName = type.comment();
+    result.typeName = type.name();
     if (image && prefix->isComplete()) {
         PictureBudget::Picture picture = PictureBudget().decode(prefix->bytes);
         result.image = std::move(picture.image);
@@ -76,10 +80,10 @@ QuickLookFilePreview::QuickLookFilePreview(const QString& path, QWidget* parent)
     m_column->setSpacing(12);
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    auto* icon = new QLabel(this);
-    icon->setPixmap(Symbols::pixmap(QStringLiteral("doc"), 48, palette().color(QPalette::WindowText),
-                                    devicePixelRatioF()));
-    header->addWidget(icon, 0, Qt::AlignTop);
+    // The icon the preview shelf shows for the file, by its name until the read says more.
+    m_icon = new FileIconView(FileIcon::typeFromName(path), this);
+    m_icon->setFixedSize(iconSide, iconSide);
+    header->addWidget(m_icon, 0, Qt::AlignTop);
     auto* names = new QVBoxLayout;
     auto* name = new QLabel(QFileInfo(path).fileName(), this);
     QFont bold = name->font();
@@ -102,6 +106,8 @@ QuickLookFilePreview::QuickLookFilePreview(const QString& path, QWidget* parent)
 void QuickLookFilePreview::showResult(const Result& result)
 {
     m_shown = result.kind;
+    if (!result.typeName.isEmpty())
+        m_icon->setType(result.typeName);
     if (result.kind == QLatin1String("unreadable")) {
         m_details->setText(QStringLiteral("The file is unavailable at ") + m_path);
     } else {

@@ -9,10 +9,12 @@ class QVBoxLayout;
 
 namespace tz {
 
-// The viewer's preview of a file: its name, kind and size, then the picture of
-// an image file or the beginning of a text file. The file is read on a worker
-// thread, regular files only and never more than a bounded prefix, so a huge or
-// endless file cannot freeze the viewer or fill the memory.
+class FileIconView;
+
+// The viewer's preview of a file: its type's icon, its name, kind and size,
+// then the picture of an image file or the beginning of a text file. The file
+// is read on a worker thread, regular files only and never more than a bounded
+// prefix, so a huge or endless file cannot freeze the viewer or fill the memory.
 class QuickLookFilePreview : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +26,7 @@ public:
     QString path() const { return m_path; }
     // What the read found: "image", "text", "other" or "unreadable"; empty while reading.
     QString shown() const { return m_shown; }
+    const FileIconView* icon() const { return m_icon; }
 
     // What a read of the file found.
     struct Result;
@@ -38,6 +41,7 @@ private:
     QString m_shown;
     QVBoxLayout* m_column = nullptr;
     QLabel* m_details = nullptr;
+    FileIconView* m_icon = nullptr;
     BackgroundWork m_read{this};
 };
 

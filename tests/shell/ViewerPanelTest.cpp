@@ -4,7 +4,10 @@
 #include "platform/FilePrefix.h"
 #include "platform/TypeIdentifier.h"
 #include "core/Store.h"
+#include "interface/FileIcon.h"
+#include "interface/FileIconView.h"
 #include "interface/FilePreview.h"
+#include "interface/IconTheme.h"
 #include "interface/Surface.h"
 #include "platform/Defaults.h"
 #include "platform/Pasteboard.h"
@@ -267,6 +270,36 @@ TEST_F(ViewerPanelTest, AFolderShowsAsAFolder)
     EXPECT_EQ(controller->panel()->windowTitle(), QStringLiteral("Reports 2026"));
     for (QLabel* label : controller->panel()->findChildren<QLabel*>())
         EXPECT_FALSE(label->text().contains(QStringLiteral("unavailable"))) << label->text().toStdString();
+}
+
+// The viewer shows a file with the icon the preview shelf gives it: its type's, from the theme.
+TEST_F(ViewerPanelTest, AFileShowsTheIconOfThePreviewShelf)
+{
+    IconTheme::useInstalledWhenNoneConfigured();
+    QTemporaryDir dir;
+    const std::pair<const char*, QByteArray> files[] = {{"report.pdf", "%PDF-1.4\n"}, {"build.sh", "#!/bin/sh\n"}};
+    makeController();
+    for (const auto& [name, content] : files) {
+        const QString path = dir.filePath(QLatin1String(name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        const QIcon shelf = FileIcon::themeIcon(FileProperties::read(path).typeName);
+        if (shelf.isNull())
+            GTEST_SKIP() << "the icon theme " << QIcon::themeName().toStdString() << " has no icon for " << name;
+        controller->show(fileClip(path), std::nullopt, false);
+        QuickLookFilePreview* preview = nullptr;
+        // The preview of the file shown before may still be on its way out.
+        ASSERT_TRUE(waitFor([&] {
+            for (QuickLookFilePreview* shown : controller->panel()->findChildren<QuickLookFilePreview*>())
+                if (shown->path() == path && !shown->shown().isEmpty())
+                    preview = shown;
+            return preview != nullptr;
+        })) << name;
+        ASSERT_NE(preview->icon(), nullptr) << name;
+        EXPECT_EQ(preview->icon()->icon().name(), shelf.name()) << name;
+    }
 }
 
 TEST_F(ViewerPanelTest, RegularFilesArePreviewedFromABoundedPrefix)
