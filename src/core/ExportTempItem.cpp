@@ -6,15 +6,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace tz {
 namespace {
@@ -29,6 +34,12 @@ bool isFolder(const QByteArray& path)
 {
     struct stat info;
     return ::lstat(path.constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool isOwn(const QString& path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && info.st_uid == ::geteuid();
 }
 
 // Removes a file, link or whole folder; never follows a link. Errors are ignored:
@@ -48,17 +59,105 @@ void removeItem(const QString& path)
 // after its item's UUID, holding the item's path and locked while it runs.
 QString recordFolder() { return Paths::dataHome() + QStringLiteral("/Tezmorin/exports"); }
 
-constexpr qsizetype uuidLength = 36;
+// A record holds one path; anything longer is not one of ours.
+constexpr qsizetype maxRecordBytes = PATH_MAX;
 
-// Whether `path` names an item an export makes: a hidden ".tezmorin-export-<UUID>…"
-// in an absolute folder. A record never makes anything else go.
-bool isExportItem(const QString& path)
+// The records folder, open, when it is a folder of the user's that others cannot
+// change; -1 otherwise. A link there leads to a folder that is not ours to clean.
+int openRecordFolder()
 {
+    const QByteArray name = QFile::encodeName(recordFolder());
+    const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && info.st_uid == ::geteuid() && (info.st_mode & 022) == 0)
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    return -1;
+}
+
+// The same, made owner-only first (created when missing); never through a link.
+int prepareRecordFolder()
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(recordFolder()).constData(), &info) == 0 && !S_ISDIR(info.st_mode))
+        return -1;
+    if (!PrivateFolder::prepare(recordFolder()).isEmpty())
+        return -1;
+    return openRecordFolder();
+}
+
+// The name a record gets: its item's UUID as QUuid writes it, upper case.
+bool isRecordName(const QString& name)
+{
+    return name.size() == 36 && QUuid(name).toString(QUuid::WithoutBraces).toUpper() == name;
+}
+
+// Whether `path` names the item the record `uuid` was made for: a hidden
+// ".tezmorin-export-<uuid>" in an absolute folder, with at most an extension.
+bool isItemOf(const QString& path, const QString& uuid)
+{
+    static const QRegularExpression extension(QStringLiteral("\\A(\\.[A-Za-z0-9]+)?\\z"));
     const QFileInfo info(path);
+    const QString stem = ExportTempItem::namePrefix() + uuid;
     const QString name = info.fileName();
-    const qsizetype prefix = ExportTempItem::namePrefix().size();
-    return info.isAbsolute() && name.startsWith(ExportTempItem::namePrefix()) && name.size() >= prefix + uuidLength
-        && !QUuid::fromString(QStringView(name).sliced(prefix, uuidLength)).isNull() && !name.contains(QLatin1Char('/'));
+    // A NUL would end the path the system is given before the name checked here.
+    return info.isAbsolute() && !path.contains(QChar(u'\0')) && name.startsWith(stem)
+        && extension.match(QStringView(name).sliced(stem.size())).hasMatch();
+}
+
+// The item a record names: empty for a record its export had no time to fill;
+// none when the record holds anything else.
+std::optional<QString> itemOf(int record, const QString& uuid)
+{
+    QByteArray bytes(maxRecordBytes + 1, Qt::Uninitialized);
+    const ssize_t length = ::read(record, bytes.data(), size_t(bytes.size()));
+    if (length < 0 || length > maxRecordBytes)
+        return std::nullopt;
+    const QString item = QFile::decodeName(bytes.first(qsizetype(length)));
+    if (!item.isEmpty() && !isItemOf(item, uuid))
+        return std::nullopt;
+    return item;
+}
+
+// Removes the record `name` in `folder`, and the item it names, when the record is
+// one of ours and no export holds its lock. Anything else there stays as it is.
+void removeIfAbandoned(int folder, const QByteArray& name)
+{
+    const QString uuid = QFile::decodeName(name);
+    if (!isRecordName(uuid))
+        return;
+    const int fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat info {};
+    // A record still locked is an export under way, in this process or another.
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        if (const std::optional<QString> item = itemOf(fd, uuid)) {
+            if (!item->isEmpty() && isOwn(*item))
+                removeItem(*item);
+            ::unlinkat(folder, name.constData(), 0);
+        }
+    }
+    ::close(fd);
+}
+
+// The names in the open folder `folder`, which stays open.
+std::vector<QByteArray> namesIn(int folder)
+{
+    std::vector<QByteArray> names;
+    const int listed = ::dup(folder);
+    DIR* const entries = listed >= 0 ? ::fdopendir(listed) : nullptr;
+    if (!entries) {
+        if (listed >= 0)
+            ::close(listed);
+        return names;
+    }
+    while (const dirent* entry = ::readdir(entries))
+        names.emplace_back(entry->d_name);
+    ::closedir(entries);
+    return names;
 }
 
 }  // namespace
@@ -69,52 +168,45 @@ ExportTempItem::ExportTempItem(const QString& destination, const QString& suffix
     const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     m_path = QFileInfo(m_destination).absolutePath() + QLatin1Char('/') + namePrefix() + uuid + suffix;
     // Without a record the export still runs; only a kill would leave its item.
-    if (!PrivateFolder::prepare(recordFolder()).isEmpty())
+    m_folderFd = prepareRecordFolder();
+    if (m_folderFd < 0)
         return;
-    m_record = recordFolder() + QLatin1Char('/') + uuid;
-    const QByteArray record = QFile::encodeName(m_record);
-    m_recordFd = ::open(record.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (m_recordFd < 0)
-        return;
+    m_recordName = QFile::encodeName(uuid);
+    m_recordFd = ::openat(m_folderFd, m_recordName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     const QByteArray path = QFile::encodeName(m_path);
-    if (::flock(m_recordFd, LOCK_EX) != 0 || ::write(m_recordFd, path.constData(), size_t(path.size())) != path.size()) {
-        ::unlink(record.constData());
-        ::close(m_recordFd);
-        m_recordFd = -1;
-    }
+    if (m_recordFd < 0 || ::flock(m_recordFd, LOCK_EX) != 0
+        || ::write(m_recordFd, path.constData(), size_t(path.size())) != path.size())
+        dropRecord();
 }
 
 ExportTempItem::~ExportTempItem()
 {
     removeItem(m_path);
+    dropRecord();
+}
+
+void ExportTempItem::dropRecord()
+{
     if (m_recordFd >= 0) {
-        ::unlink(QFile::encodeName(m_record).constData());
+        ::unlinkat(m_folderFd, m_recordName.constData(), 0);
         ::close(m_recordFd);
+        m_recordFd = -1;
+    }
+    if (m_folderFd >= 0) {
+        ::close(m_folderFd);
+        m_folderFd = -1;
     }
 }
 
 void ExportTempItem::removeAbandoned()
 {
-    const QDir folder(recordFolder());
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QByteArray record = QFile::encodeName(folder.filePath(name));
-        const int fd = ::open(record.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        struct stat info {};
-        // A record still locked is an export under way, in this process or another.
-        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            ::close(fd);
-            continue;
-        }
-        QByteArray path(4096, Qt::Uninitialized);
-        const ssize_t length = ::read(fd, path.data(), size_t(path.size()));
-        path.truncate(length > 0 ? qsizetype(length) : 0);
-        if (const QString item = QFile::decodeName(path); isExportItem(item))
-            removeItem(item);
-        ::unlink(record.constData());
-        ::close(fd);
-    }
+    const int folder = openRecordFolder();
+    if (folder < 0)
+        return;
+    // Names first: removing while reading the folder may skip entries.
+    for (const QByteArray& name : namesIn(folder))
+        removeIfAbandoned(folder, name);
+    ::close(folder);
 }
 
 QString ExportTempItem::namePrefix() { return QStringLiteral(".tezmorin-export-"); }

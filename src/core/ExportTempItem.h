@@ -29,14 +29,20 @@ public:
     static QString namePrefix();
 
     // Removes the items of exports that ended without removing them, and their
-    // records; an export still running (its record locked) is left alone. For the
-    // one running instance, at its start.
+    // records; an export still running (its record locked) is left alone, and so is
+    // anything in the records folder that is not a record of ours. A records folder
+    // that is a link, or not the user's alone, is not cleaned, and exports then run
+    // without a record. For the one running instance, at its start.
     static void removeAbandoned();
 
 private:
+    // Removes the record and lets go of its folder.
+    void dropRecord();
+
     QString m_destination;
     QString m_path;
-    QString m_record;
+    QByteArray m_recordName;
+    int m_folderFd = -1;
     int m_recordFd = -1;
 };
 
