@@ -4,6 +4,10 @@
 #include "interface/InterfaceFont.h"
 #include "interface/Surface.h"
 
+#include <QAbstractItemView>
+#include <QChildEvent>
+#include <QComboBox>
+
 namespace tz {
 namespace {
 
@@ -25,6 +29,13 @@ QPalette themed(QPalette roles, const Palette& theme)
         roles.setColor(role, theme.line());
     for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         roles.setColor(QPalette::Disabled, role, theme.secondaryText());
+    // Every role marked as set: a pop-up's list resolves the roles that are not
+    // against the toolkit's own menu palette (white, with a blue highlight).
+    for (int group = 0; group < QPalette::NColorGroups; ++group)
+        for (int role = 0; role < QPalette::NColorRoles; ++role)
+            if (role != QPalette::NoRole)
+                roles.setBrush(QPalette::ColorGroup(group), QPalette::ColorRole(role),
+                               roles.brush(QPalette::ColorGroup(group), QPalette::ColorRole(role)));
     return roles;
 }
 
@@ -48,6 +59,24 @@ ClipExportDialog::ClipExportDialog(std::vector<ClipExport::Format> options, QWid
     setPalette(themed(palette(), ownerTheme(owner)));
     setDirectory(folder);
     m_selector = new FormatSelector(this, std::move(options));
+    // A pop-up's list draws its items in the toolkit's menu palette but for the
+    // roles set on the list itself; what it inherits counts as unset.
+    for (QComboBox* box : findChildren<QComboBox*>())
+        box->view()->setPalette(palette());
+}
+
+bool ClipExportDialog::event(QEvent* event)
+{
+    // Its questions (replace a file?) are windows of their own, which inherit
+    // neither palette nor font.
+    if (event->type() == QEvent::ChildPolished) {
+        QObject* child = static_cast<QChildEvent*>(event)->child();
+        if (auto* window = qobject_cast<QWidget*>(child); window && window->isWindow()) {
+            window->setPalette(palette());
+            window->setFont(font());
+        }
+    }
+    return QFileDialog::event(event);
 }
 
 }  // namespace tz

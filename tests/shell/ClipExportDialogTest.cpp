@@ -10,9 +10,11 @@
 #include "shell/FormatSelector.h"
 #include "interface/InterfaceFont.h"
 #include "interface/Palette.h"
+#include "interface/Surface.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -20,9 +22,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSemaphore>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 
 namespace tz {
 namespace {
@@ -123,6 +128,65 @@ TEST_F(ClipExportDialogTest, OneFormatChooserInTheThemeAndFont)
     choose(image, 2);
     EXPECT_EQ(dialog->nameFilters(), QStringList{QStringLiteral("JPEG (*.jpg)")});
     panels.cancel({image.id});
+}
+
+// In either appearance the lists of the dialog's pop-ups and its question
+// whether to replace a file wear the owner's theme and the interface font,
+// never the toolkit's own white menu with its blue highlight.
+TEST_F(ClipExportDialogTest, ItsListsAndQuestionsWearTheOwnersThemeAndFont)
+{
+    QWidget themedOwner;
+    Surface::fill(&themedOwner, &store, false, false);
+    QFile existing(dir.filePath(QStringLiteral("kept.txt")));
+    ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    existing.close();
+    for (const bool dark : {false, true}) {
+        Preferences prefs = store.prefs();
+        prefs.appearance = dark ? Appearance::Dark : Appearance::Light;
+        store.setPrefs(prefs);
+        const Palette theme{prefs.theme, dark};
+        const char* appearance = dark ? "dark" : "light";
+        const Clip text = bareClip({payload({{Type::string, "text"}})});
+        panels.present(text, &themedOwner, store);
+        ClipExportDialog* dialog = panels.panel(text.id);
+        ASSERT_NE(dialog, nullptr);
+        dialog->show();
+        for (QComboBox* box : dialog->findChildren<QComboBox*>()) {
+            if (!box->isVisibleTo(dialog))
+                continue;
+            box->showPopup();
+            QAbstractItemView* list = box->view();
+            // The chosen item is drawn highlighted; the others on the list's ground.
+            const QImage shown = list->viewport()->grab().toImage();
+            const QRect chosen = list->visualRect(list->model()->index(box->currentIndex(), 0));
+            const QRect other = list->visualRect(list->model()->index(box->currentIndex() == 0 ? 1 : 0, 0));
+            const int x = std::min(chosen.right(), shown.width() - 1) - 4;
+            EXPECT_EQ(shown.pixelColor(x, chosen.center().y()), theme.accent())
+                << appearance << " " << box->objectName().toStdString();
+            EXPECT_EQ(shown.pixelColor(x, other.center().y()).lightness() < 128, dark)
+                << appearance << " " << box->objectName().toStdString();
+            EXPECT_EQ(QFontInfo(list->font()).family(), InterfaceFont::family());
+            box->hidePopup();
+        }
+        // The question comes up inside the save; it is answered No once seen.
+        QColor questionGround;
+        QString questionFont;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                questionGround = question->palette().color(QPalette::Window);
+                questionFont = QFontInfo(question->font()).family();
+                question->button(QMessageBox::No)->click();
+            }
+        });
+        answer.start(10);
+        accept(text, QStringLiteral("kept.txt"));
+        answer.stop();
+        EXPECT_EQ(questionGround, theme.panel()) << appearance;
+        EXPECT_EQ(questionFont, InterfaceFont::family()) << appearance;
+        panels.cancel({text.id});
+        QCoreApplication::processEvents();
+    }
 }
 
 // The dialog starts at home, then in the folder of the last export while that exists.
