@@ -71,6 +71,25 @@ void paintFolder(QPainter& painter, const QRectF& r)
     painter.fillPath(front, gradient);
 }
 
+// The theme icon fitted into `box` (logical pixels) at `dpr`.
+QPixmap themePixmap(const QIcon& icon, const QSizeF& box, qreal dpr)
+{
+    const QSize device(int(std::lround(box.width() * dpr)), int(std::lround(box.height() * dpr)));
+    const int side = std::min(device.width(), device.height());
+    if (icon.isNull() || side <= 0)
+        return {};
+    // Qt's lookup picks the theme's picture for this size (and makes a larger
+    // one smaller); QIcon::paint would stretch it over the whole box.
+    const QPixmap source = icon.pixmap(QSize(side, side), 1.0);
+    if (source.isNull())
+        return {};
+    QPixmap fitted = source.size() == source.size().scaled(device, Qt::KeepAspectRatio)
+                         ? source
+                         : source.scaled(device, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    fitted.setDevicePixelRatio(dpr);
+    return fitted;
+}
+
 }  // namespace
 
 QString typeOf(const QString& path)
@@ -107,24 +126,6 @@ QIcon themeIcon(const QString& typeName)
         if (QIcon::hasThemeIcon(name))
             return QIcon::fromTheme(name);
     return {};
-}
-
-QPixmap themePixmap(const QIcon& icon, const QSizeF& box, qreal dpr)
-{
-    const QSize device(int(std::lround(box.width() * dpr)), int(std::lround(box.height() * dpr)));
-    const int side = std::min(device.width(), device.height());
-    if (icon.isNull() || side <= 0)
-        return {};
-    // Qt's lookup picks the theme's picture for this size (and makes a larger
-    // one smaller); QIcon::paint would stretch it over the whole box.
-    const QPixmap source = icon.pixmap(QSize(side, side), 1.0);
-    if (source.isNull())
-        return {};
-    QPixmap fitted = source.size() == source.size().scaled(device, Qt::KeepAspectRatio)
-                         ? source
-                         : source.scaled(device, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    fitted.setDevicePixelRatio(dpr);
-    return fitted;
 }
 
 void paintThemed(QPainter& painter, const QIcon& icon, const QRectF& box)

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <QIcon>
-#include <QPixmap>
 #include <QRectF>
-#include <QSize>
 #include <QString>
 
 class QPainter;
@@ -23,11 +21,9 @@ QString typeFromName(const QString& path);
 // The theme's icon for the type, else its generic one; null when the theme has neither.
 QIcon themeIcon(const QString& typeName);
 
-// The theme icon at its own aspect ratio, as large as fits `box` (logical
-// pixels) at `dpr` device pixels per logical pixel: from its scalable form, or
-// from the picture the theme has for that size, a larger one made smaller.
-QPixmap themePixmap(const QIcon& icon, const QSizeF& box, qreal dpr);
-// Draws `themePixmap` centred in `box`, for the painter's device.
+// Draws the theme icon centred in `box` at its own aspect ratio, as large as
+// fits, for the painter's device: from its scalable form, or from the picture
+// the theme has for that size (a larger one made smaller), never stretched.
 void paintThemed(QPainter& painter, const QIcon& icon, const QRectF& box);
 
 // The picture's width for a height, kept in proportion.
