@@ -29,6 +29,7 @@ namespace {
 QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
 const QString savingInfix = QStringLiteral(".saving-");
+const QString untrimmedInfix = QStringLiteral(".untrimmed-");
 
 // "<path><label><UTC time>", with a number added when that is taken.
 QString asidePath(const QString& path, const QString& label)
@@ -282,9 +283,61 @@ std::optional<std::vector<Clip>> loadNewest(const QString& path)
     return clips;
 }
 
+namespace {
+
+// Whether the open files `a` and `b`, both `size` bytes long, hold the same bytes.
+bool sameBytes(int a, int b, off_t size)
+{
+    if (size <= 0)
+        return size == 0;
+    if (quint64(size) > quint64(std::numeric_limits<qsizetype>::max()))
+        return false;
+    void* const first = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, a, 0);
+    void* const second = first == MAP_FAILED ? MAP_FAILED : ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, b, 0);
+    const bool same = second != MAP_FAILED && std::memcmp(first, second, size_t(size)) == 0;
+    if (second != MAP_FAILED)
+        ::munmap(second, size_t(size));
+    if (first != MAP_FAILED)
+        ::munmap(first, size_t(size));
+    return same;
+}
+
+// A copy kept earlier that holds the file at `path` as it is now: the same file, or
+// the same bytes. A history trimmed again at each start is then kept only once.
+std::optional<QString> keptAlready(const QString& path)
+{
+    struct stat info {};
+    const int fd = openHistory(QFile::encodeName(path), info);
+    if (fd < 0)
+        return std::nullopt;
+    const QFileInfo history(path);
+    const QDir folder = history.dir();
+    const QStringList copies = folder.entryList({history.fileName() + untrimmedInfix + QLatin1Char('*')}, QDir::Files);
+    std::optional<QString> found;
+    for (const QString& name : copies) {
+        struct stat keptInfo {};
+        const int kept = openHistory(QFile::encodeName(folder.filePath(name)), keptInfo);
+        if (kept < 0)
+            continue;
+        const bool same = (keptInfo.st_dev == info.st_dev && keptInfo.st_ino == info.st_ino)
+            || (keptInfo.st_size == info.st_size && sameBytes(fd, kept, info.st_size));
+        ::close(kept);
+        if (same) {
+            found = folder.filePath(name);
+            break;
+        }
+    }
+    ::close(fd);
+    return found;
+}
+
+}  // namespace
+
 tl::expected<QString, Failure> keepUntrimmed(const QString& path)
 {
-    const QString target = asidePath(path, QStringLiteral(".untrimmed-"));
+    if (std::optional<QString> kept = keptAlready(path))
+        return *kept;
+    const QString target = asidePath(path, untrimmedInfix);
     const QByteArray from = QFile::encodeName(path);
     const QByteArray to = QFile::encodeName(target);
     // Saves replace the history file by a rename, so a second link keeps this one as it is.

@@ -58,7 +58,8 @@ std::optional<std::vector<Clip>> loadNewest(const QString& path);
 
 // Keeps the file at `path` as it is now under "<path>.untrimmed-<UTC time>"
 // (a second link to it, or a copy where a link cannot be made), before a limit
-// that the user did not set trims the history. The kept file's path.
+// that the user did not set trims the history. The kept file's path: an earlier
+// copy when one already holds these bytes.
 tl::expected<QString, Failure> keepUntrimmed(const QString& path);
 
 // Removes the "<path>.saving-<UUID>" files that saves stopped midway left. Only

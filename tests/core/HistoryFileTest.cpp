@@ -213,5 +213,44 @@ TEST_F(HistoryFileTest, FoldersAndFilesWeDoNotTrust)
     }
 }
 
+// A history trimmed at every start by a limit the user did not set is kept once:
+// a copy is made only for a history no copy holds yet.
+TEST_F(HistoryFileTest, EachDistinctHistoryIsKeptUntrimmedOnce)
+{
+    const QByteArray history = ClipCoding::encodeClips(TestClips::textClips(60));
+    QByteArray sameSize = history;
+    sameSize[sameSize.size() / 2] = sameSize[sameSize.size() / 2] == 'a' ? 'b' : 'a';
+    const struct {
+        const char* name;
+        QByteArray bytes;  // saved as a new file first; empty: the file stays as it is
+        bool newCopy;
+    } steps[] = {
+        {"the first trim", history, true},
+        {"the same file again", {}, false},
+        {"the same bytes in a new file", history, false},
+        {"other bytes of the same size", sameSize, true},
+        {"a longer history", ClipCoding::encodeClips(TestClips::textClips(61)), true},
+        {"the first history once more", history, false},
+    };
+    QStringList copies;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (!step.bytes.isEmpty()) {
+            ASSERT_TRUE(HistoryFile::save(historyPath, step.bytes));
+        }
+        const tl::expected<QString, Failure> kept = HistoryFile::keepUntrimmed(historyPath);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(contents(*kept), contents(historyPath));
+        if (step.newCopy) {
+            EXPECT_FALSE(copies.contains(*kept));
+            copies << *kept;
+        } else {
+            EXPECT_TRUE(copies.contains(*kept)) << kept->toStdString();
+        }
+        EXPECT_EQ(QDir(historyFolder).entryList({QStringLiteral("history.json.untrimmed-*")}, QDir::Files).size(),
+                  copies.size());
+    }
+}
+
 }  // namespace
 }  // namespace tz
