@@ -46,11 +46,15 @@ Store::Store(Mode mode, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<
       m_pictures(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.thumbnails")))
 {
     if (!m_transient) {
-        const std::optional<int> stored = storedLimit(*m_defaults);
-        m_limitFallback = !stored;
-        const int limit = stored.value_or(defaultHistoryLimit);
-        m_historyLimit = limit;
-        m_defaults->setInteger(historyLimitKey, limit);
+        // A settings file that cannot be used hides the user's limit: nothing is
+        // trimmed until one is set, so no clip goes for a limit nobody chose.
+        if (m_defaults->refusal().isEmpty()) {
+            const std::optional<int> stored = storedLimit(*m_defaults);
+            m_limitFallback = !stored;
+            const int limit = stored.value_or(defaultHistoryLimit);
+            m_historyLimit = limit;
+            m_defaults->setInteger(historyLimitKey, limit);
+        }
         if (const std::optional<QByteArray> data = m_defaults->data(preferencesKey))
             if (std::optional<Preferences> prefs = ClipCoding::decodePreferences(*data))
                 m_prefs = *prefs;

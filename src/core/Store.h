@@ -71,6 +71,8 @@ public:
     bool isCopying() const { return m_copying; }
     const QHash<QUuid, QImage>& thumbnails() const { return m_thumbnails; }
     void setThumbnail(const QUuid& id, const QImage& image);
+    // None for a transient store, and while the settings file cannot be used: then
+    // nothing is trimmed until a limit is set.
     std::optional<int> historyLimit() const { return m_historyLimit; }
     void setHistoryLimit(std::optional<int> limit);
     const Preferences& prefs() const { return m_prefs; }

@@ -9,6 +9,7 @@
 #include <QSettings>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,19 +18,58 @@
 namespace tz {
 namespace {
 
-// Why the item at `path` may not serve as a settings file; empty when it may, or
-// when there is none yet. A link, FIFO, folder or device is not even opened: a
-// FIFO would block the reader and opening a device may act on it.
+// Why the item at `name`, taken without following a link, may not hold settings,
+// as a clause; empty when it may, or when there is none yet. Only a regular file
+// of the user's own is opened, to see that it can be read: a FIFO would block the
+// reader and opening a device may act on it.
 QString fileProblem(const QByteArray& name)
 {
     struct stat info {};
     if (::lstat(name.constData(), &info) != 0)
-        return errno == ENOENT ? QString() : QString::fromLocal8Bit(std::strerror(errno));
+        return errno == ENOENT ? QString()
+                               : QStringLiteral("cannot be read: ") + QString::fromLocal8Bit(std::strerror(errno));
     if (!S_ISREG(info.st_mode))
-        return QStringLiteral("it is not a regular file");
+        return QStringLiteral("is not a regular file");
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("belongs to another user");
     if (info.st_size > Defaults::maxFileBytes)
-        return QStringLiteral("it is larger than 1 MB");
+        return QStringLiteral("is larger than 1 MB");
+    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return QStringLiteral("cannot be read: ") + QString::fromLocal8Bit(std::strerror(errno));
+    ::close(fd);
     return {};
+}
+
+// Where the settings at `path` are read and written: the path itself, or the file
+// that a link there ends at, as dotfiles managers make them. Writing that file
+// keeps the link a link.
+struct SettingsFile {
+    QString path;
+    // Why it may not serve, as a sentence's end; empty when it may.
+    QString problem;
+};
+
+SettingsFile settingsFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+        const QString problem = fileProblem(name);
+        return {path, problem.isEmpty() ? problem : QStringLiteral("it ") + problem};
+    }
+    // A link that leads nowhere is not followed to make a file wherever it points.
+    char* const real = ::realpath(name.constData(), nullptr);
+    if (!real)
+        return {path, errno == ENOENT ? QStringLiteral("it is a link that leads to no file")
+                                      : QStringLiteral("it is a link that cannot be followed: ")
+                                            + QString::fromLocal8Bit(std::strerror(errno))};
+    const QByteArray target(real);
+    std::free(real);
+    const QString targetPath = QFile::decodeName(target);
+    if (const QString problem = fileProblem(target); !problem.isEmpty())
+        return {targetPath, QStringLiteral("it is a link to “%1”, which %2").arg(targetPath, problem)};
+    return {targetPath, {}};
 }
 
 QString refusalText(const QString& path, const QString& reason)
@@ -72,10 +112,13 @@ void Defaults::removeSuite(const QString& name)
 
 Defaults::Defaults(const QString& filePath) : m_path(filePath)
 {
-    if (const QString problem = fileProblem(QFile::encodeName(filePath)); !problem.isEmpty())
-        m_refusal = refusalText(filePath, problem);
-    else
-        m_settings = std::make_unique<QSettings>(filePath, QSettings::IniFormat);
+    const SettingsFile file = settingsFile(filePath);
+    if (!file.problem.isEmpty()) {
+        m_refusal = refusalText(filePath, file.problem);
+        return;
+    }
+    m_file = file.path;
+    m_settings = std::make_unique<QSettings>(m_file, QSettings::IniFormat);
 }
 
 Defaults::~Defaults() = default;
@@ -100,12 +143,14 @@ bool Defaults::prepareFile()
     // file's mode, so a file made owner-only here stays so.
     if (!PrivateFolder::prepare(QFileInfo(m_path).path()).isEmpty())
         return true;  // QSettings then fails to write and keeps the values in memory
-    // Something put at the path since it was read is neither opened nor replaced.
-    const QByteArray name = QFile::encodeName(m_path);
-    if (const QString problem = fileProblem(name); !problem.isEmpty()) {
-        refuse(problem);
+    // Something put at the path since it was read, or a link turned to another
+    // file, is neither opened nor replaced.
+    const SettingsFile file = settingsFile(m_path);
+    if (!file.problem.isEmpty() || file.path != m_file) {
+        refuse(file.problem.isEmpty() ? QStringLiteral("it now leads to another file") : file.problem);
         return false;
     }
+    const QByteArray name = QFile::encodeName(m_file);
     const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
     if (fd < 0)
         return true;

@@ -14,11 +14,13 @@ namespace tz {
 // A user-defaults domain: typed values under string keys, kept in an INI file.
 // The standard domain is <config>/Tezmorin/Tezmorin.conf; a suite named N is
 // <config>/Tezmorin/suites/N.conf. Main thread.
-// Only a regular file of at most maxFileBytes is read or written. Anything else
-// at the path (a link, FIFO, folder, device), a larger file and a file that
-// cannot be opened are never opened again nor replaced: the domain then starts
-// empty and keeps its values in memory until the process ends, and refusal()
-// says so.
+// Only a regular file of the user's own of at most maxFileBytes is read or
+// written, at the path or at the end of a link there (the file it ends at is
+// replaced, so the link stays a link). Anything else (a FIFO, folder, device,
+// another user's file, a larger file, a link to one of these or to nothing) and a
+// file that cannot be opened are never opened again nor replaced: the domain then
+// starts empty and keeps its values in memory until the process ends, and
+// refusal() says so.
 class Defaults {
 public:
     static constexpr qint64 maxFileBytes = 1 << 20;
@@ -65,6 +67,8 @@ private:
     void refuse(const QString& reason);
 
     QString m_path;
+    // The file the values are read from and written to: m_path, or where a link there ends.
+    QString m_file;
     // None once the file is refused; m_memory holds the values then.
     std::unique_ptr<QSettings> m_settings;
     QVariantMap m_memory;

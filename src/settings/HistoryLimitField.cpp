@@ -88,6 +88,10 @@ void HistoryLimitField::endEditing()
     if (!m_editing)
         return;
     m_editing = false;
+    // Without a limit (its settings file cannot be used) the history is kept whole:
+    // only a number the user typed ends that, never passing through the field.
+    if (m_store && !m_store->historyLimit() && !isModified())
+        return;
     commit();
 }
 

@@ -17,6 +17,8 @@
 #include <mutex>
 #include <utility>
 
+#include <sys/stat.h>
+
 namespace tz {
 namespace {
 
@@ -129,53 +131,73 @@ QStringList untrimmedFiles(const QString& historyPath)
     return history.dir().entryList({history.fileName() + QStringLiteral(".untrimmed-*")}, QDir::Files);
 }
 
-TEST_F(StoreTest, ALimitThatWasNotStoredKeepsTheWholeHistoryBeforeTrimming)
+// A limit that was not stored trims to 50 only after the whole history is kept
+// beside it; a settings file that cannot be used trims nothing until a limit is set.
+TEST_F(StoreTest, ALimitThatWasNotStoredNeverCostsTheHistory)
 {
     const std::vector<Clip> file = TestClips::textClips(60);
     const QString settingsFile = folder.filePath(QStringLiteral("settings.conf"));
+    const QString linked = folder.filePath(QStringLiteral("linked.conf"));
+    const auto bytes = [](QByteArray content) {
+        return [content](const QString& path) {
+            QFile settings(path);
+            return settings.open(QIODevice::WriteOnly) && settings.write(content) == content.size();
+        };
+    };
+    const auto link = [](const QString& to) { return [to](const QString& path) { return QFile::link(to, path); }; };
+    ASSERT_TRUE(bytes("[General]\nhistoryLimit=55\n")(linked));
     const struct {
         const char* name;
-        QByteArray settings;  // the settings file's bytes; empty: a folder in its place
-        int limit;
+        std::function<bool(const QString&)> make;
+        std::optional<int> limit;  // none: the settings file cannot be used
         bool kept;
     } cases[] = {
-        {"a whole number with a fraction", "[General]\nhistoryLimit=60.0\n", 60, false},
-        {"a valid limit", "[General]\nhistoryLimit=55\n", 55, false},
-        {"absent", "[General]\n", 50, true},
-        {"negative", "[General]\nhistoryLimit=-1\n", 50, true},
-        {"an exponent", "[General]\nhistoryLimit=1e23\n", 50, true},
-        {"random bytes", QByteArray("\x8f\0[\xff=\n\x01historyLimit\xfe", 15), 50, true},
-        {"a folder for a settings file", QByteArray(), 50, true},
+        {"a whole number with a fraction", bytes("[General]\nhistoryLimit=60.0\n"), 60, false},
+        {"a valid limit", bytes("[General]\nhistoryLimit=55\n"), 55, false},
+        {"a link to a valid limit", link(linked), 55, false},
+        {"absent", bytes("[General]\n"), 50, true},
+        {"negative", bytes("[General]\nhistoryLimit=-1\n"), 50, true},
+        {"an exponent", bytes("[General]\nhistoryLimit=1e23\n"), 50, true},
+        {"random bytes", bytes(QByteArray("\x8f\0[\xff=\n\x01historyLimit\xfe", 15)), 50, true},
+        {"a folder for a settings file", [](const QString& path) { return QDir().mkdir(path); }, std::nullopt, false},
+        {"a FIFO for a settings file",
+         [](const QString& path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }, std::nullopt, false},
+        {"a link to nothing", link(folder.filePath(QStringLiteral("missing.conf"))), std::nullopt, false},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         QDir(historyFolder).removeRecursively();
         QFile::remove(settingsFile);
         QDir(settingsFile).removeRecursively();
         writeHistory(file);
-        if (c.settings.isEmpty()) {
-            ASSERT_TRUE(QDir().mkdir(settingsFile));
-        } else {
-            QFile settings(settingsFile);
-            ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-            settings.write(c.settings);
-        }
+        ASSERT_TRUE(c.make(settingsFile));
         const auto store =
             std::make_unique<Store>(Store::Mode::Persistent, pasteboard, std::make_shared<Defaults>(settingsFile), historyPath);
         store->waitForBackgroundWork();
-        EXPECT_EQ(store->historyLimit(), c.limit) << c.name;
-        EXPECT_EQ(savedHistory()->size(), size_t(std::min(60, c.limit))) << c.name;
+        EXPECT_EQ(store->historyLimit(), c.limit);
+        EXPECT_EQ(store->clips().size(), size_t(std::min(60, c.limit.value_or(60))));
+        EXPECT_EQ(savedHistory()->size(), store->clips().size());
         const QStringList kept = untrimmedFiles(historyPath);
         if (!c.kept) {
-            EXPECT_TRUE(kept.isEmpty()) << c.name;
-            EXPECT_TRUE(store->message().isEmpty()) << c.name;
-            continue;
+            EXPECT_TRUE(kept.isEmpty());
+            EXPECT_TRUE(store->message().isEmpty());
+        } else {
+            ASSERT_EQ(kept.size(), 1);
+            const QString keptPath = historyFolder + QLatin1Char('/') + kept.first();
+            QFile keptFile(keptPath);
+            ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+            EXPECT_EQ(ClipCoding::decodeClips(keptFile.readAll()), file);
+            EXPECT_TRUE(store->message().contains(keptPath)) << store->message().toStdString();
         }
-        ASSERT_EQ(kept.size(), 1) << c.name;
-        const QString keptPath = historyFolder + QLatin1Char('/') + kept.first();
-        QFile keptFile(keptPath);
-        ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly)) << c.name;
-        EXPECT_EQ(ClipCoding::decodeClips(keptFile.readAll()), file) << c.name;
-        EXPECT_TRUE(store->message().contains(keptPath)) << c.name << ": " << store->message().toStdString();
+        if (c.limit)
+            continue;
+        // Captures add to the whole history; a limit the user sets trims it.
+        store->append(TestClips::textClip(QStringLiteral("captured")));
+        store->waitForBackgroundWork();
+        EXPECT_EQ(savedHistory()->size(), 61u);
+        store->setHistoryLimit(50);
+        store->waitForBackgroundWork();
+        EXPECT_EQ(savedHistory()->size(), 50u);
     }
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tz {
 namespace {
@@ -118,14 +119,16 @@ TEST_F(DefaultsTest, HandWrittenValuesOfTheWrongShapeGiveNone)
 }
 
 // What is at a settings file's path, to tell whether it was opened or replaced.
+// A link is read to see where it leads, which only a link's access time shows.
 struct Item {
     mode_t type = 0;
     ino_t inode = 0;
     timespec accessed{};
     bool operator==(const Item& other) const
     {
-        return type == other.type && inode == other.inode && accessed.tv_sec == other.accessed.tv_sec
-            && accessed.tv_nsec == other.accessed.tv_nsec;
+        return type == other.type && inode == other.inode
+            && (type == S_IFLNK
+                || (accessed.tv_sec == other.accessed.tv_sec && accessed.tv_nsec == other.accessed.tv_nsec));
     }
 };
 
@@ -146,24 +149,51 @@ TEST_F(DefaultsTest, SettingsFilesThatAreNotSmallRegularFilesAreNeverOpenedNorRe
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(limitLine);
     }
+    const QString large = path("large.conf");
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(limitLine) > 0 && file.resize(Defaults::maxFileBytes + 1));
+    }
+    const QString fifo = path("fifo.conf");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Only root can give a file to another user; other users skip those cases.
+    const QString foreign = path("foreign.conf");
+    const bool canGiveAway = ::geteuid() == 0;
+    {
+        QFile file(foreign);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(limitLine) > 0);
+        if (canGiveAway) {
+            ASSERT_EQ(::chown(QFile::encodeName(foreign).constData(), 65534, 65534), 0);
+        }
+    }
+    const auto link = [](const QString& to) { return [to](const QString& p) { return QFile::link(to, p); }; };
     const struct {
         const char* name;
         std::function<bool(const QString&)> make;
+        bool needsAnotherUser = false;
     } cases[] = {
         {"a FIFO", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
         {"a folder", [](const QString& p) { return QDir().mkdir(p); }},
-        {"a link to a settings file", [&](const QString& p) { return QFile::link(target, p); }},
-        {"a link to a device", [](const QString& p) { return QFile::link(QStringLiteral("/dev/null"), p); }},
-        {"a file past the size limit", [&](const QString& p) {
-             QFile file(p);
-             return file.open(QIODevice::WriteOnly) && file.write(limitLine) > 0 && file.resize(Defaults::maxFileBytes + 1);
-         }},
+        {"a link to a device", link(QStringLiteral("/dev/null"))},
+        {"a file past the size limit", [&](const QString& p) { return QFile::copy(large, p); }},
+        {"another user's file", [&](const QString& p) {
+             return QFile::copy(foreign, p) && ::chown(QFile::encodeName(p).constData(), 65534, 65534) == 0;
+         }, true},
+        {"a link to a FIFO", link(fifo)},
+        {"a link to a folder", link(folder.path())},
+        {"a link to a file past the size limit", link(large)},
+        {"a link to another user's file", link(foreign), true},
+        {"a link to nothing", link(path("missing.conf"))},
+        {"a link to itself", [](const QString& p) { return QFile::link(p, p); }},
     };
     for (const auto& c : cases) {
+        if (c.needsAnotherUser && !canGiveAway)
+            continue;
         const QString settings = path(c.name).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".conf");
         ASSERT_TRUE(c.make(settings)) << c.name;
         const Item before = itemAt(settings);
-        const Item targetBefore = itemAt(target);
+        const auto others = [&] { return std::vector<Item>{itemAt(target), itemAt(large), itemAt(fifo), itemAt(foreign)}; };
+        const std::vector<Item> othersBefore = others();
         {
             Defaults d(settings);
             EXPECT_FALSE(d.refusal().isEmpty()) << c.name;
@@ -178,24 +208,90 @@ TEST_F(DefaultsTest, SettingsFilesThatAreNotSmallRegularFilesAreNeverOpenedNorRe
             EXPECT_FALSE(d.contains(QStringLiteral("preferences"))) << c.name;
         }
         EXPECT_EQ(itemAt(settings), before) << c.name << ": opened or replaced";
-        EXPECT_EQ(itemAt(target), targetBefore) << c.name << ": the link's target was opened or replaced";
+        EXPECT_TRUE(others() == othersBefore) << c.name << ": the link's target was opened or replaced";
+    }
+    EXPECT_FALSE(QFileInfo::exists(path("missing.conf"))) << "a link to nothing made a file";
+}
+
+// As dotfiles managers keep them: the link is read, and a write replaces the file
+// it ends at, owner-only, so the link stays a link.
+TEST_F(DefaultsTest, ALinkToASmallFileOfTheUsersOwnIsReadAndWrittenThrough)
+{
+    enum class Link { Absolute, Relative, Chain };
+    const struct {
+        const char* name;
+        Link link;
+    } cases[] = {
+        {"an absolute link", Link::Absolute}, {"a relative link", Link::Relative}, {"a chain of links", Link::Chain}};
+    for (const auto& c : cases) {
+        const QString dotfiles = path(c.name).replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString target = dotfiles + QStringLiteral("/Tezmorin.conf");
+        const QString settings = dotfiles + QStringLiteral(".conf");
+        ASSERT_TRUE(QDir().mkdir(dotfiles));
+        {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("[General]\nhistoryLimit=5000\n") > 0);
+            ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther));
+        }
+        QString linkText = target;
+        if (c.link == Link::Relative)
+            linkText = QFileInfo(dotfiles).fileName() + QStringLiteral("/Tezmorin.conf");
+        if (c.link == Link::Chain) {
+            ASSERT_TRUE(QFile::link(target, linkText = settings + QStringLiteral(".middle")));
+        }
+        ASSERT_EQ(::symlink(QFile::encodeName(linkText).constData(), QFile::encodeName(settings).constData()), 0) << c.name;
+        const QString pointsAt = QFile::symLinkTarget(settings);
+        {
+            Defaults d(settings);
+            EXPECT_TRUE(d.refusal().isEmpty()) << c.name << ": " << d.refusal().toStdString();
+            EXPECT_EQ(d.integer(QStringLiteral("historyLimit")), 5000) << c.name;
+            d.setInteger(QStringLiteral("other"), 3);
+            EXPECT_TRUE(d.refusal().isEmpty()) << c.name;
+        }
+        EXPECT_TRUE(QFileInfo(settings).isSymLink()) << c.name << ": the link was replaced";
+        EXPECT_EQ(QFile::symLinkTarget(settings), pointsAt) << c.name;
+        QFile written(target);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly)) << c.name;
+        const QByteArray text = written.readAll();
+        EXPECT_TRUE(text.contains("historyLimit=5000") && text.contains("other=3")) << c.name << ": " << text.toStdString();
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(target).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << c.name;
     }
 }
 
-TEST_F(DefaultsTest, ASettingsFileReplacedByAFifoIsNotWrittenAnyMore)
+// Something put at the path after the settings were read, or a link turned to
+// another file, is not written: the values stay in memory.
+TEST_F(DefaultsTest, ASettingsFileChangedUnderTheProgramIsNotWrittenAnyMore)
 {
-    const QString settings = path("swapped.conf");
-    Defaults d(settings);
-    d.setInteger(QStringLiteral("historyLimit"), 9);
-    ASSERT_TRUE(d.refusal().isEmpty());
-    ASSERT_TRUE(QFile::remove(settings));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(settings).constData(), 0600), 0);
-    const Item fifo = itemAt(settings);
-    d.setInteger(QStringLiteral("other"), 3);
-    EXPECT_FALSE(d.refusal().isEmpty());
-    EXPECT_EQ(d.integer(QStringLiteral("historyLimit")), 9);
-    EXPECT_EQ(d.integer(QStringLiteral("other")), 3);
-    EXPECT_EQ(itemAt(settings), fifo);
+    const QString other = path("other.conf");
+    {
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write("[General]\nhistoryLimit=7\n") > 0);
+    }
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> swap;
+    } cases[] = {
+        {"replaced by a FIFO",
+         [](const QString& p) { return QFile::remove(p) && ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+        {"turned into a link to another file", [&](const QString& p) { return QFile::remove(p) && QFile::link(other, p); }},
+    };
+    for (const auto& c : cases) {
+        const QString settings = path(c.name).replace(QLatin1Char(' '), QLatin1Char('-')) + QStringLiteral(".conf");
+        Defaults d(settings);
+        d.setInteger(QStringLiteral("historyLimit"), 9);
+        ASSERT_TRUE(d.refusal().isEmpty()) << c.name;
+        ASSERT_TRUE(c.swap(settings)) << c.name;
+        const Item swapped = itemAt(settings);
+        const Item otherBefore = itemAt(other);
+        d.setInteger(QStringLiteral("other"), 3);
+        EXPECT_FALSE(d.refusal().isEmpty()) << c.name;
+        EXPECT_EQ(d.integer(QStringLiteral("historyLimit")), 9) << c.name;
+        EXPECT_EQ(d.integer(QStringLiteral("other")), 3) << c.name;
+        EXPECT_EQ(itemAt(settings), swapped) << c.name;
+        EXPECT_EQ(itemAt(other), otherBefore) << c.name;
+    }
 }
 
 TEST_F(DefaultsTest, SuiteNamesThatCouldLeaveTheFolderAreRefused)

@@ -309,6 +309,26 @@ TEST_F(GeneralPageTest, WithoutALimitTheFieldShowsFiftyAndEmptiesOnABadEntry)
     EXPECT_FALSE(m_store->historyLimit().has_value());
 }
 
+// A store without a limit keeps its whole history (its settings file could not be
+// used): passing through the field sets nothing; a number typed there does.
+TEST_F(GeneralPageTest, WithoutALimitOnlyATypedNumberSetsOne)
+{
+    ASSERT_FALSE(m_store->historyLimit().has_value());
+    for (int i = 0; i < 60; ++i)
+        m_store->append(TestClips::textClip(QString::number(i)));
+    open();
+    field()->setFocus(Qt::TabFocusReason);
+    leaveField();
+    EXPECT_FALSE(m_store->historyLimit().has_value());
+    EXPECT_EQ(m_store->clips().size(), 60u);
+    EXPECT_EQ(field()->text(), QStringLiteral("50"));
+
+    type(QStringLiteral("50"));
+    leaveField();
+    EXPECT_EQ(m_store->historyLimit(), 50);
+    EXPECT_EQ(m_store->clips().size(), 50u);
+}
+
 TEST_F(GeneralPageTest, TheShortcutCardShowsWhatTheManagerHolds)
 {
     open();

@@ -3,7 +3,11 @@
 # and their dotfiles managers make them, through the real program:
 # - the start's cleanup of killed exports removes a killed export's item and
 #   record, and nothing else in the records folder; when that folder is a link to
-#   a folder of the user's, every file it points at is left as it was.
+#   a folder of the user's, every file it points at is left as it was;
+# - a settings file that is a link into a dotfiles folder, with a limit of 5,000,
+#   over 1,500 clips: read through the link, so every clip stays; a setting
+#   changed in the program writes the file the link ends at, the link stays a
+#   link, and the next start reads it again.
 #   linked-files-e2e.sh <tezmorin>      (run under tests/with-xvfb.sh)
 set -u
 binary=$1
@@ -65,4 +69,63 @@ start_and_quit "a linked records folder"
 [ -L "$exports" ] || fail "the linked records folder is no longer a link"
 [ "$(tree_of "$own" "$documents" "$exports")" = "$before" ] ||
   fail "the cleanup changed the files of a linked folder: $(diff <(echo "$before") <(tree_of "$own" "$documents" "$exports"))"
+
+# The settings file a relative link into a dotfiles folder, as stow makes it.
+settings="$scratch/config/Tezmorin/Tezmorin.conf"
+dotfiles="$scratch/home/dotfiles"
+mkdir -p "$dotfiles" "$scratch/config/Tezmorin"
+printf '[General]\nhistoryLimit=5000\n' >"$dotfiles/Tezmorin.conf"
+rm -f "$settings"
+ln -s ../../home/dotfiles/Tezmorin.conf "$settings"
+python3 - "$history" <<'PY'
+import base64, json, sys, uuid
+clips = []
+for i in range(1500):
+    text = f"clip {i}"
+    clips.append({"id": str(uuid.UUID(int=i + 1)).upper(), "date": 7e8 + i, "source": "Generator",
+                  "payloads": [{"representations": {"public.utf8-plain-text": base64.b64encode(text.encode()).decode()}}],
+                  "title": text, "kind": "Plain text", "searchableText": text, "metadata": "Plain text"})
+open(sys.argv[1], "w").write(json.dumps(clips, separators=(",", ":")))
+PY
+chmod 600 "$history"
+has_records() { [ "$(records)" = "$1" ]; }
+# Up to 30 s by the clock: each look decodes the whole history, slow on a loaded machine.
+wait_for_records() {
+  local end=$((SECONDS + 30))
+  until has_records "$1"; do
+    [ "$SECONDS" -lt "$end" ] || fail "$2 (it holds $(records) clips)"
+    sleep 0.2
+  done
+}
+still_linked() {
+  [ -L "$settings" ] && [ "$(readlink "$settings")" = ../../home/dotfiles/Tezmorin.conf ] ||
+    fail "$1: the settings file is no longer the link it was: $(ls -l "$settings")"
+}
+copy() { printf '%s' "$1" | xclip -selection clipboard -i; }
+# Pause capture, then Resume capture: the tray menu's second entry.
+toggle_pause() {
+  tray_menu
+  xdotool key Down Down Return
+  wait_for "the tray menu did not store paused=$1 in the linked file" grep -Eq "paused\\\\?\":$1" "$dotfiles/Tezmorin.conf"
+}
+
+start_tray
+start_app
+wait_for "the main window did not open over the linked settings file" main_shown
+wait_for "the tray icon did not appear" tray_shown
+copy "a copy over 1,500 clips"
+wait_for_records 1501 "the history did not keep its 1,500 clips and the copy"
+toggle_pause true
+toggle_pause false
+still_linked "after the program wrote the settings"
+grep -qx 'historyLimit=5000' "$dotfiles/Tezmorin.conf" || fail "the limit was lost: $(cat "$dotfiles/Tezmorin.conf")"
+has_records 1501 || fail "the history changed when a setting did: $(records) clips"
+stop_app
+
+# The next start reads what the program wrote, through the link.
+start_app
+wait_for "the main window did not open the second time" main_shown
+copy "a copy after a restart"
+wait_for_records 1502 "the second start did not keep every clip"
+still_linked "after a second start"
 echo "PASS: linked files end to end"

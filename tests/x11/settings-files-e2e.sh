@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Settings files that are odd or hostile, under a 5,000-clip history: each start
 # shows the main window within 10 s; a limit that cannot be read trims to 50
-# only after the whole history is kept beside it; a settings file that is not a
-# regular file is never replaced (a link to a device stays a link, the device a
-# device); a start after a killed save leaves no half-written copy behind.
+# only after the whole history is kept beside it; a settings file that cannot be
+# used (not a regular file, too large) trims nothing and is never replaced (a
+# link to a device stays a link, the device a device); a start after a killed
+# save leaves no half-written copy behind.
 #   settings-files-e2e.sh <tezmorin>      (run under tests/with-xvfb.sh)
 set -u
 binary=$1
@@ -39,6 +40,12 @@ expect_kept() {
   [ -n "$kept" ] || fail "$1: the whole history was not kept"
   [ "$(count "$kept")" = 5000 ] || fail "$1: the kept history holds $(count "$kept") clips"
 }
+# The whole history kept and no copy made: a copy made now joins all 5,000 clips.
+expect_whole() {
+  printf '%s' "copied with $1" | xclip -selection clipboard -i
+  wait_for "$1: the history was trimmed (it holds $(count "$history") clips)" test "$(count "$history")" = 5001
+  ! ls "$folder"/history.json.untrimmed-* >/dev/null 2>&1 || fail "$1: a copy of the untrimmed history was made"
+}
 reset() { stop_app; rm -rf "$settings" "$folder"/history.json.untrimmed-*; write_history; }
 
 start_openbox
@@ -64,13 +71,13 @@ reset
 
 mkdir "$settings"
 start_within_10s "a folder"
-expect_kept "a folder"
+expect_whole "a folder"
 [ -d "$settings" ] || fail "the settings folder was replaced"
 rmdir "$settings"; reset
 
 mkfifo "$settings"
 start_within_10s "a FIFO"
-expect_kept "a FIFO"
+expect_whole "a FIFO"
 [ -p "$settings" ] || fail "the FIFO was replaced"
 reset
 
@@ -82,13 +89,13 @@ with open(sys.argv[1], 'w') as f:
     for i in range(3000000): f.write(f'k{i:07d}=1234567\n')
 " "$settings"
 start_within_10s "a 50 MB file"
-expect_kept "a 50 MB file"
+expect_whole "a 50 MB file"
 [ "$(stat -c %s "$settings")" -gt 40000000 ] || fail "the large settings file was replaced"
 reset
 
 ln -s /dev/null "$settings"
 start_within_10s "a link to a device"
-expect_kept "a link to a device"
+expect_whole "a link to a device"
 [ -L "$settings" ] || fail "the link to a device was replaced"
 [ -c /dev/null ] || fail "the device behind the link was replaced"
 reset
