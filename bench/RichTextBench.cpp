@@ -1,5 +1,7 @@
 // Read and write figures of the rich-text layer: a 1 MB RTF, an RTFD with two
-// 1 MB images, and HTML of the same. Reports bytes per second of the document.
+// 1 MB images, HTML of the same, and 1 MB of a web page's HTML (headings,
+// paragraphs, lists and tables, kept with their layout). Reports bytes per
+// second of the document.
 #include "richtext/FlatRtfd.h"
 #include "richtext/HtmlReader.h"
 #include "richtext/HtmlWriter.h"
@@ -120,6 +122,33 @@ void HtmlRead1MB(benchmark::State& state)
     report(state, html.size());
 }
 BENCHMARK(HtmlRead1MB)->Unit(benchmark::kMillisecond);
+
+// About 1 MB of a web page: sections of a heading, styled paragraphs, a list and a table.
+QByteArray webPage()
+{
+    QByteArray html = "<!DOCTYPE html><html><body>";
+    for (int section = 0; html.size() < 1'000'000; ++section) {
+        html += "<h2>Section " + QByteArray::number(section) + "</h2>";
+        html += "<p style=\"margin-top:0;margin-bottom:8px\">Lorem <b>ipsum</b> dolor sit amet, consectetur "
+                "<a href=\"https://example.com/\">adipiscing</a> elit, sed do eiusmod tempor.</p>";
+        html += "<ul><li>first point</li><li>second <i>point</i></li></ul>";
+        html += "<table border=\"1\"><tr><th>name</th><th>count</th></tr>";
+        for (int row = 0; row < 8; ++row)
+            html += "<tr><td style=\"padding:2px 3px\">item " + QByteArray::number(row) + "</td><td>"
+                    + QByteArray::number(row * 7) + "</td></tr>";
+        html += "</table>";
+    }
+    return html + "</body></html>";
+}
+
+void HtmlReadWebPage1MB(benchmark::State& state)
+{
+    const QByteArray html = webPage();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(HtmlReader::read(html));
+    report(state, html.size());
+}
+BENCHMARK(HtmlReadWebPage1MB)->Unit(benchmark::kMillisecond);
 
 // Hostile tag soup that gumbo handles in quadratic time: how long the reader
 // takes to give up (its budget is one second of CPU time per megabyte, at least one).

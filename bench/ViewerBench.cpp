@@ -1,11 +1,13 @@
 // The viewer: Space to the first paint of "Loading…" and to the first paint of
 // the content, for a 6000 × 4000 JPEG and a 10 MB text; a text of one line of
 // 1.1 MB going in (the longest hold of the GUI thread, and the time to all of
-// it); and zooming a 6000 × 4000 picture (each step's hold, and the longest).
+// it); the same for an HTML table of as many cells as the viewer shows as a
+// grid; and zooming a 6000 × 4000 picture (each step's hold, and the longest).
 // Offscreen unless QT_QPA_PLATFORM says otherwise.
 
 #include "platform/ImageInfo.h"
 #include "platform/TypeIdentifier.h"
+#include "interface/RichTextInserter.h"
 #include "shell/QuickLookController.h"
 #include "shell/QuickLookText.h"
 #include "shell/ZoomImageScrollView.h"
@@ -31,6 +33,7 @@ using namespace tz;
 Clip pictureClip;
 Clip textClip;
 Clip longLineClip;
+Clip tableClip;
 
 QImage photo()
 {
@@ -63,6 +66,18 @@ void makeClips()
     Payload::Representations oneLine;
     oneLine.insert(Type::string, QByteArray("abcdefghij").repeated(110000));
     longLineClip = Clip::make({Payload(oneLine)}, QStringLiteral("Bench"));
+    // The largest table shown as a grid: Qt lays a table out whole.
+    const int columns = 5;
+    QByteArray table = "<table border=\"1\">";
+    for (int row = 0; row < int(RichTextInserter::maxGridCells) / columns; ++row) {
+        table += "<tr>";
+        for (int column = 0; column < columns; ++column)
+            table += "<td>cell " + QByteArray::number(row) + ", " + QByteArray::number(column) + "</td>";
+        table += "</tr>";
+    }
+    Payload::Representations html;
+    html.insert(Type::html, table + "</table>");
+    tableClip = Clip::make({Payload(html)}, QStringLiteral("Bench"));
 }
 
 // Counts the paints of a window's widgets.
@@ -136,10 +151,10 @@ BENCHMARK(BM_SpaceToPaintJpeg6000x4000)->UseManualTime()->Unit(benchmark::kMilli
 void BM_SpaceToPaintText10MB(benchmark::State& state) { spaceToPaint(state, textClip, false); }
 BENCHMARK(BM_SpaceToPaintText10MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// A one-line text of 1.1 MB from Space until all of it is in the view; each turn
-// of the event loop while it goes in is a hold of the GUI thread, and the longest
-// is what a user feels.
-void BM_LongLineText1_1MB(benchmark::State& state)
+// A text from Space until all of it is in the view; each turn of the event
+// loop while it goes in is a hold of the GUI thread, and the longest is what a
+// user feels.
+void allTextIn(benchmark::State& state, const Clip& clip)
 {
     QWidget owner;
     owner.setGeometry(300, 100, 476, 560);
@@ -150,7 +165,7 @@ void BM_LongLineText1_1MB(benchmark::State& state)
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
-        viewer.show(longLineClip, std::nullopt, false);
+        viewer.show(clip, std::nullopt, false);
         QuickLookText* text = nullptr;
         while (timer.elapsed() < 120000 && !(text && text->isComplete())) {
             QElapsedTimer hold;
@@ -167,7 +182,14 @@ void BM_LongLineText1_1MB(benchmark::State& state)
     }
     state.counters["longest_hold_ms"] = longest;
 }
+
+// A one-line text of 1.1 MB.
+void BM_LongLineText1_1MB(benchmark::State& state) { allTextIn(state, longLineClip); }
 BENCHMARK(BM_LongLineText1_1MB)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// An HTML table of as many cells as the viewer shows as a grid.
+void BM_HtmlTableAtTheGridLimit(benchmark::State& state) { allTextIn(state, tableClip); }
+BENCHMARK(BM_HtmlTableAtTheGridLimit)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One zoom step and its repaint, as the GUI thread holds for them; smooth
 // copies made meanwhile on worker threads are painted as they arrive.

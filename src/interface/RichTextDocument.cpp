@@ -1,5 +1,6 @@
 #include "RichTextDocument.h"
 
+#include "RichTextInserter.h"
 #include "platform/ImageInfo.h"
 #include "richtext/RichText.h"
 
@@ -126,19 +127,10 @@ std::unique_ptr<QTextDocument> build(const RichText& text, const std::vector<Att
     auto document = std::make_unique<QTextDocument>();
     document->setUndoRedoEnabled(false);
     setTabStops(*document);
-    QTextCursor cursor(document.get());
-    cursor.beginEditBlock();
-    std::size_t index = 0;
-    for (const RichText::Element& element : text.elements()) {
-        if (const auto* run = std::get_if<TextRun>(&element)) {
-            cursor.insertText(run->text, charFormat(run->style, shown));
-            continue;
-        }
-        const std::size_t at = index++;
-        insertAttachment(cursor, std::get<TextAttachment>(element), at < pictures.size() ? pictures[at] : AttachmentPicture{},
-                         at, shown);
-    }
-    cursor.endEditBlock();
+    QTextCursor edit(document.get());
+    edit.beginEditBlock();
+    RichTextInserter(*document, text, pictures, shown).insertAll();
+    edit.endEditBlock();
     return document;
 }
 

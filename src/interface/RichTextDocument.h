@@ -39,8 +39,9 @@ struct AttachmentPicture {
 };
 
 // Builds a text document for display from a rich text value and the pictures of
-// its attachments (in text order; missing ones show their placeholder). Runs on
-// any thread; the document belongs to the calling thread until moved.
+// its attachments (in text order; missing ones show their placeholder), set
+// out as its layout says (see RichTextInserter). Runs on any thread; the
+// document belongs to the calling thread until moved.
 namespace RichTextDocument {
 
 // Tab stops this far apart (a point is a pixel): lists read with their markers

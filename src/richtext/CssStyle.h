@@ -1,6 +1,7 @@
 #pragma once
 
 #include "RichText.h"
+#include "TextLayout.h"
 
 #include <QStringView>
 
@@ -15,6 +16,20 @@ enum class WhiteSpace : quint8 { Collapse, Preserve, PreserveLines };
 // style, text decoration, colour, background colour, vertical-align and
 // white-space. Unknown properties and values are ignored.
 void apply(QStringView declarations, TextStyle& style, WhiteSpace& whiteSpace);
+
+// The box of a block as an inline style sets it: vertical margins, borders,
+// padding and the table's border model. Unset where the style says nothing.
+struct Box {
+    std::optional<double> marginTop, marginBottom;  // points, never below zero
+    std::optional<BoxEdges> border;                 // points; zero on a side whose style is none
+    std::optional<Rgb> borderColor;
+    std::optional<BoxEdges> padding;                // points
+    std::optional<bool> collapseBorders;
+};
+
+// Reads the box properties of an inline style attribute; lengths in em count
+// from `fontSize`, percentages (of a width the reader does not know) are unset.
+Box box(QStringView declarations, double fontSize);
 
 // A CSS colour: #rgb, #rrggbb, #rrggbbaa, rgb()/rgba() or a named colour;
 // none for "transparent" and anything unreadable.

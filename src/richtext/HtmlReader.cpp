@@ -2,6 +2,7 @@
 
 #include "CssStyle.h"
 #include "GumboArena.h"
+#include "TableGrid.h"
 #include "platform/ImageInfo.h"
 #include "platform/TypeIdentifier.h"
 #include "platform/Utf8.h"
@@ -24,6 +25,10 @@ constexpr std::size_t maxMemoryBudget = 1024u << 20;
 // real documents and cuts short the quadratic cases.
 constexpr std::chrono::milliseconds baseTimeBudget(1000);
 constexpr std::chrono::milliseconds timeBudgetPerMiB(1000);
+// The most paragraph spacings and table cells a document's layout keeps (a few
+// megabytes); past them the rest of the document reads without its layout,
+// and a table cut short by it without its grid.
+constexpr std::size_t maxLayoutRecords = 200'000;
 
 // The charset named by a <meta> in the first 1024 bytes; empty when none.
 QByteArray declaredCharset(QByteArrayView bytes)
@@ -162,36 +167,109 @@ std::optional<std::pair<QByteArray, QByteArray>> dataUri(const QString& source)
     return std::pair{mime.toString().toLower().toLatin1(), bytes};
 }
 
+// The space a block puts above and below itself by default, in points, as
+// browsers' style sheets give it: paragraphs and lists one line of their font,
+// headings their own share of theirs.
+std::pair<double, double> defaultMargins(GumboTag tag, double fontSize, bool inList)
+{
+    static const double headingMargins[] = {0.67, 0.83, 1, 1.33, 1.67, 2.33};
+    switch (tag) {
+    case GUMBO_TAG_P: case GUMBO_TAG_PRE: case GUMBO_TAG_LISTING: case GUMBO_TAG_XMP: case GUMBO_TAG_PLAINTEXT:
+    case GUMBO_TAG_BLOCKQUOTE: case GUMBO_TAG_FIGURE:
+        return {fontSize, fontSize};
+    case GUMBO_TAG_UL: case GUMBO_TAG_OL: case GUMBO_TAG_MENU: case GUMBO_TAG_DIR: case GUMBO_TAG_DL:
+        // A list inside a list sits tight in its item.
+        return inList ? std::pair{0.0, 0.0} : std::pair{fontSize, fontSize};
+    case GUMBO_TAG_H1: case GUMBO_TAG_H2: case GUMBO_TAG_H3: case GUMBO_TAG_H4: case GUMBO_TAG_H5: case GUMBO_TAG_H6: {
+        const double margin = headingMargins[tag - GUMBO_TAG_H1] * fontSize;
+        return {margin, margin};
+    }
+    default:
+        return {0, 0};
+    }
+}
+
+bool isList(GumboTag tag)
+{
+    return tag == GUMBO_TAG_UL || tag == GUMBO_TAG_OL || tag == GUMBO_TAG_MENU || tag == GUMBO_TAG_DIR
+           || tag == GUMBO_TAG_DL;
+}
+
+// A whole number an attribute holds ("2", " 3px"); none when it holds none.
+std::optional<int> wholeNumber(const QString& value)
+{
+    const QString trimmed = value.trimmed();
+    qsizetype digits = 0;
+    while (digits < trimmed.size() && digits < 9 && trimmed[digits].isDigit())
+        ++digits;
+    if (digits == 0)
+        return std::nullopt;
+    return trimmed.first(digits).toInt();
+}
+
 class Builder {
 public:
     RichText build(const GumboNode* root);
 
 private:
+    enum class Role : quint8 { Other, Table, Row, Cell };
     struct Frame {
         const GumboNode* node;
         unsigned next = 0;
         TextStyle style;
         WhiteSpace whiteSpace = WhiteSpace::Collapse;
         bool block = false;
+        bool inList = false;  // inside a list: its lists take no space
+        double marginBottom = 0;
+        Role role = Role::Other;
+    };
+    // A table being read and the cell being read in it, as indexes into the layout.
+    struct OpenTable {
+        std::size_t index;   // none when the layout had no room for it
+        TableGrid grid;
+        bool ruled = false;  // its border attribute rules every cell
+        bool whole = true;   // every cell found room in the layout
+    };
+    static constexpr std::size_t none = std::size_t(-1);
+    struct OpenCell {
+        std::size_t table;
+        std::size_t cell;
+        qsizetype start = -1;  // where its text starts; -1 before any
     };
 
     void element(const GumboNode* node, const Frame& parent);
+    void end(const Frame& frame);
     void styleFor(const GumboElement& element, Frame& frame) const;
+    void boxFor(const GumboElement& element, Frame& frame, bool inList);
+    void openTable(const GumboElement& element, const CssStyle::Box& box);
+    void openCell(const GumboElement& element, const CssStyle::Box& box);
+    void closeTable();
+    void closeCell();
     void text(const char* utf8, const Frame& frame);
     void addContent(const QString& content, const TextStyle& style);
+    void beginContent(const TextStyle& breakStyle);
+    void addSpacing(double before);
     void lineBreak(const TextStyle& style);
-    void blockBoundary();
+    void blockBoundary(double margin);
+    bool atCellStart() const { return !m_cells.empty() && m_cells.back().start < 0; }
     void image(const GumboElement& element);
     static bool isAfterCell(const GumboNode* node);
     static QString listMarker(const GumboNode* item);
 
     std::vector<Frame> m_stack;
     RichText m_out;
+    TextLayout m_layout;
+    std::vector<OpenTable> m_tables;  // innermost last
+    std::vector<OpenCell> m_cells;    // innermost last
+    std::size_t m_layoutRoom = maxLayoutRecords;
     bool m_pendingBreak = false;
+    double m_pendingMargin = 0;  // the space the blocks around the pending break ask for
     bool m_pendingSpace = false;
     TextStyle m_spaceStyle;  // of the text the pending space stands in
     bool m_atLineStart = true;
-    bool m_afterMarker = false;  // a list item's marker ends the text so far
+    // A list item's marker, or the tab before a cell, ends the text so far: no
+    // line break follows it.
+    bool m_afterMarker = false;
 };
 
 RichText Builder::build(const GumboNode* root)
@@ -205,8 +283,7 @@ RichText Builder::build(const GumboNode* root)
         else if (frame.node->type == GUMBO_NODE_ELEMENT || frame.node->type == GUMBO_NODE_TEMPLATE)
             children = &frame.node->v.element.children;
         if (!children || frame.next >= children->length) {
-            if (frame.block)
-                blockBoundary();
+            end(frame);
             m_stack.pop_back();
             continue;
         }
@@ -224,7 +301,18 @@ RichText Builder::build(const GumboNode* root)
             break;  // comments, templates
         }
     }
+    m_out.setLayout(std::move(m_layout));
     return std::move(m_out);
+}
+
+void Builder::end(const Frame& frame)
+{
+    if (frame.role == Role::Cell)
+        closeCell();
+    if (frame.role == Role::Table)
+        closeTable();
+    if (frame.block)
+        blockBoundary(frame.marginBottom);
 }
 
 void Builder::element(const GumboNode* node, const Frame& parent)
@@ -243,23 +331,130 @@ void Builder::element(const GumboNode* node, const Frame& parent)
         return;
     }
     if (e.tag == GUMBO_TAG_HR) {
-        blockBoundary();
+        blockBoundary(atCellStart() ? 0 : parent.style.pointSize / 2);
         return;
     }
-    Frame frame{node, 0, parent.style, parent.whiteSpace, isBlock(e.tag)};
+    Frame frame{node, 0, parent.style, parent.whiteSpace, isBlock(e.tag), parent.inList || isList(e.tag)};
     styleFor(e, frame);
-    if (frame.block)
-        blockBoundary();
+    boxFor(e, frame, parent.inList);
     if (e.tag == GUMBO_TAG_LI) {
         m_afterMarker = false;  // an empty item before this one still ends its line
         addContent(listMarker(node), frame.style);
         m_afterMarker = true;
     }
-    if ((e.tag == GUMBO_TAG_TD || e.tag == GUMBO_TAG_TH) && isAfterCell(node)) {
-        m_pendingSpace = false;
-        addContent(QStringLiteral("\t"), frame.style);
+    if (e.tag == GUMBO_TAG_TD || e.tag == GUMBO_TAG_TH) {
+        if (isAfterCell(node)) {
+            m_pendingSpace = false;
+            addContent(QStringLiteral("\t"), frame.style);
+            // The cell's own blocks go on from the tab.
+            m_afterMarker = true;
+        }
+        if (frame.role == Role::Cell)
+            m_cells.push_back(OpenCell{m_tables.back().index, m_layout.tables[m_tables.back().index].cells.size() - 1});
     }
     m_stack.push_back(std::move(frame));
+}
+
+// The space around a block, and the parts tables are made of.
+void Builder::boxFor(const GumboElement& e, Frame& frame, bool inList)
+{
+    const bool cell = (e.tag == GUMBO_TAG_TD || e.tag == GUMBO_TAG_TH) && !m_tables.empty();
+    if (!frame.block && !cell)
+        return;
+    const double fontSize = frame.style.pointSize;
+    const auto [top, bottom] = defaultMargins(e.tag, fontSize, inList);
+    CssStyle::Box box;
+    if (hasAttribute(e, "style"))
+        box = CssStyle::box(attribute(e, "style"), fontSize);
+    if (frame.block) {
+        // Space at the start of a cell would stand between its rows: none.
+        blockBoundary(atCellStart() ? 0 : box.marginTop.value_or(top));
+        frame.marginBottom = box.marginBottom.value_or(bottom);
+    }
+    if (e.tag == GUMBO_TAG_TABLE) {
+        openTable(e, box);
+        frame.role = Role::Table;
+    } else if (e.tag == GUMBO_TAG_TR && !m_tables.empty()) {
+        m_tables.back().grid.startRow();
+        frame.role = Role::Row;
+    } else if (cell && m_tables.back().index != none) {
+        if (m_layoutRoom == 0) {
+            m_tables.back().whole = false;
+            return;
+        }
+        openCell(e, box);
+        frame.role = Role::Cell;
+    }
+}
+
+void Builder::openTable(const GumboElement& e, const CssStyle::Box& box)
+{
+    if (m_layoutRoom == 0) {
+        m_tables.push_back(OpenTable{none, TableGrid()});
+        return;
+    }
+    --m_layoutRoom;
+    TextTable table;
+    if (hasAttribute(e, "border"))
+        table.border = std::clamp(wholeNumber(attribute(e, "border")).value_or(1), 0, 100);
+    if (const auto spacing = wholeNumber(attribute(e, "cellspacing")))
+        table.cellSpacing = std::min(*spacing, 100);
+    if (const auto padding = wholeNumber(attribute(e, "cellpadding")))
+        table.cellPadding = std::min(*padding, 100);
+    if (box.border) {
+        table.border = std::max({box.border->top, box.border->right, box.border->bottom, box.border->left});
+        table.borderColor = box.borderColor;
+    }
+    if (box.collapseBorders.value_or(false)) {
+        table.collapseBorders = true;
+        table.cellSpacing = 0;
+    }
+    m_tables.push_back(OpenTable{m_layout.tables.size(), TableGrid(), hasAttribute(e, "border") && table.border > 0});
+    m_layout.tables.push_back(std::move(table));
+}
+
+void Builder::openCell(const GumboElement& e, const CssStyle::Box& box)
+{
+    --m_layoutRoom;
+    OpenTable& open = m_tables.back();
+    TableCell cell = open.grid.place(wholeNumber(attribute(e, "rowspan")).value_or(1),
+                                     wholeNumber(attribute(e, "colspan")).value_or(1));
+    if (open.ruled)
+        cell.border = BoxEdges{1, 1, 1, 1};
+    if (box.border) {
+        cell.border = *box.border;
+        cell.borderColor = box.borderColor;
+    }
+    cell.padding = box.padding;
+    m_layout.tables[open.index].cells.push_back(cell);
+}
+
+void Builder::closeCell()
+{
+    const OpenCell open = m_cells.back();
+    m_cells.pop_back();
+    TableCell& cell = m_layout.tables[open.table].cells[open.cell];
+    cell.start = open.start < 0 ? m_out.length() : open.start;
+    cell.length = m_out.length() - cell.start;
+    // The blocks inside a cell end with it: its row goes on.
+    if (open.start >= 0) {
+        m_pendingBreak = false;
+        m_pendingMargin = 0;
+    }
+}
+
+void Builder::closeTable()
+{
+    const OpenTable open = std::move(m_tables.back());
+    m_tables.pop_back();
+    if (open.index == none)
+        return;
+    TextTable& table = m_layout.tables[open.index];
+    open.grid.finish(table);
+    // A table without cells has no text to set out; one with cells left out
+    // would leave their text out of its grid: it reads as text.
+    if (table.cells.empty() || !open.whole)
+        m_layout.tables.erase(m_layout.tables.begin() + qsizetype(open.index));
 }
 
 bool Builder::isAfterCell(const GumboNode* node)
@@ -384,36 +579,64 @@ void Builder::text(const char* utf8, const Frame& frame)
         addContent(word, frame.style);
 }
 
-// Adds content, after the line break of a block that ended and the space that
-// collapsed before it.
+// Adds content, after what stands before it.
 void Builder::addContent(const QString& content, const TextStyle& style)
 {
+    beginContent(style);
+    m_out.appendText(content, style);
+    m_atLineStart = content.endsWith(u'\n');
+}
+
+// Puts down what stands before new content: the line break of a block that
+// ended, with the space the blocks around it ask for, and the space that
+// collapsed before it. The cells it is in start here, if they have not yet.
+void Builder::beginContent(const TextStyle& breakStyle)
+{
     // The item's text follows its marker directly, also from a block inside the item.
-    if (m_pendingBreak && !m_atLineStart && !m_afterMarker)
-        m_out.appendText(QStringLiteral("\n"), style), m_atLineStart = true;
+    if (m_pendingBreak && !m_afterMarker) {
+        if (!m_atLineStart) {
+            m_out.appendText(QStringLiteral("\n"), breakStyle);
+            m_atLineStart = true;
+        }
+        addSpacing(m_pendingMargin);
+    }
     m_pendingBreak = false;
+    m_pendingMargin = 0;
     if (m_pendingSpace && !m_atLineStart && !m_afterMarker)
         m_out.appendText(QStringLiteral(" "), m_spaceStyle);
     m_pendingSpace = false;
     m_afterMarker = false;
-    m_out.appendText(content, style);
-    m_atLineStart = content.endsWith(u'\n');
+    for (auto cell = m_cells.rbegin(); cell != m_cells.rend() && cell->start < 0; ++cell)
+        cell->start = m_out.length();
+}
+
+// The space above the paragraph that starts here; none at the very start.
+void Builder::addSpacing(double before)
+{
+    if (before <= 0 || m_out.isEmpty() || m_layoutRoom == 0)
+        return;
+    const qsizetype position = m_out.length();
+    if (!m_layout.spacings.empty() && m_layout.spacings.back().position == position) {
+        m_layout.spacings.back().before = std::max(m_layout.spacings.back().before, before);
+        return;
+    }
+    --m_layoutRoom;
+    m_layout.spacings.push_back(ParagraphSpacing{position, before});
 }
 
 void Builder::lineBreak(const TextStyle& style)
 {
     m_pendingSpace = false;
     m_afterMarker = false;
-    if (m_pendingBreak && !m_atLineStart)
-        m_out.appendText(QStringLiteral("\n"), style);
-    m_pendingBreak = false;
+    beginContent(style);
     m_out.appendText(QStringLiteral("\n"), style);
     m_atLineStart = true;
 }
 
-void Builder::blockBoundary()
+void Builder::blockBoundary(double margin)
 {
     m_pendingBreak = true;
+    m_pendingMargin = std::max(m_pendingMargin, margin);
     m_pendingSpace = false;
 }
 
@@ -435,12 +658,7 @@ void Builder::image(const GumboElement& e)
     const auto height = CssStyle::length(attribute(e, "height"), 0);
     if (width && height && *width > 0 && *height > 0)
         attachment.bounds = QSizeF(std::min(*width, 1e6), std::min(*height, 1e6));
-    if (m_pendingBreak && !m_atLineStart)
-        m_out.appendText(QStringLiteral("\n"), TextStyle{});
-    m_pendingBreak = false;
-    if (m_pendingSpace && !m_atLineStart)
-        m_out.appendText(QStringLiteral(" "), m_spaceStyle);
-    m_pendingSpace = false;
+    beginContent(TextStyle{});
     m_out.appendAttachment(std::move(attachment));
     m_atLineStart = false;
 }

@@ -14,6 +14,9 @@ namespace tz::HtmlReader {
 // not text; blocks and <br> end lines, with no line break after the last
 // block; whitespace collapses outside <pre> and CSS white-space: pre*.
 // b/strong/i/em/u/s/sub/sup/a/font/h1-h6 and inline CSS give the style.
+// The layout keeps the space between blocks (browsers' default margins, or the
+// inline style's) and each table's grid, borders and padding; a table's text
+// reads row by row, cells parted by tabs.
 // <img> with a data: URI becomes an attachment "image.<ext>"; every other
 // image is dropped, so nothing is ever fetched or opened.
 // None for input past 64 MiB, or when the parse passes its memory budget

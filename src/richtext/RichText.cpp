@@ -33,6 +33,8 @@ RichText RichText::picture(TextAttachment attachment)
 
 void RichText::append(const RichText& other)
 {
+    if (!other.m_layout.isEmpty())
+        m_layout.append(other.m_layout, m_length);
     for (const Element& element : other.m_elements) {
         if (const auto* run = std::get_if<TextRun>(&element))
             appendText(run->text, run->style);

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Rgb.h"
+#include "TextLayout.h"
+
 #include <QByteArray>
 #include <QSizeF>
 #include <QString>
@@ -15,11 +18,6 @@ namespace tz {
 // text runs with their style and picture attachments, as a plain value that
 // any thread may use. The readers and writers of RTF, RTFD and HTML live in
 // their own files; RichTextFormat.h is their single entry.
-
-struct Rgb {
-    quint8 red = 0, green = 0, blue = 0;
-    bool operator==(const Rgb&) const = default;
-};
 
 // Colours that follow the appearance; the viewer's labelColor and
 // secondaryLabelColor. Writers put them down as plain colours.
@@ -100,13 +98,22 @@ public:
 
     // The text in runs of the attachment attribute, in text order: each
     // attachment a run of its own, the text between two attachments one run.
+    // The runs keep no layout.
     std::vector<AttachmentRun> attachmentRuns() const;
 
-    bool operator==(const RichText& other) const { return m_elements == other.m_elements; }
+    // How the text is set out in paragraphs and tables; append() carries it along.
+    const TextLayout& layout() const { return m_layout; }
+    void setLayout(TextLayout layout) { m_layout = std::move(layout); }
+
+    bool operator==(const RichText& other) const
+    {
+        return m_elements == other.m_elements && m_layout == other.m_layout;
+    }
 
 private:
     std::vector<Element> m_elements;
     qsizetype m_length = 0;
+    TextLayout m_layout;
 };
 
 struct AttachmentRun {

@@ -2,6 +2,7 @@
 
 #include "interface/InterfaceFont.h"
 #include "interface/OverlayScrollBar.h"
+#include "interface/RichTextInserter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
@@ -19,34 +20,12 @@ namespace {
 constexpr qint64 sliceMs = 8;
 // The most text inserted at once before the time is looked at again.
 constexpr qsizetype insertLength = 4096;
-// Marks a block that only continues the paragraph before it.
-constexpr int continuationProperty = QTextFormat::UserProperty + 1;
-
-bool isParagraphBreak(QChar c) { return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator; }
-
-bool isContinuation(const QTextBlock& block) { return block.blockFormat().boolProperty(continuationProperty); }
-
-// Where to end a block of `line` that has room for `room` more units: after the
-// last space in the second half of the room, else at the room's end; never
-// inside a surrogate pair.
-qsizetype cutOf(QStringView line, qsizetype room)
-{
-    qsizetype cut = room;
-    for (qsizetype i = room - 1; i >= room / 2; --i)
-        if (line[i] == u' ' || line[i] == u'\t') {
-            cut = i + 1;
-            break;
-        }
-    if (cut > 1 && line[cut - 1].isHighSurrogate())
-        --cut;
-    return std::max<qsizetype>(cut, 1);
-}
 
 }  // namespace
 
 QuickLookText::QuickLookText(RichText text, std::vector<AttachmentPicture> pictures, const RichTextStyle& style,
                              QWidget* parent)
-    : QTextEdit(parent), m_text(std::move(text)), m_pictures(std::move(pictures)), m_style(style)
+    : QTextEdit(parent), m_text(std::move(text)), m_pictures(std::move(pictures))
 {
     setReadOnly(true);
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
@@ -61,13 +40,17 @@ QuickLookText::QuickLookText(RichText text, std::vector<AttachmentPicture> pictu
     setLineWrapMode(QTextEdit::WidgetWidth);
     setTabStopDistance(RichTextDocument::tabStopDistance);
     document()->setUndoRedoEnabled(false);
-    m_cursor = QTextCursor(document());
+    m_inserter = std::make_unique<RichTextInserter>(*document(), m_text, m_pictures, style, blockLength);
     // The start shows at once; the rest follows a slice per turn of the event loop.
     step();
     // The view's own cursor moved along with the first slice; back at the start,
     // it stays there as the rest goes in after it (the first show scrolls to it).
     setTextCursor(QTextCursor(document()));
 }
+
+QuickLookText::~QuickLookText() = default;
+
+bool QuickLookText::isComplete() const { return m_inserter->isComplete() || m_room <= 0; }
 
 RichTextStyle QuickLookText::style(const Palette& theme)
 {
@@ -115,6 +98,8 @@ void QuickLookText::step()
 // Lays out the next block not yet laid out; false when all is.
 bool QuickLookText::layOutSome()
 {
+    if (m_inserter->isInTable())
+        return false;
     if (m_laidOut >= document()->characterCount() - 1)
         return false;
     const QTextBlock block = document()->findBlock(m_laidOut);
@@ -127,89 +112,12 @@ bool QuickLookText::layOutSome()
 
 void QuickLookText::fillSome()
 {
-    const RichText::Element& element = m_text.elements()[m_element];
-    if (const auto* run = std::get_if<TextRun>(&element)) {
-        const qsizetype length = std::min({insertLength, run->text.size() - m_offset, m_room});
-        insertText(QStringView(run->text).mid(m_offset, length), RichTextDocument::charFormat(run->style, m_style));
-        m_offset += length;
-        m_room -= length;
-        if (m_offset < run->text.size())
-            return;
-    } else {
-        const std::size_t index = m_picture++;
-        RichTextDocument::insertAttachment(m_cursor, std::get<TextAttachment>(element),
-                                           index < m_pictures.size() ? m_pictures[index] : AttachmentPicture{}, index,
-                                           m_style);
-        ++m_blockFill;
-        --m_room;
-    }
-    ++m_element;
-    m_offset = 0;
+    m_room -= m_inserter->insertSome(std::min(insertLength, m_room));
+    if (m_room <= 0)
+        m_inserter->finish();
 }
 
-void QuickLookText::insertText(QStringView text, const QTextCharFormat& format)
-{
-    while (!text.isEmpty()) {
-        qsizetype end = 0;
-        while (end < text.size() && !isParagraphBreak(text[end]))
-            ++end;
-        insertLine(text.left(end), format);
-        if (end == text.size())
-            return;
-        // "\r\n" is one break.
-        const qsizetype next = text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n' ? end + 2 : end + 1;
-        breakBlock(false);
-        text = text.mid(next);
-    }
-}
-
-void QuickLookText::insertLine(QStringView line, const QTextCharFormat& format)
-{
-    while (!line.isEmpty()) {
-        const qsizetype room = blockLength - m_blockFill;
-        if (line.size() <= room) {
-            m_cursor.insertText(line.toString(), format);
-            m_blockFill += line.size();
-            return;
-        }
-        if (room <= 0) {
-            breakBlock(true);
-            continue;
-        }
-        const qsizetype cut = cutOf(line, std::min(room, line.size()));
-        m_cursor.insertText(line.left(cut).toString(), format);
-        line = line.mid(cut);
-        breakBlock(true);
-    }
-}
-
-void QuickLookText::breakBlock(bool continuation)
-{
-    QTextBlockFormat format = m_cursor.blockFormat();
-    if (continuation)
-        format.setProperty(continuationProperty, true);
-    else
-        format.clearProperty(continuationProperty);
-    m_cursor.insertBlock(format, m_cursor.charFormat());
-    m_blockFill = 0;
-}
-
-QString QuickLookText::plainText(int from, int to) const
-{
-    if (to < 0)
-        to = document()->characterCount() - 1;
-    QString text;
-    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
-         block = block.next()) {
-        if (block.position() > from && !isContinuation(block))
-            text += u'\n';
-        const int start = std::max(from - block.position(), 0);
-        const int end = std::min(to - block.position(), block.length() - 1);
-        if (end > start)
-            text += block.text().mid(start, end - start);
-    }
-    return text;
-}
+QString QuickLookText::plainText(int from, int to) const { return RichTextInserter::plainText(*document(), from, to); }
 
 QMimeData* QuickLookText::createMimeDataFromSelection() const
 {

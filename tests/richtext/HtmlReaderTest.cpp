@@ -163,6 +163,157 @@ TEST(HtmlReader, DataImagesBecomeAttachments)
     EXPECT_EQ(runs[5].attachment->bytes, QByteArray("hello you"));
 }
 
+// A cell as a test writes it: its text, where it sits and what it spans.
+struct Cell {
+    QString text;
+    int row, column, rowSpan = 1, columnSpan = 1;
+};
+
+// Tables keep their grid beside the text, which reads row by row with cells
+// parted by tabs: each cell's text, with blocks inside a cell part of it and no
+// line break of their own between the cells.
+TEST(HtmlReader, TablesKeepTheirGrid)
+{
+    const struct {
+        const char* name;
+        QByteArray html;
+        QString text;
+        int rows, columns;
+        std::vector<Cell> cells;
+    } cases[] = {
+        {"rows and columns", "<p>x</p><table><tr><th>h1</th><th>h2</th></tr><tr><td>a</td><td>b</td></tr></table>",
+         QStringLiteral("x\nh1\th2\na\tb"), 2, 2, {{"h1", 0, 0}, {"h2", 0, 1}, {"a", 1, 0}, {"b", 1, 1}}},
+        {"spans", "<table><tr><td rowspan=2>a</td><td>b</td></tr><tr><td>c</td></tr><tr><td colspan=\"2\">d</td></tr></table>",
+         QStringLiteral("a\tb\nc\nd"), 3, 2, {{"a", 0, 0, 2, 1}, {"b", 0, 1}, {"c", 1, 1}, {"d", 2, 0, 1, 2}}},
+        {"a row span past the last row stops there", "<table><tr><td rowspan=9>a</td><td>b</td></tr></table>",
+         QStringLiteral("a\tb"), 1, 2, {{"a", 0, 0}, {"b", 0, 1}}},
+        {"paragraphs in cells", "<table><tr><td><p>a</p></td><td><p>b</p><p>c</p></td></tr><tr><td><p>d</p></td></tr></table>",
+         QStringLiteral("a\tb\nc\nd"), 2, 2, {{"a", 0, 0}, {"b\nc", 0, 1}, {"d", 1, 0}}},
+        {"empty cells", "<table><tr><td></td><td>b</td></tr><tr><td>c</td><td> </td></tr></table>",
+         QStringLiteral("\tb\nc\t"), 2, 2, {{"", 0, 0}, {"b", 0, 1}, {"c", 1, 0}, {"", 1, 1}}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<RichText> read = HtmlReader::read(c.html);
+        ASSERT_TRUE(read) << c.name;
+        const QString plain = read->plainString();
+        EXPECT_EQ(plain, c.text) << c.name;
+        ASSERT_EQ(read->layout().tables.size(), 1u) << c.name;
+        const TextTable& table = read->layout().tables.front();
+        EXPECT_EQ(table.rows, c.rows) << c.name;
+        EXPECT_EQ(table.columns, c.columns) << c.name;
+        ASSERT_EQ(table.cells.size(), c.cells.size()) << c.name;
+        for (std::size_t i = 0; i < c.cells.size(); ++i) {
+            const TableCell& cell = table.cells[i];
+            EXPECT_EQ(plain.mid(cell.start, cell.length), c.cells[i].text) << c.name << ", cell " << i;
+            EXPECT_EQ(cell.row, c.cells[i].row) << c.name << ", cell " << i;
+            EXPECT_EQ(cell.column, c.cells[i].column) << c.name << ", cell " << i;
+            EXPECT_EQ(cell.rowSpan, c.cells[i].rowSpan) << c.name << ", cell " << i;
+            EXPECT_EQ(cell.columnSpan, c.cells[i].columnSpan) << c.name << ", cell " << i;
+        }
+    }
+}
+
+// A table in a cell keeps its own grid, inside the text of the cell that holds it.
+TEST(HtmlReader, ATableInACellKeepsItsGrid)
+{
+    const std::optional<RichText> read = HtmlReader::read(
+        "<table><tr><td>x</td><td><table><tr><td>i</td><td>j</td></tr><tr><td>k</td></tr></table></td></tr></table>");
+    ASSERT_TRUE(read);
+    const QString plain = read->plainString();
+    EXPECT_EQ(plain, QStringLiteral("x\ti\tj\nk"));
+    const std::vector<TextTable>& tables = read->layout().tables;
+    ASSERT_EQ(tables.size(), 2u);
+    ASSERT_EQ(tables[0].cells.size(), 2u);
+    EXPECT_EQ(plain.mid(tables[0].cells[1].start, tables[0].cells[1].length), QStringLiteral("i\tj\nk"));
+    EXPECT_EQ(tables[1].start(), tables[0].cells[1].start);
+    EXPECT_EQ(tables[1].end(), tables[0].cells[1].end());
+    EXPECT_EQ(tables[1].rows, 2);
+}
+
+// Borders, padding and spacing as the table's attributes and the inline styles give them.
+TEST(HtmlReader, TablesKeepTheirBordersAndPadding)
+{
+    const std::optional<RichText> ruled =
+        HtmlReader::read("<table border=\"2\" cellpadding=\"5\" cellspacing=\"0\"><tr><td>a</td></tr></table>");
+    ASSERT_TRUE(ruled);
+    const TextTable& attributes = ruled->layout().tables.at(0);
+    EXPECT_EQ(attributes.border, 2);
+    EXPECT_EQ(attributes.cellPadding, 5);
+    EXPECT_EQ(attributes.cellSpacing, 0);
+    EXPECT_EQ(attributes.cells.at(0).border, (BoxEdges{1, 1, 1, 1})) << "a border attribute rules the cells";
+
+    const std::optional<RichText> styled = HtmlReader::read(
+        "<table style=\"border-collapse: collapse; border: 1px solid red\"><tr>"
+        "<td style=\"border: thin solid rgb(0, 0, 255); padding: 4px 8px\">a</td>"
+        "<td style=\"border-bottom: 2px dashed; border-left: 3px none\">b</td>"
+        "<td style=\"border: 1px; border-width: 0 2px\">c</td>"
+        "<td style=\"border-style: solid; border-width: 1px 2px 3px 4px\">d</td></tr></table>");
+    ASSERT_TRUE(styled);
+    const TextTable& css = styled->layout().tables.at(0);
+    EXPECT_TRUE(css.collapseBorders);
+    EXPECT_EQ(css.cellSpacing, 0);
+    EXPECT_EQ(css.border, 1);
+    EXPECT_EQ(css.borderColor, (Rgb{255, 0, 0}));
+    ASSERT_EQ(css.cells.size(), 4u);
+    EXPECT_EQ(css.cells[0].border, (BoxEdges{1, 1, 1, 1}));
+    EXPECT_EQ(css.cells[0].borderColor, (Rgb{0, 0, 255}));
+    EXPECT_EQ(css.cells[0].padding, (BoxEdges{4, 8, 4, 8}));
+    EXPECT_EQ(css.cells[1].border, (BoxEdges{0, 0, 2, 0})) << "a side whose style is none draws nothing";
+    EXPECT_EQ(css.cells[2].border, (BoxEdges{})) << "a width without a style draws nothing";
+    EXPECT_EQ(css.cells[3].border, (BoxEdges{1, 2, 3, 4}));
+}
+
+// The space between blocks, as browsers give it by default or the inline
+// style sets it, stands above the paragraph after it; line breaks, lists'
+// items and blocks without margins add none.
+TEST(HtmlReader, BlocksKeepTheSpaceBetweenThem)
+{
+    const struct {
+        const char* name;
+        QByteArray html;
+        std::vector<std::pair<QString, double>> spaces;  // the paragraph's start, the space above it
+    } cases[] = {
+        {"paragraphs", "<p>a</p><p>b</p>", {{"b", 12}}},
+        {"the larger of two margins", "<h1>a</h1><p>b</p>", {{"b", 0.67 * 24}}},
+        {"no space before the first block", "<p>a</p>", {}},
+        {"line breaks and divisions", "<div>a<br>b</div><div>c</div>", {}},
+        {"inline margins", "<p style=\"margin: 0\">a</p><p style=\"margin-top: 2em; margin-bottom: 0\">b</p><p>c</p>",
+         {{"b", 24}, {"c", 12}}},
+        {"a list", "<p>a</p><ul><li>b</li><li>c<ul><li>d</li></ul></li></ul><p>e</p>", {{"\t•\tb", 12}, {"e", 12}}},
+        {"around a table", "<p>a</p><table><tr><td><p>b</p><p>c</p></td></tr><tr><td><p>d</p></td></tr></table><p>e</p>",
+         {{"b", 12}, {"c", 12}, {"e", 12}}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<RichText> read = HtmlReader::read(c.html);
+        ASSERT_TRUE(read) << c.name;
+        const QString plain = read->plainString();
+        std::vector<std::pair<QString, double>> spaces;
+        for (const ParagraphSpacing& spacing : read->layout().spacings)
+            spaces.emplace_back(plain.mid(spacing.position).section(u'\n', 0, 0), spacing.before);
+        ASSERT_EQ(spaces.size(), c.spaces.size()) << c.name << ": " << plain.toStdString();
+        for (std::size_t i = 0; i < spaces.size(); ++i) {
+            EXPECT_EQ(spaces[i].first, c.spaces[i].first) << c.name;
+            EXPECT_DOUBLE_EQ(spaces[i].second, c.spaces[i].second) << c.name;
+        }
+    }
+}
+
+// The layout keeps a bounded number of cells: a table past them reads as text,
+// whole, and never as a grid with cells left out.
+TEST(HtmlReader, ATablePastTheLayoutsRoomReadsAsText)
+{
+    QByteArray html = "<table><tr><td>first</td></tr></table><table>";
+    for (int row = 0; row < 25'000; ++row)
+        html += "<tr><td>a</td><td>b</td><td>c</td><td>d</td><td>e</td><td>f</td><td>g</td><td>h</td></tr>";
+    html += "</table>";
+    const std::optional<RichText> read = HtmlReader::read(html);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->layout().tables.size(), 1u) << "only the table that fits keeps its grid";
+    EXPECT_EQ(read->layout().tables.front().cells.size(), 1u);
+    EXPECT_TRUE(read->plainString().endsWith(QStringLiteral("\na\tb\tc\td\te\tf\tg\th")));
+    EXPECT_EQ(read->plainString().count(u'\n'), 25'000);
+}
+
 // Gumbo's tree building is quadratic on these: deep nesting, and formatting
 // elements reopened in every paragraph.
 QByteArray deepNesting()

@@ -62,6 +62,27 @@ TEST(RichText, AppendKeepsStylesAndAttachments)
     EXPECT_EQ(first.length(), 4);
 }
 
+// Appended text brings its layout along, counted from where it lands.
+TEST(RichText, AppendKeepsTheLayoutInPlace)
+{
+    TextTable table;
+    table.cells = {TableCell{.start = 0, .length = 1, .row = 0, .column = 0},
+                   TableCell{.start = 2, .length = 1, .row = 0, .column = 1}};
+    table.rows = 1;
+    table.columns = 2;
+    RichText second = RichText::plain(QStringLiteral("a\tb\nc"));
+    second.setLayout(TextLayout{{ParagraphSpacing{4, 12}}, {table}});
+    RichText joined = RichText::plain(QStringLiteral("xyz\n"));
+    joined.append(second);
+    EXPECT_EQ(joined.plainString(), QStringLiteral("xyz\na\tb\nc"));
+    ASSERT_EQ(joined.layout().spacings.size(), 1u);
+    EXPECT_EQ(joined.layout().spacings[0].position, 8);
+    ASSERT_EQ(joined.layout().tables.size(), 1u);
+    EXPECT_EQ(joined.layout().tables[0].cells[0].start, 4);
+    EXPECT_EQ(joined.layout().tables[0].cells[1].start, 6);
+    EXPECT_FALSE(joined == RichText::plain(QStringLiteral("xyz\na\tb\nc"))) << "the layout is part of the text";
+}
+
 TEST(RichText, StyleAtIndex)
 {
     RichText text = RichText::plain(QStringLiteral("Bold"), styled(13, true));
