@@ -14,6 +14,10 @@ namespace tz {
 namespace {
 
 const QString entryName = QStringLiteral("tezmorin.desktop");
+// What a desktop shows for the entry (its list of programs started at login):
+// the installed desktop entry's own icon and comment (desktop/tezmorin.desktop).
+const QString entryIcon = QStringLiteral("tezmorin");
+const QString entryComment = QStringLiteral("Keep, search and copy again what you copied");
 
 // An entry starts the program unless it is hidden or switched off. Only the
 // "Desktop Entry" group counts; keys are case-sensitive, as the format says.
@@ -91,8 +95,9 @@ tl::expected<void, Failure> LoginItemAutostart::enable()
 {
     if (m_executable.isEmpty())
         return failed({Failure::Kind::source, QStringLiteral("the program file was not found.")});
-    const QString contents = QStringLiteral("[Desktop Entry]\nType=Application\nName=Tezmorin\nExec=%1\n")
-                                 .arg(execValue(m_executable));
+    const QString contents = QStringLiteral("[Desktop Entry]\nType=Application\nName=Tezmorin\nComment=%1\nIcon=%2\n"
+                                            "Exec=%3\n")
+                                 .arg(entryComment, entryIcon, execValue(m_executable));
     return write(contents.toUtf8());
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace tz {
@@ -44,12 +45,46 @@ TEST_F(LoginItemAutostartTest, EnableWritesAnEntryAndDisableRemovesIt)
     EXPECT_TRUE(autostart.enable());
     EXPECT_EQ(autostart.status(), LoginItemStatus::Enabled);
     EXPECT_EQ(contents(autostart.entryPath()),
-              "[Desktop Entry]\nType=Application\nName=Tezmorin\nExec=/opt/tezmorin/bin/tezmorin\n");
+              "[Desktop Entry]\nType=Application\nName=Tezmorin\nComment=Keep, search and copy again what you copied\n"
+              "Icon=tezmorin\nExec=/opt/tezmorin/bin/tezmorin\n");
     EXPECT_TRUE(autostart.disable());
     EXPECT_FALSE(QFile::exists(autostart.entryPath()));
     EXPECT_EQ(autostart.status(), LoginItemStatus::NotRegistered);
     // Disabling what is not there is no error.
     EXPECT_TRUE(autostart.disable());
+}
+
+// The value of `key` in an entry's [Desktop Entry] group; empty when it has none.
+QString entryValue(const QByteArray& entry, const QString& key)
+{
+    bool inEntry = false;
+    for (const QByteArray& line : entry.split('\n')) {
+        if (line.startsWith('['))
+            inEntry = line == "[Desktop Entry]";
+        else if (inEntry && line.startsWith(key.toUtf8() + '='))
+            return QString::fromUtf8(line.mid(key.size() + 1));
+    }
+    return {};
+}
+
+// The desktop lists what starts at login by the entry's name, icon and comment:
+// the installed program's own, and an entry the desktop's validator accepts.
+TEST_F(LoginItemAutostartTest, TheEntryLooksAsTheInstalledEntryDoes)
+{
+    LoginItemAutostart autostart = item(QStringLiteral("/home/someone/.local/bin/tezmorin"));
+    ASSERT_TRUE(autostart.enable());
+    const QByteArray entry = contents(autostart.entryPath());
+    const QByteArray installed = contents(QStringLiteral(TZ_DESKTOP_ENTRY));
+    ASSERT_FALSE(installed.isEmpty()) << TZ_DESKTOP_ENTRY;
+    for (const char* key : {"Name", "Icon", "Comment"}) {
+        EXPECT_FALSE(entryValue(entry, QLatin1String(key)).isEmpty()) << key;
+        EXPECT_EQ(entryValue(entry, QLatin1String(key)), entryValue(installed, QLatin1String(key))) << key;
+    }
+    QProcess validate;
+    validate.start(QStringLiteral("desktop-file-validate"), {autostart.entryPath()});
+    ASSERT_TRUE(validate.waitForFinished(30000)) << "desktop-file-validate (Debian's desktop-file-utils) did not run";
+    EXPECT_EQ(validate.exitCode(), 0) << validate.readAll().toStdString();
+    EXPECT_EQ(validate.readAll(), QByteArray()) << "no warnings";
 }
 
 TEST_F(LoginItemAutostartTest, StatusFollowsHiddenAndSwitchedOffEntries)
