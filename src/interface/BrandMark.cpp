@@ -90,9 +90,50 @@ QImage BrandMark::appIcon(int pixels)
     QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
-    const qreal inset = pixels / 16.0;
-    paint(painter, QPointF(inset, inset), pixels - 2 * inset, false);
+    // Whole pixels of inset keep the tile's edges on the pixel grid.
+    const int inset = std::max(1, int(std::lround(pixels / 16.0)));
+    if (pixels < smallIconPixels)
+        paintSmall(painter, QRectF(inset, inset, pixels - 2 * inset, pixels - 2 * inset));
+    else
+        paint(painter, QPointF(inset, inset), pixels - 2 * inset, false);
     return image;
+}
+
+// The mark drawn for a few pixels: the feather upright, its points on pixel
+// centres and its line one pixel wide, so that each stroke covers whole pixels
+// instead of smearing across two; no shadows, which only blur at this size.
+void BrandMark::paintSmall(QPainter& painter, const QRectF& tile)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const qreal s = tile.width();
+    const QPainterPath shape = continuousPath(tile, cornerRadius(s));
+    QLinearGradient gradient(tile.topLeft(), tile.bottomRight());
+    const char16_t* stops[] = {u"f2caff", u"a76eea", u"7642cb", u"2e359e"};
+    for (int i = 0; i < 4; ++i)
+        gradient.setColorAt(i / 3.0, colorFromHex(stops[i]));
+    painter.fillPath(shape, gradient);
+    const qreal padding = std::floor(featherPadding(s));
+    const QPainterPath feather = Feather::path(tile.adjusted(padding, padding, -padding, -padding));
+    QPainterPath snapped;
+    for (int i = 0; i < feather.elementCount(); ++i) {
+        const QPainterPath::Element e = feather.elementAt(i);
+        const QPointF centre(std::floor(e.x) + 0.5, std::floor(e.y) + 0.5);
+        if (e.isMoveTo())
+            snapped.moveTo(centre);
+        else if (e.isLineTo())
+            snapped.lineTo(centre);
+        else {
+            const QPainterPath::Element c2 = feather.elementAt(i + 1), end = feather.elementAt(i + 2);
+            snapped.cubicTo(centre, QPointF(std::floor(c2.x) + 0.5, std::floor(c2.y) + 0.5),
+                            QPointF(std::floor(end.x) + 0.5, std::floor(end.y) + 0.5));
+            i += 2;
+        }
+    }
+    // Aliased: a slanted stroke steps from pixel to pixel instead of greying two.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.strokePath(snapped, QPen(Qt::white, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    painter.restore();
 }
 
 QIcon BrandMark::appIconSet()

@@ -22,8 +22,10 @@ public:
     // Draws the mark, with its shadows, in the s × s square at `topLeft`.
     static void paint(QPainter& painter, QPointF topLeft, qreal size, bool shadows = true);
     // The application's icon, `pixels` square: the mark without its outer
-    // shadow, inset by a sixteenth on every side as icon themes draw theirs.
+    // shadow, inset by a sixteenth on every side (in whole pixels) as icon
+    // themes draw theirs; below `smallIconPixels` drawn for its few pixels.
     static QImage appIcon(int pixels);
+    static constexpr int smallIconPixels = 32;
     static QIcon appIconSet();
 
     // The mark's proportions, for a mark of size s.
@@ -39,6 +41,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static void paintSmall(QPainter& painter, const QRectF& tile);
+
     qreal m_size;
 };
 

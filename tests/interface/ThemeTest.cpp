@@ -217,6 +217,38 @@ TEST(BrandMarkTest, RoundedTileAndFeatherScaleWithTheSize)
     EXPECT_LT(ratio, 8.0);
 }
 
+// The application's icon is drawn for each size it is installed at: the tile's
+// edges lie on the pixel grid (an opaque pixel inside, a clear one outside, at
+// the middle of each side), and the feather's one-pixel line covers whole
+// pixels, at least as many pure white ones as the icon is wide, instead of
+// smearing into a blur at the small sizes.
+TEST(BrandMarkTest, TheAppIconIsCrispAtEverySize)
+{
+    for (const int pixels : {16, 24, 32, 48}) {
+        SCOPED_TRACE(pixels);
+        const QImage icon = BrandMark::appIcon(pixels);
+        ASSERT_EQ(icon.size(), QSize(pixels, pixels));
+        const int middle = pixels / 2;
+        int inset = 0;
+        while (inset < middle && qAlpha(icon.pixel(middle, inset)) == 0)
+            ++inset;
+        ASSERT_GT(inset, 0) << "a clear margin around the tile";
+        const struct {
+            QPoint inside, outside;
+        } edges[] = {
+            {{middle, inset}, {middle, inset - 1}},
+            {{middle, pixels - 1 - inset}, {middle, pixels - inset}},
+            {{inset, middle}, {inset - 1, middle}},
+            {{pixels - 1 - inset, middle}, {pixels - inset, middle}},
+        };
+        for (const auto& edge : edges) {
+            EXPECT_EQ(qAlpha(icon.pixel(edge.inside)), 255) << edge.inside.x() << "," << edge.inside.y();
+            EXPECT_EQ(qAlpha(icon.pixel(edge.outside)), 0) << edge.outside.x() << "," << edge.outside.y();
+        }
+        EXPECT_GE(whitePixels(icon), pixels);
+    }
+}
+
 TEST(PrimaryButtonTest, DisabledButtonKeepsItsHeightAndDoesNotAct)
 {
     PrimaryButton button(QStringLiteral("A label long enough to wrap if anything wrapped it, and then some more"));
