@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QString>
 
 #include <functional>
@@ -41,6 +42,8 @@ struct PlatformBackends {
     std::function<bool()> holdsInputFocus;
     // The foreground colour the system tray publishes; none without one.
     std::function<std::optional<QColor>()> trayForeground;
+    // The panel around a tray icon's rectangle (global coordinates); none when unknown.
+    std::function<std::optional<QRect>(const QRect& icon)> trayPanel;
     // The desktop's hot keys; null when none can be had.
     std::function<std::shared_ptr<HotKeyService>()> hotKeys;
 

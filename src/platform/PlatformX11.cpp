@@ -19,6 +19,7 @@ void installWhenOnX11()
     backends.clipboardOwnerClass = FrontmostApplicationX11::clipboardOwnerClass;
     WindowSystemX11::install(backends);
     backends.trayForeground = SystemTrayX11::foreground;
+    backends.trayPanel = SystemTrayX11::panelAround;
     backends.hotKeys = []() -> std::shared_ptr<HotKeyService> { return HotKeyXcb::open(); };
     PlatformBackends::install(std::move(backends));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QRect>
 #include <QString>
 
 #include <memory>
@@ -44,6 +45,7 @@ void install(PlatformBackends& backends);
 
 namespace SystemTrayX11 {
 std::optional<QColor> foreground();
+std::optional<QRect> panelAround(const QRect& icon);
 }  // namespace SystemTrayX11
 
 }  // namespace tz

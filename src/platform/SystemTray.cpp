@@ -10,4 +10,10 @@ std::optional<QColor> foreground()
     return backend ? backend() : std::nullopt;
 }
 
+std::optional<QRect> panelAround(const QRect& icon)
+{
+    const auto& backend = PlatformBackends::current().trayPanel;
+    return backend && icon.isValid() ? backend(icon) : std::nullopt;
+}
+
 }  // namespace tz::SystemTray

@@ -1,6 +1,7 @@
 #include "StatusItem.h"
 
 #include "StatusIcon.h"
+#include "TrayMenuPlacement.h"
 #include "core/Store.h"
 #include "interface/SystemAppearance.h"
 #include "platform/LoginSetting.h"
@@ -13,6 +14,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 #include <QWindow>
 
 namespace tz {
@@ -79,7 +81,7 @@ void StatusItem::click(bool rightButton)
     // The menu lives only while it is open.
     m_waitingMenu = menu();
     m_waitingMenu->setAttribute(Qt::WA_DeleteOnClose);
-    m_waitingMenuAt = QCursor::pos();
+    m_waitingMenuAt = menuPosition(*m_waitingMenu);
     // Qt keeps a window of ours focused for a moment after the X focus has left
     // it, then deactivates the application, which closes every popup. A click
     // handled in between (a busy application whose window just lost the focus)
@@ -89,6 +91,17 @@ void StatusItem::click(bool rightButton)
         m_menuWait.start();
     else
         popUpWaitingMenu();
+}
+
+QPoint StatusItem::menuPosition(const QMenu& menu) const
+{
+    // A tray that tells no place for its icons (a StatusNotifierItem host) leaves the pointer.
+    const QRect icon = geometry();
+    const QScreen* screen = icon.isValid() ? QGuiApplication::screenAt(icon.center()) : nullptr;
+    if (!screen)
+        return QCursor::pos();
+    return TrayMenuPlacement::topLeft(icon, SystemTray::panelAround(icon).value_or(icon), menu.sizeHint(),
+                                      screen->geometry());
 }
 
 void StatusItem::popUpWaitingMenu()

@@ -25,7 +25,8 @@ public:
 
     // Redraws the icon and the tooltip from the current preferences.
     void refresh();
-    // A left click opens the window; a right click pops the menu up at the pointer.
+    // A left click opens the window; a right click pops the menu up beside the
+    // icon (at the pointer where the icon's place is not known).
     void click(bool rightButton);
     // A new menu built from the current state; the caller owns it.
     std::unique_ptr<QMenu> menu();
@@ -40,6 +41,7 @@ signals:
 
 private:
     void popUpWaitingMenu();
+    QPoint menuPosition(const QMenu& menu) const;
 
     const Store& m_store;
     LoginSetting& m_login;
