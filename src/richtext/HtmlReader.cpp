@@ -25,10 +25,6 @@ constexpr std::size_t maxMemoryBudget = 1024u << 20;
 // real documents and cuts short the quadratic cases.
 constexpr std::chrono::milliseconds baseTimeBudget(1000);
 constexpr std::chrono::milliseconds timeBudgetPerMiB(1000);
-// The most paragraph spacings and table cells a document's layout keeps (a few
-// megabytes); past them the rest of the document reads without its layout,
-// and a table cut short by it without its grid.
-constexpr std::size_t maxLayoutRecords = 200'000;
 
 // The charset named by a <meta> in the first 1024 bytes; empty when none.
 QByteArray declaredCharset(QByteArrayView bytes)
@@ -209,6 +205,7 @@ std::optional<int> wholeNumber(const QString& value)
 
 class Builder {
 public:
+    explicit Builder(std::size_t layoutRecords) : m_layoutRoom(layoutRecords) {}
     RichText build(const GumboNode* root);
 
 private:
@@ -261,7 +258,7 @@ private:
     TextLayout m_layout;
     std::vector<OpenTable> m_tables;  // innermost last
     std::vector<OpenCell> m_cells;    // innermost last
-    std::size_t m_layoutRoom = maxLayoutRecords;
+    std::size_t m_layoutRoom;
     bool m_pendingBreak = false;
     double m_pendingMargin = 0;  // the space the blocks around the pending break ask for
     bool m_pendingSpace = false;
@@ -665,7 +662,7 @@ void Builder::image(const GumboElement& e)
 
 }  // namespace
 
-std::optional<RichText> read(QByteArrayView bytes)
+std::optional<RichText> read(QByteArrayView bytes, std::size_t layoutRecords)
 {
     if (bytes.size() > maxInputBytes)
         return std::nullopt;
@@ -676,7 +673,7 @@ std::optional<RichText> read(QByteArrayView bytes)
         const GumboOutput* output = arena.parse(utf8);
         if (!output)
             return std::nullopt;
-        return Builder().build(output->document);
+        return Builder(layoutRecords).build(output->document);
     } catch (const std::bad_alloc&) {
         return std::nullopt;
     }

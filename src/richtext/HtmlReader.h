@@ -4,6 +4,7 @@
 
 #include <QByteArrayView>
 
+#include <cstddef>
 #include <optional>
 
 namespace tz::HtmlReader {
@@ -22,6 +23,10 @@ namespace tz::HtmlReader {
 // None for input past 64 MiB, or when the parse passes its memory budget
 // (256 MiB + 16 times the input, at most 1 GiB) or its time budget (1 s plus
 // 1 s per MiB of the thread's CPU time): tag soup can make gumbo quadratic.
-std::optional<RichText> read(QByteArrayView bytes);
+// The layout keeps at most `layoutRecords` paragraph spacings and table cells
+// (a few megabytes at the most); past them the rest of the document reads
+// without its layout, and a table cut short by them without its grid.
+inline constexpr std::size_t maxLayoutRecords = 200'000;
+std::optional<RichText> read(QByteArrayView bytes, std::size_t layoutRecords = maxLayoutRecords);
 
 }  // namespace tz::HtmlReader

@@ -298,20 +298,23 @@ TEST(HtmlReader, BlocksKeepTheSpaceBetweenThem)
     }
 }
 
-// The layout keeps a bounded number of cells: a table past them reads as text,
-// whole, and never as a grid with cells left out.
+// The layout keeps a bounded number of records: a table past them reads as
+// text, whole, and never as a grid with cells left out; so does what follows.
 TEST(HtmlReader, ATablePastTheLayoutsRoomReadsAsText)
 {
-    QByteArray html = "<table><tr><td>first</td></tr></table><table>";
-    for (int row = 0; row < 25'000; ++row)
-        html += "<tr><td>a</td><td>b</td><td>c</td><td>d</td><td>e</td><td>f</td><td>g</td><td>h</td></tr>";
-    html += "</table>";
-    const std::optional<RichText> read = HtmlReader::read(html);
+    const QByteArray html = "<table><tr><td>first</td></tr></table><table><tr><td>a<td>b<td>c<td>d<tr><td>e<td>f"
+                            "<td>g<td>h</table><p>x</p><p>y</p>";
+    const std::optional<RichText> read = HtmlReader::read(html, 6);
     ASSERT_TRUE(read);
+    EXPECT_EQ(read->plainString(), QStringLiteral("first\na\tb\tc\td\ne\tf\tg\th\nx\ny"));
     ASSERT_EQ(read->layout().tables.size(), 1u) << "only the table that fits keeps its grid";
     EXPECT_EQ(read->layout().tables.front().cells.size(), 1u);
-    EXPECT_TRUE(read->plainString().endsWith(QStringLiteral("\na\tb\tc\td\te\tf\tg\th")));
-    EXPECT_EQ(read->plainString().count(u'\n'), 25'000);
+    EXPECT_TRUE(read->layout().spacings.empty());
+    const std::optional<RichText> roomy = HtmlReader::read(html, 16);
+    ASSERT_TRUE(roomy);
+    EXPECT_EQ(roomy->plainString(), read->plainString());
+    EXPECT_EQ(roomy->layout().tables.size(), 2u);
+    EXPECT_EQ(roomy->layout().spacings.size(), 2u);
 }
 
 // Gumbo's tree building is quadratic on these: deep nesting, and formatting
