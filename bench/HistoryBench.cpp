@@ -1,8 +1,9 @@
 // Save and load of the history file at launch-sized and large histories.
 // Reports file MB/s (10^6 bytes), clips/s, resident memory per decoded clip, the
 // resident memory per clip of a process that launched on the history (as the
-// running application is measured from outside), and the longest uninterrupted
-// slice of the GUI thread while a real store loads.
+// running application is measured from outside), the longest uninterrupted
+// slice of the GUI thread while a real store loads, and the time from a launch's
+// start to the first save that holds the whole history with the launch's capture.
 // Loads read the file from the page cache and start on fresh memory, as a launch
 // does; saves include the atomic write's flush to disk.
 
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -43,6 +45,7 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -355,6 +358,81 @@ void residentPerClip(benchmark::State& state, Kind kind, int count)
     state.counters["RSS_base_MB"] = benchmark::Counter(double(base) / 1e6);
 }
 
+ino_t inodeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// The child's side of firstFullSave: a store launched on `path`, keeping up to
+// `limit` clips, is given a copy as it starts. Prints the milliseconds from the
+// store's construction to the first history file renamed into place, and the
+// copy's id.
+int firstSave(const char* path, int limit)
+{
+    const QString history = QFile::decodeName(path);
+    const ino_t original = inodeOf(history);
+    QTemporaryDir config;
+    auto defaults = std::make_shared<Defaults>(config.path() + QStringLiteral("/Tezmorin.conf"));
+    defaults->setInteger(QStringLiteral("historyLimit"), limit);
+    std::mt19937 random(limit);
+    Clip copied = shortClip(random, limit);
+    const QByteArray copiedId = copied.id.toByteArray(QUuid::WithoutBraces);
+    QElapsedTimer timer;
+    timer.start();
+    Store store(Store::Mode::Persistent, Pasteboard::withName(QStringLiteral("bench.first-save")), defaults, history);
+    store.append(std::move(copied));
+    // Told of the rename by the system, so that no polling takes the launch's time.
+    QEventLoop saving;
+    QFileSystemWatcher folder({QFileInfo(history).path()});
+    const auto check = [&] {
+        if (inodeOf(history) != original || timer.elapsed() > launchDeadlineMs)
+            saving.quit();
+    };
+    QObject::connect(&folder, &QFileSystemWatcher::directoryChanged, &saving, check);
+    QTimer deadline;
+    QObject::connect(&deadline, &QTimer::timeout, &saving, check);
+    deadline.start(1000);
+    saving.exec();
+    std::printf("%f %s\n", double(timer.nsecsElapsed()) / 1e6, copiedId.constData());
+    std::fflush(stdout);
+    std::_Exit(0);  // no teardown: the figure is taken
+}
+
+// From the start of a launch (the store's construction, in a fresh process) on
+// a history of `count` clips, with a copy made at once, to the first save that
+// holds the whole history and the copy: before it, a kill loses that copy.
+void firstFullSave(benchmark::State& state, Kind kind, int count)
+{
+    const Fixture& history = fixture(kind, count);
+    const QString path = history.folder + QStringLiteral("/first-save/Tezmorin/history.json");
+    QDir().mkpath(QFileInfo(path).path());
+    for (auto _ : state) {
+        QFile::remove(path);
+        if (!QFile::copy(history.historyPath, path)) {
+            state.SkipWithError("the history was not copied");
+            break;
+        }
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--first-save"), path, QString::number(count + 1)});
+        if (!child.waitForFinished(launchDeadlineMs + 30000) || child.exitCode() != 0) {
+            state.SkipWithError("the child process did not launch on the history");
+            break;
+        }
+        const QList<QByteArray> reported = child.readAllStandardOutput().trimmed().split(' ');
+        QFile saved(path);
+        const std::optional<std::vector<Clip>> clips =
+            saved.open(QIODevice::ReadOnly) ? ClipCoding::decodeClips(saved.readAll()) : std::nullopt;
+        if (!clips || clips->size() != size_t(count + 1) || clips->back().id != QUuid::fromString(reported.value(1))) {
+            state.SkipWithError("the first save did not hold the whole history and the copy");
+            break;
+        }
+        state.SetIterationTime(reported.value(0).toDouble() / 1e3);
+    }
+    reportRates(state, history);
+}
+
 std::shared_ptr<Defaults> launchDefaults(const Fixture& history, int count)
 {
     auto defaults = std::make_shared<Defaults>(history.folder + QStringLiteral("/config/Tezmorin/Tezmorin.conf"));
@@ -508,6 +586,10 @@ void captureToRename(benchmark::State& state, Kind kind, int count)
 void registerAll()
 {
     for (const Kind kind : {Kind::Short, Kind::Spaced})
+        benchmark::RegisterBenchmark((std::string("FirstFullSave/") + kindName(kind) + "/300000").c_str(), firstFullSave,
+                                     kind, 300000)
+            ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+    for (const Kind kind : {Kind::Short, Kind::Spaced})
         benchmark::RegisterBenchmark((std::string("ResidentPerClip/") + kindName(kind) + "/100000").c_str(), residentPerClip,
                                      kind, 100000)
             ->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -537,6 +619,11 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::strcmp(argv[1], "--load-once") == 0)
         return loadOnce(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--first-save") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication application(argc, argv);
+        return firstSave(argv[2], std::atoi(argv[3]));
+    }
     if (argc == 4 && std::strcmp(argv[1], "--launch-resident") == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QGuiApplication application(argc, argv);

@@ -32,7 +32,11 @@ using ClipRecordReading::strictBase64;
 // into the output: on large histories the temporary copies cost more than the coding.
 class JsonWriter {
 public:
-    explicit JsonWriter(qsizetype reserve = 0) { m_out.reserve(reserve); }
+    explicit JsonWriter(qsizetype reserve = 0, QByteArray buffer = {}) : m_out(std::move(buffer))
+    {
+        m_out.truncate(0);
+        m_out.reserve(reserve);
+    }
 
     void raw(char c) { m_out.append(c); }
     void raw(const char* text) { m_out.append(text); }
@@ -419,11 +423,18 @@ std::optional<std::vector<Clip>> decodeClips(const QByteArray& json)
 
 QByteArray encodeClip(const Clip& clip)
 {
-    JsonWriter out(estimatedSize(clip));
+    QByteArray encoded;
+    encodeClip(clip, encoded);
+    return encoded;
+}
+
+void encodeClip(const Clip& clip, QByteArray& into)
+{
+    JsonWriter out(estimatedSize(clip), std::move(into));
     out.raw('{');
     writeClip(out, clip);
     out.raw('}');
-    return out.take();
+    into = out.take();
 }
 
 std::optional<Clip> decodeClip(const QByteArray& json)
@@ -577,3 +588,12 @@ std::optional<Preferences> decodePreferences(const QByteArray& json)
 }
 
 }  // namespace tz::ClipCoding
+
+namespace tz::ClipRecordReading {
+
+std::optional<Clip> readParsedRecord(const simdjson::dom::element& record, Interner& interner)
+{
+    return ClipCoding::readClip(record, interner);
+}
+
+}  // namespace tz::ClipRecordReading

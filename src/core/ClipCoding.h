@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <optional>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -27,19 +28,34 @@ struct RecordSpan {
     QUuid id;
     qint64 offset = 0;
     qint64 length = 0;
+    // The record is byte for byte what encodeClip writes for the clip read from it.
+    bool exact = false;
 };
 
 // The same for the compact form encodeClips writes, read without a parse tree;
 // none for anything else, which decodeClips then reads the general way. `records`
-// (when given) receives where each record lies, in file order.
+// (when given) receives where each clip's record lies, in file order (a record
+// that repeats an id is no clip's).
 std::optional<std::vector<Clip>> decodeCompactClips(std::string_view json, std::vector<RecordSpan>* records = nullptr);
-// A history as the store keeps it: the clips in file order, and the place of each id.
+// Records spelled otherwise than encodeClip spells their clips, encoded as it
+// does, while they were read: by where each record lies, in document order. Each
+// encoding comes after a comma, so that a run of them lies as one piece.
+struct Respelled {
+    std::vector<std::pair<qint64, QByteArrayView>> records;
+    std::vector<QByteArray> blocks;  // where the encodings lie
+};
+// A history as the store keeps it: the clips in file order, and the place of each
+// id; with the records' spans, the encodings of those spelled otherwise.
 struct LoadedHistory {
     std::deque<Clip> clips;
     QHash<QUuid, qsizetype> index;
+    Respelled respelled;
 };
 // The same as decodeCompactClips, read straight into that form.
 std::optional<LoadedHistory> decodeCompactHistory(std::string_view json, std::vector<RecordSpan>* records = nullptr);
+// Any history decodeClips reads, read to the clips it reads, in parts on several
+// threads, with where each record lies; none for anything decodeClips refuses.
+std::optional<LoadedHistory> decodeHistory(std::string_view json, std::vector<RecordSpan>* records = nullptr);
 // The last `count` records of the compact form (fewer when they lie further back
 // than `withinBytes` from its end, but at least the last), read as
 // decodeCompactClips reads them: the newest clips of a large history, long before
@@ -47,6 +63,8 @@ std::optional<LoadedHistory> decodeCompactHistory(std::string_view json, std::ve
 std::optional<std::vector<Clip>> decodeNewestClips(std::string_view json, size_t count, size_t withinBytes);
 
 QByteArray encodeClip(const Clip& clip);
+// The same into `into`, whose memory it reuses.
+void encodeClip(const Clip& clip, QByteArray& into);
 std::optional<Clip> decodeClip(const QByteArray& json);
 
 QByteArray encodePayloads(const std::vector<Payload>& payloads);

@@ -1,5 +1,6 @@
 #include "ClipRecordReading.h"
 
+#include "ClipCoding.h"
 #include "SharedStrings.h"
 #include "platform/Utf8.h"
 
@@ -82,7 +83,9 @@ SharedText Interner::shared(std::string_view utf8, bool lasting)
     if (found != m_texts.end())
         return found->second;
     SharedText made(utf8Text(bytes));
-    if (lasting)
+    if (m_copiesKeys)
+        m_texts.emplace(m_keys.emplace_back(utf8), made);
+    else if (lasting)
         m_texts.emplace(utf8, made);
     return made;
 }
@@ -102,6 +105,12 @@ void completePayloads(std::vector<Payload>& payloads)
 {
     for (Payload& payload : payloads)
         payload = payload.preservingComposition();
+}
+
+bool encodesAs(const Clip& clip, std::string_view record, QByteArray& scratch)
+{
+    ClipCoding::encodeClip(clip, scratch);
+    return std::string_view(scratch.constData(), size_t(scratch.size())) == record;
 }
 
 }  // namespace tz::ClipRecordReading

@@ -2,23 +2,18 @@
 #include "ClipCoding.h"
 
 #include "ClipRecordReading.h"
-#include "ParallelParts.h"
+#include "HistoryParts.h"
 #include "platform/Utf8.h"
-
-#include <QThreadPool>
 
 #include <simdjson.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
-#include <sys/mman.h>
 #include <utility>
 
 namespace tz::ClipCoding {
@@ -27,17 +22,12 @@ namespace {
 using ClipRecordReading::completePayloads;
 using ClipRecordReading::Interner;
 using ClipRecordReading::strictBase64;
-
-// A large buffer about to be filled at once goes on huge pages where the system
-// allows: a fresh process pays a page fault for every page it touches.
-void adviseHugePages(void* begin, size_t length)
-{
-    constexpr uintptr_t huge = uintptr_t(2) << 20;
-    const uintptr_t from = (reinterpret_cast<uintptr_t>(begin) + huge - 1) & ~(huge - 1);
-    const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + length) & ~(huge - 1);
-    if (to > from)
-        ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-}
+using HistoryParts::PartRead;
+using HistoryParts::addSpan;
+using HistoryParts::assemble;
+using HistoryParts::finishPart;
+using HistoryParts::markRepeatedIds;
+using HistoryParts::readAll;
 
 // The records of one part of the compact form encodeClips writes (no white space,
 // members in its order, only the escapes it writes): records separated by commas,
@@ -46,25 +36,32 @@ void adviseHugePages(void* begin, size_t length)
 // as the general one does; anything else fails, and the general reader decides.
 class CompactClipReader {
 public:
-    // `document`: the whole text, which record offsets count from; `part`: the records to read.
-    CompactClipReader(std::string_view document, std::string_view part)
-        : m_begin(document.data()), m_at(part.data()), m_end(part.data() + part.size())
+    // `document`: the whole text, which record offsets count from; `part`: the records
+    // to read. Texts that `interner` keeps as keys must outlive it, or it copies them.
+    CompactClipReader(std::string_view document, std::string_view part, Interner& interner)
+        : m_begin(document.data()), m_at(part.data()), m_end(part.data() + part.size()), m_interner(interner)
     {
     }
 
-    // Reads every record of the part, to its very end.
-    bool records(std::vector<Clip>& clips, std::vector<RecordSpan>* spans)
+    // Reads every record of the part, to its very end, with their spans when asked.
+    bool records(PartRead& read, bool withSpans)
     {
         do {
             const char* const start = m_at;
             std::optional<Clip> clip = record();
             if (!clip)
                 return false;
-            if (spans)
-                spans->push_back({clip->id, start - m_begin, m_at - start});
-            clips.push_back(std::move(*clip));
+            if (withSpans)
+                addSpan(read, *clip, std::string_view(start, size_t(m_at - start)), start - m_begin, m_encoding);
+            read.clips.push_back(std::move(*clip));
         } while (take(','));
         return m_at == m_end;
+    }
+    // The part as one record.
+    std::optional<Clip> single()
+    {
+        std::optional<Clip> clip = record();
+        return clip && m_at == m_end ? std::move(clip) : std::nullopt;
     }
 
 private:
@@ -276,25 +273,21 @@ private:
     std::string m_scratch;
     std::string m_titleScratch;
     std::vector<Payload> m_payloads;  // of the record being read
-    Interner m_interner;
+    QByteArray m_encoding;
+    Interner& m_interner;
 };
 
 // In the compact form a comma followed by this starts a record and nothing else:
 // inside a string its quote would end the string, and a representation map
 // follows a colon. So the records can be split into parts without reading them.
 constexpr std::string_view recordStart = R"(,{"id":")";
-// The smallest part worth a thread of its own.
-constexpr size_t partBytes = size_t(1) << 20;
 
 // The records between the array's brackets in parts of about equal size, each
 // starting at a record (or, for a document that is not the compact form, wherever
 // the split falls: the reader then refuses it).
 std::vector<std::string_view> recordParts(std::string_view body)
 {
-    const size_t hands = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 1));
-    // Twice as many parts as hands, so that a thread another program holds up
-    // leaves its share to the others.
-    const size_t wanted = std::clamp<size_t>(body.size() / partBytes, 1, 2 * hands);
+    const size_t wanted = HistoryParts::partCount(body.size());
     std::vector<std::string_view> parts;
     size_t from = 0;
     for (size_t n = 1; n < wanted; ++n) {
@@ -308,35 +301,6 @@ std::vector<std::string_view> recordParts(std::string_view body)
     return parts;
 }
 
-// A clip's id as two integers, which sort far faster than QUuid compares, and
-// where the clip lies: its part and its place in the part.
-struct IdKey {
-    quint64 high, low;
-    quint32 part, index;
-
-    explicit IdKey(const QUuid& id, size_t inPart, size_t at)
-        : high(quint64(id.data1) << 32 | quint64(id.data2) << 16 | id.data3), low(0), part(quint32(inPart)),
-          index(quint32(at))
-    {
-        std::memcpy(&low, id.data4, sizeof low);
-    }
-    bool sameId(const IdKey& other) const { return high == other.high && low == other.low; }
-    // By id, then in file order.
-    bool operator<(const IdKey& other) const
-    {
-        return std::tie(high, low, part, index) < std::tie(other.high, other.low, other.part, other.index);
-    }
-};
-
-struct PartRead {
-    std::vector<Clip> clips;
-    std::vector<RecordSpan> spans;
-    std::vector<IdKey> keys;  // sorted
-    // The clips whose id an earlier record has; none when no id repeats.
-    std::vector<bool> repeated;
-    bool complete = false;
-};
-
 PartRead readPart(std::string_view json, std::string_view part, size_t partNumber, bool withSpans)
 {
     PartRead read;
@@ -344,7 +308,7 @@ PartRead readPart(std::string_view json, std::string_view part, size_t partNumbe
         read.complete = true;
         return read;
     }
-    if (!simdjson::validate_utf8(part.data(), part.size()))
+    if (!part.starts_with(recordStart.substr(1)) || !simdjson::validate_utf8(part.data(), part.size()))
         return read;
     // No record is shorter than this: the reservation is an upper bound, and
     // untouched capacity costs no memory.
@@ -352,47 +316,48 @@ PartRead readPart(std::string_view json, std::string_view part, size_t partNumbe
     read.clips.reserve(part.size() / shortestRecord + 1);
     if (withSpans)
         read.spans.reserve(read.clips.capacity());
-    read.complete = CompactClipReader(json, part).records(read.clips, withSpans ? &read.spans : nullptr);
-    if (read.complete) {
-        read.keys.reserve(read.clips.size());
-        for (size_t i = 0; i < read.clips.size(); ++i)
-            read.keys.emplace_back(read.clips[i].id, partNumber, i);
-        std::sort(read.keys.begin(), read.keys.end());
-    }
+    Interner interner;
+    if (CompactClipReader(json, part, interner).records(read, withSpans))
+        finishPart(read, partNumber);
     return read;
 }
 
-// Ids are unique in the history: the first record wins. The parts' sorted ids
-// are merged, so a repeat shows as a key equal to the one before it.
-void markRepeatedIds(std::vector<PartRead>& reads)
+// Where the last record start at or before `at` lies (its comma), as rfind finds
+// it, but looking only at braces: rfind compares at every byte, which takes long
+// through a large document of another form.
+size_t recordStartBefore(std::string_view body, size_t at)
 {
-    if (reads.size() == 1 && reads.front().clips.size() < 2)
-        return;
-    using Head = std::pair<std::vector<IdKey>::const_iterator, std::vector<IdKey>::const_iterator>;
-    const auto later = [](const Head& a, const Head& b) { return *b.first < *a.first; };
-    std::vector<Head> heads;
-    for (const PartRead& read : reads)
-        if (!read.keys.empty())
-            heads.emplace_back(read.keys.begin(), read.keys.end());
-    std::make_heap(heads.begin(), heads.end(), later);
-    std::optional<IdKey> previous;
-    while (!heads.empty()) {
-        std::pop_heap(heads.begin(), heads.end(), later);
-        Head& head = heads.back();
-        const IdKey key = *head.first;
-        if (previous && key.sameId(*previous)) {
-            std::vector<bool>& repeated = reads[key.part].repeated;
-            repeated.resize(reads[key.part].clips.size());
-            repeated[key.index] = true;
-        }
-        previous = key;
-        if (++head.first == head.second)
-            heads.pop_back();
-        else
-            std::push_heap(heads.begin(), heads.end(), later);
+    for (size_t end = std::min(at + 2, body.size()); end > 1;) {
+        const void* found = ::memrchr(body.data() + 1, '{', end - 1);
+        if (!found)
+            break;
+        const size_t brace = size_t(static_cast<const char*>(found) - body.data());
+        if (body.substr(brace - 1).starts_with(recordStart))
+            return brace - 1;
+        end = brace;
     }
-    for (PartRead& read : reads)
-        read.keys = {};
+    return std::string_view::npos;
+}
+
+// Whether the last record ends as the compact form's do, with its metadata: a
+// document of another form is then not searched through for record starts.
+bool endsAsCompact(std::string_view body)
+{
+    if (!body.ends_with("\"}"))
+        return false;
+    // Back from the metadata's closing quote to its opening one, past escaped quotes.
+    size_t quote = body.size() - 2;
+    for (;;) {
+        const void* found = ::memrchr(body.data(), '"', quote);
+        if (!found)
+            return false;
+        quote = size_t(static_cast<const char*>(found) - body.data());
+        size_t backslashes = 0;
+        while (quote > backslashes && body[quote - backslashes - 1] == '\\')
+            ++backslashes;
+        if (backslashes % 2 == 0)
+            return body.substr(0, quote).ends_with(",\"metadata\":");
+    }
 }
 
 // How many records the compact form holds between its brackets, counted without
@@ -417,24 +382,13 @@ std::optional<std::vector<PartRead>> readParts(std::string_view json, bool withS
     if (json.size() < 2 || json.front() != '[' || json.back() != ']')
         return std::nullopt;
     const std::string_view body = json.substr(1, json.size() - 2);
+    // A document of another form is refused at its first record, not after all are read.
+    if (!body.empty() && !body.starts_with(recordStart.substr(1)))
+        return std::nullopt;
     const std::vector<std::string_view> parts = recordParts(body);
-    std::vector<PartRead> reads(parts.size());
-    runParts(parts.size() + (meanwhile ? 1 : 0), [&](size_t part) {
-        if (part < parts.size())
-            reads[part] = readPart(json, parts[part], part, withSpans);
-        else
-            meanwhile(recordCount(body));
-    });
-    for (const PartRead& read : reads)
-        if (!read.complete)
-            return std::nullopt;
-    markRepeatedIds(reads);
-    return reads;
-}
-
-size_t keptCount(const PartRead& read)
-{
-    return read.clips.size() - size_t(std::count(read.repeated.begin(), read.repeated.end(), true));
+    return readAll(
+        parts.size(), [&](size_t part) { return readPart(json, parts[part], part, withSpans); },
+        meanwhile ? std::function<void()>([&] { meanwhile(recordCount(body)); }) : std::function<void()>());
 }
 
 }  // namespace
@@ -444,23 +398,7 @@ std::optional<std::vector<Clip>> decodeCompactClips(std::string_view json, std::
     std::optional<std::vector<PartRead>> reads = readParts(json, records != nullptr);
     if (!reads)
         return std::nullopt;
-    size_t count = 0;
-    for (const PartRead& read : *reads)
-        count += keptCount(read);
-    std::vector<Clip> clips;
-    clips.reserve(count);
-    adviseHugePages(clips.data(), clips.capacity() * sizeof(Clip));
-    if (records)
-        records->clear();
-    for (PartRead& read : *reads) {
-        for (size_t i = 0; i < read.clips.size(); ++i)
-            if (read.repeated.empty() || !read.repeated[i])
-                clips.push_back(std::move(read.clips[i]));
-        if (records)  // in file order; a repeated id has a record per copy
-            records->insert(records->end(), read.spans.begin(), read.spans.end());
-        read = {};
-    }
-    return clips;
+    return HistoryParts::clips(*reads, records);
 }
 
 std::optional<std::vector<Clip>> decodeNewestClips(std::string_view json, size_t count, size_t withinBytes)
@@ -468,12 +406,14 @@ std::optional<std::vector<Clip>> decodeNewestClips(std::string_view json, size_t
     if (json.size() < 2 || json.front() != '[' || json.back() != ']' || count == 0)
         return std::nullopt;
     const std::string_view body = json.substr(1, json.size() - 2);
+    if (!endsAsCompact(body))
+        return std::nullopt;
     const size_t earliest = body.size() - std::min(body.size(), withinBytes);
     size_t from = body.size();  // where the earliest record taken starts
     for (size_t taken = 0; taken < count; ++taken) {
         // That record's own comma lies just before it: the search starts before that.
         const size_t comma =
-            from < 2 ? std::string_view::npos : body.rfind(recordStart, from == body.size() ? from : from - 2);
+            from < 2 ? std::string_view::npos : recordStartBefore(body, from == body.size() ? from : from - 2);
         if (comma == std::string_view::npos) {
             from = 0;  // back to the first record
             break;
@@ -487,12 +427,7 @@ std::optional<std::vector<Clip>> decodeNewestClips(std::string_view json, size_t
     if (!reads[0].complete || reads[0].clips.empty())
         return std::nullopt;
     markRepeatedIds(reads);
-    std::vector<Clip> clips;
-    clips.reserve(keptCount(reads[0]));
-    for (size_t i = 0; i < reads[0].clips.size(); ++i)
-        if (reads[0].repeated.empty() || !reads[0].repeated[i])
-            clips.push_back(std::move(reads[0].clips[i]));
-    return clips;
+    return HistoryParts::clips(reads, nullptr);
 }
 
 std::optional<LoadedHistory> decodeCompactHistory(std::string_view json, std::vector<RecordSpan>* records)
@@ -505,39 +440,20 @@ std::optional<LoadedHistory> decodeCompactHistory(std::string_view json, std::ve
         readParts(json, records != nullptr, [&](size_t count) { history.clips.resize(count, blank); });
     if (!reads)
         return std::nullopt;
-    std::vector<size_t> offsets;
-    size_t count = 0;
-    for (const PartRead& read : *reads) {
-        offsets.push_back(count);
-        count += keptCount(read);
-    }
-    history.clips.resize(count, blank);  // fewer where ids repeat
-    // The clips are moved in by part, while the index and the records are made from
-    // the ids and spans, which moving a clip leaves as they are.
-    const size_t indexPart = reads->size(), spansPart = indexPart + 1;
-    runParts(spansPart + 1, [&](size_t part) {
-        if (part == indexPart) {
-            history.index.reserve(qsizetype(count));
-            qsizetype at = 0;
-            for (const PartRead& read : *reads)
-                for (size_t i = 0; i < read.clips.size(); ++i)
-                    if (read.repeated.empty() || !read.repeated[i])
-                        history.index.insert(read.clips[i].id, at++);
-        } else if (part == spansPart) {
-            if (!records)
-                return;
-            records->clear();
-            for (const PartRead& read : *reads)  // in file order; a repeated id has a record per copy
-                records->insert(records->end(), read.spans.begin(), read.spans.end());
-        } else {
-            PartRead& read = (*reads)[part];
-            auto to = history.clips.begin() + qsizetype(offsets[part]);
-            for (size_t i = 0; i < read.clips.size(); ++i)
-                if (read.repeated.empty() || !read.repeated[i])
-                    *to++ = std::move(read.clips[i]);
-        }
-    });
+    assemble(*reads, history, records);
     return history;
 }
 
 }  // namespace tz::ClipCoding
+
+namespace tz::ClipRecordReading {
+
+std::optional<Clip> readCompactRecord(std::string_view record, Interner& interner)
+{
+    // Most records of another form differ at once.
+    if (!record.starts_with(R"({"id":")") || !simdjson::validate_utf8(record.data(), record.size()))
+        return std::nullopt;
+    return ClipCoding::CompactClipReader(record, record, interner).single();
+}
+
+}  // namespace tz::ClipRecordReading

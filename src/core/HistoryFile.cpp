@@ -9,8 +9,6 @@
 #include <QFileInfo>
 #include <QUuid>
 
-#include <simdjson.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -50,20 +48,17 @@ QString moveAside(const QString& path)
     return target;
 }
 
-// The whole file followed by spaces that the JSON parser takes as its read-ahead
-// margin, so a large history is parsed where it was read instead of copied again.
-QByteArray readPadded(QFile& file)
+// The whole file, where it cannot be mapped; empty when it cannot be read, which
+// decodes as nothing: the file is moved aside.
+QByteArray readAll(QFile& file)
 {
-    constexpr qsizetype padding = qsizetype(simdjson::SIMDJSON_PADDING);
     const qsizetype expected = qsizetype(file.size());
-    QByteArray bytes;
-    bytes.reserve(expected + padding);
-    bytes.resize(expected);
+    QByteArray bytes(expected, Qt::Uninitialized);
     qsizetype filled = 0;
     while (filled < expected) {
         const qint64 count = file.read(bytes.data() + filled, expected - filled);
         if (count < 0)
-            return {};  // decodes as nothing: the file is moved aside
+            return {};
         if (count == 0)
             break;
         filled += qsizetype(count);
@@ -71,21 +66,13 @@ QByteArray readPadded(QFile& file)
     bytes.truncate(filled);
     if (!file.atEnd())  // it grew since its size was taken
         bytes += file.readAll();
-    bytes.append(padding, ' ');
     return bytes;
 }
 
-// Clips the general reader read, without an index: the store makes it.
-std::optional<ClipCoding::LoadedHistory> asHistory(std::optional<std::vector<Clip>> clips)
-{
-    if (!clips)
-        return std::nullopt;
-    return ClipCoding::LoadedHistory{{std::make_move_iterator(clips->begin()), std::make_move_iterator(clips->end())}, {}};
-}
-
 // Decodes the file from its pages in the page cache, mapped all at once: reading it
-// into a buffer would make a new process fault in fresh memory page by page. False
-// when it cannot be mapped (an empty file, a file system without mappings).
+// into a buffer would make a new process fault in fresh memory page by page. Every
+// form the general reader takes comes with where its records lie. False when it
+// cannot be mapped (an empty file, a file system without mappings).
 bool decodeMapped(int fd, off_t size, std::optional<ClipCoding::LoadedHistory>& history,
                   std::vector<ClipCoding::RecordSpan>& records)
 {
@@ -94,10 +81,7 @@ bool decodeMapped(int fd, off_t size, std::optional<ClipCoding::LoadedHistory>& 
     void* const map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
     if (map == MAP_FAILED)
         return false;
-    const char* const bytes = static_cast<const char*>(map);
-    history = ClipCoding::decodeCompactHistory(std::string_view(bytes, size_t(size)), &records);
-    if (!history)
-        history = asHistory(ClipCoding::decodeClips(QByteArray::fromRawData(bytes, qsizetype(size))));
+    history = ClipCoding::decodeHistory(std::string_view(static_cast<const char*>(map), size_t(size)), &records);
     ::munmap(map, size_t(size));
     return true;
 }
@@ -242,14 +226,17 @@ LoadResult load(const QString& path)
     QFile file;
     if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         std::optional<ClipCoding::LoadedHistory> history;
-        if (!decodeMapped(fd, info.st_size, history, result.records))
-            history = asHistory(ClipCoding::decodeClips(readPadded(file)));
+        if (!decodeMapped(fd, info.st_size, history, result.records)) {
+            const QByteArray bytes = readAll(file);
+            history = ClipCoding::decodeHistory(std::string_view(bytes.constData(), size_t(bytes.size())), &result.records);
+        }
         result.identity = identityOf(fd).value_or(FileIdentity{});
         file.close();
         if (history) {
             result.status = LoadStatus::Loaded;
             result.clips = std::move(history->clips);
             result.index = std::move(history->index);
+            result.respelled = std::move(history->respelled);
             return result;
         }
         result.records.clear();

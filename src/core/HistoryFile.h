@@ -38,13 +38,15 @@ struct FileIdentity {
 struct LoadResult {
     LoadStatus status = LoadStatus::Missing;
     std::deque<Clip> clips;
-    // The place of each clip's id in `clips`, for a file in the compact form; empty otherwise.
+    // The place of each clip's id in `clips`.
     QHash<QUuid, qsizetype> index;
     // Where an unreadable file was moved; empty when nothing was moved.
     QString movedAsidePath;
-    // For a file in the compact form: where each clip's record lies, and the file's identity.
+    // Where each clip's record lies, the file's identity, and the encodings of the
+    // records spelled otherwise than the encoder spells them.
     std::vector<ClipCoding::RecordSpan> records;
     FileIdentity identity;
+    ClipCoding::Respelled respelled;
 };
 
 // Reads and decodes `path`. Only a regular file that the user owns is read; any

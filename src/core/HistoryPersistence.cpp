@@ -4,8 +4,10 @@
 #include "platform/MainThread.h"
 #include "platform/SerialQueue.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -44,22 +46,30 @@ void HistoryPersistence::load(Merge merge, Newest newest)
     });
 }
 
+void HistoryPersistence::finishLaunch()
+{
+    if (!m_enabled || m_launchMerged)
+        return;
+    // The load is the first job of the queue: once it is idle, the clips are posted here.
+    m_io->waitUntilIdle();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
 void HistoryPersistence::loadAll(const Merge& merge)
 {
     HistoryFile::LoadResult result = HistoryFile::load(m_path);
     if (result.status == HistoryFile::LoadStatus::Unreadable && result.movedAsidePath.isEmpty())
         m_unreadableKept.store(true);
-    const bool recordsKnown = !result.records.empty() || result.clips.empty();
     m_loadedRecords = std::move(result.records);
     m_loadedIdentity = result.identity;
-    onMainThread(this, [this, merge, recordsKnown, clips = std::move(result.clips),
-                        index = std::move(result.index)]() mutable {
-        m_loadedRecordsKnown = recordsKnown;
+    m_loadedRespelled = std::move(result.respelled);
+    onMainThread(this, [merge, clips = std::move(result.clips), index = std::move(result.index)]() mutable {
         merge(std::move(clips), std::move(index));
     });
 }
 
-std::deque<Clip> HistoryPersistence::merged(std::deque<Clip> loaded, std::deque<Clip> captured)
+std::deque<Clip> HistoryPersistence::merged(std::deque<Clip> loaded, std::deque<Clip> captured,
+                                            QHash<QUuid, qsizetype>& index)
 {
     m_launchMerged = true;
     m_changes.clear();  // the history starts here, for the saves too
@@ -68,26 +78,33 @@ std::deque<Clip> HistoryPersistence::merged(std::deque<Clip> loaded, std::deque<
     QSet<QUuid> excluded = m_removedIDs;
     for (const Clip& clip : captured)
         excluded.insert(clip.id);
-    m_io->async([this, erased = m_historyErased, excluded, known = m_loadedRecordsKnown,
-                 fresh = std::vector<Clip>(captured.begin(), captured.end())] {
+    m_io->async([this, erased = m_historyErased, excluded, fresh = std::vector<Clip>(captured.begin(), captured.end())] {
         std::vector<ClipCoding::RecordSpan> records = std::exchange(m_loadedRecords, {});
-        bool complete = known;
+        // When the file changed since it was read, the writer does not hold the
+        // history: no save writes until the store hands it over whole (resend()).
         if (erased || records.empty())
             m_writer->assign({});
         else
-            complete = m_writer->adopt(m_path, m_loadedIdentity, records, excluded) && complete;
+            m_writer->adopt(m_path, m_loadedIdentity, records, excluded, std::exchange(m_loadedRespelled, {}));
         records = {};
         for (const Clip& clip : fresh)
             m_writer->append(clip);
-        // The history is handed over whole, for the next save: the file holds it as it is.
-        if (!complete)
-            onMainThread(this, [this] { assigned(); });
     });
 
-    // The usual launch: nothing to filter or append. Taking the loaded clips as they
-    // are spares the GUI thread a copy of every clip into fresh memory.
-    if (captured.empty() && !m_historyErased && m_removedIDs.isEmpty())
+    // The usual launch: nothing to filter, at most a few clips to append. Taking the
+    // loaded clips and their index as they are spares the GUI thread a copy of
+    // every clip into fresh memory and a new index.
+    const bool keepsLoaded = !m_historyErased && m_removedIDs.isEmpty()
+        && index.size() == qsizetype(loaded.size())
+        && std::none_of(captured.begin(), captured.end(), [&](const Clip& clip) { return index.contains(clip.id); });
+    if (keepsLoaded) {
+        for (Clip& clip : captured) {
+            index.insert(clip.id, qsizetype(loaded.size()));
+            loaded.push_back(std::move(clip));
+        }
         return loaded;
+    }
+    index.clear();
     std::deque<Clip> history;
     if (!m_historyErased)
         for (Clip& clip : loaded)
@@ -108,6 +125,8 @@ void HistoryPersistence::launchMerged(bool changed)
         QTimer::singleShot(launchTrimDelayMs, this, [this] { m_io->async([] { ::malloc_trim(0); }); });
     if (std::exchange(m_saveAfterMerge, false) || changed)
         save();
+    else if (m_enabled)  // the file holds the history: the load's encodings are not needed
+        m_io->async([this] { m_writer->releaseRespelled(); });
 }
 
 void HistoryPersistence::keepUntrimmed(std::function<void(const tl::expected<QString, Failure>& kept)> done)

@@ -46,18 +46,23 @@ public:
 
     // Reads the file in the background and hands its clips to `merge` on the GUI
     // thread (none when it is missing or unreadable), with the place of each id among
-    // them when the reader made it (empty otherwise). `merge` makes the history with
-    // merged(), then calls launchMerged().
+    // them. `merge` makes the history with merged(), then calls launchMerged().
     // `newest`, when given, gets the newest clips of a large history first (see
     // HistoryFile::loadNewest), on the GUI thread, before `merge`; the saves'
     // history still starts at the merge.
     using Merge = std::function<void(std::deque<Clip> loaded, QHash<QUuid, qsizetype> index)>;
     using Newest = std::function<void(std::vector<Clip> newest)>;
     void load(Merge merge, Newest newest = {});
+    // Waits for the load and hands its clips to `newest` and `merge` at once, when
+    // the merge has not come yet. GUI thread; it blocks until the file is read.
+    void finishLaunch();
+    bool isLaunchMerged() const { return !m_enabled || m_launchMerged; }
     // The clips of the launch load as the history keeps them: those not removed
     // meanwhile, in file order, then `captured` (the history before the merge). The
-    // file's records become the saves' history, alike.
-    std::deque<Clip> merged(std::deque<Clip> loaded, std::deque<Clip> captured);
+    // file's records become the saves' history, alike. `index`, the place of each id
+    // among the loaded clips, is made the place of each among those returned, or
+    // emptied.
+    std::deque<Clip> merged(std::deque<Clip> loaded, std::deque<Clip> captured, QHash<QUuid, qsizetype>& index);
     // The history is merged; `changed`: the file does not hold it as it is (clips were
     // captured, trimmed or dropped), so it is saved.
     void launchMerged(bool changed);
@@ -95,8 +100,9 @@ private:
     void loadAll(const Merge& merge);
     void change(Change change);
     void writeSaved(quint64 ticket);
-    // The records could not be copied from the file (another program changed it):
-    // the history is handed over whole, and saved.
+    // The writer does not hold the history (the file changed since it was read, or
+    // another program changed it since the last save): the history is handed over
+    // whole, and saved.
     void resend();
 
     const bool m_enabled;
@@ -108,13 +114,12 @@ private:
     // file counts as merged, with nothing in it).
     bool m_launchMerged = false;
     bool m_saveAfterMerge = false;
-    // The loaded file came with where its records lie (or held no clip).
-    bool m_loadedRecordsKnown = false;
     // Changes not yet handed to the persistence queue, in order.
     std::vector<Change> m_changes;
     // The loaded file's records, for the merge; on the persistence queue only.
     std::vector<ClipCoding::RecordSpan> m_loadedRecords;
     HistoryFile::FileIdentity m_loadedIdentity;
+    ClipCoding::Respelled m_loadedRespelled;
     // Read by jobs on the persistence queue, which the destructor joins first.
     std::atomic<quint64> m_latestSave{0};
     // Set on the persistence queue when the history file could not be read nor moved

@@ -1,9 +1,14 @@
 #include "HistoryWriter.h"
 
+#include "ClipRecordReader.h"
+#include "HistoryParts.h"
+#include "ParallelParts.h"
+
 #include <QFile>
 #include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <optional>
 
@@ -17,20 +22,6 @@ namespace {
 int openForReading(const QString& path)
 {
     return ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-}
-
-// A record as the encoder writes the clip it holds; none when it holds no clip.
-std::optional<QByteArray> reencoded(QByteArrayView record, QByteArray& buffer)
-{
-    buffer.clear();
-    buffer.append('[').append(record).append(']');
-    std::optional<std::vector<Clip>> clips =
-        ClipCoding::decodeCompactClips(std::string_view(buffer.constData(), size_t(buffer.size())));
-    if (!clips)
-        clips = ClipCoding::decodeClips(buffer);
-    if (!clips || clips->size() != 1)
-        return std::nullopt;
-    return ClipCoding::encodeClip(clips->front());
 }
 
 // The file a writer keeps open, mapped while a save reads records from it.
@@ -135,6 +126,7 @@ void HistoryWriter::remove(const QSet<QUuid>& ids)
 
 void HistoryWriter::assign(const std::vector<Clip>& clips)
 {
+    m_whole = true;
     QHash<QUuid, Record> saved;
     if (m_previous >= 0)
         for (const Record& record : m_records)
@@ -159,43 +151,28 @@ void HistoryWriter::assign(const std::vector<Clip>& clips)
 }
 
 bool HistoryWriter::adopt(const QString& path, const HistoryFile::FileIdentity& identity,
-                          const std::vector<ClipCoding::RecordSpan>& records, const QSet<QUuid>& excluded)
+                          const std::vector<ClipCoding::RecordSpan>& records, const QSet<QUuid>& excluded,
+                          ClipCoding::Respelled respelled)
 {
     forgetFile();
     m_records.clear();
     m_fresh.clear();
+    m_respelled = {};
+    // Until the records are known to be that file's, no save may write this history.
+    m_whole = false;
     const int descriptor = openForReading(path);
     if (descriptor < 0)
         return false;
     const std::optional<HistoryFile::FileIdentity> current = HistoryFile::identityOf(descriptor);
-    const Mapped map(descriptor, current && *current == identity ? identity.size : 0);
-    if (!map.isOpen()) {
-        ::close(descriptor);
-        return false;
-    }
-    const QByteArrayView file = map.bytes();
-    QSet<QUuid> seen;
-    QByteArray buffer;
-    bool complete = true;
-    for (const ClipCoding::RecordSpan& record : records) {
-        if (seen.contains(record.id))
-            continue;  // the first record of an id is the clip's
-        seen.insert(record.id);
+    bool complete = current && *current == identity;
+    for (size_t i = 0; complete && i < records.size(); ++i) {
+        const ClipCoding::RecordSpan& record = records[i];
         if (excluded.contains(record.id))
             continue;
-        if (record.offset < 0 || record.offset + record.length > file.size()) {
-            complete = false;
-            break;
-        }
-        // Only a record byte for byte as the encoder writes it may be copied; the
-        // others are encoded anew by the save, not kept encoded for the session.
-        const QByteArrayView bytes = file.sliced(record.offset, record.length);
-        const std::optional<QByteArray> encoded = reencoded(bytes, buffer);
-        if (!encoded) {
-            complete = false;
-            break;
-        }
-        m_records.push_back({record.id, record.offset, *encoded == bytes ? record.length : -record.length});
+        complete = record.offset >= 0 && record.length > 0 && record.offset + record.length <= identity.size;
+        // A record spelled otherwise than the encoder spells it is written by the next
+        // save as the encoder spells it: the load's encoding, or one made from the file.
+        m_records.push_back({record.id, record.offset, record.exact ? record.length : -record.length});
     }
     if (!complete) {
         ::close(descriptor);
@@ -205,6 +182,8 @@ bool HistoryWriter::adopt(const QString& path, const HistoryFile::FileIdentity& 
     m_previous = descriptor;
     m_path = path;
     m_written = identity;
+    m_whole = true;
+    m_respelled = std::move(respelled);
     return true;
 }
 
@@ -213,6 +192,8 @@ qint64 HistoryWriter::heldBytes() const
     qint64 held = 0;
     for (const QByteArrayView encoded : m_fresh)
         held += encoded.size();
+    for (const QByteArray& block : m_respelled.blocks)
+        held += block.size();
     return held;
 }
 
@@ -257,17 +238,81 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path, const std::
     return save(path);
 }
 
+std::optional<QByteArrayView> HistoryWriter::respelledAt(qint64 offset) const
+{
+    const auto& records = m_respelled.records;
+    const auto found = std::lower_bound(records.begin(), records.end(), offset,
+                                        [](const auto& record, qint64 at) { return record.first < at; });
+    if (found == records.end() || found->first != offset)
+        return std::nullopt;
+    return found->second;
+}
+
+std::optional<std::vector<QByteArrayView>> HistoryWriter::encodedAnew(QByteArrayView file,
+                                                                      std::vector<std::unique_ptr<Pages>>& pages) const
+{
+    std::vector<size_t> spelled;
+    qint64 bytes = 0;
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        if (m_records[i].length < 0) {
+            spelled.push_back(i);
+            bytes -= m_records[i].length;
+        }
+    }
+    std::vector<QByteArrayView> encoded(spelled.empty() ? 0 : m_records.size());
+    const size_t parts = std::min(spelled.size(), HistoryParts::partCount(size_t(bytes)));
+    pages.clear();
+    for (size_t part = 0; part < parts; ++part)
+        pages.push_back(std::make_unique<Pages>());
+    std::atomic<bool> failed = false;
+    runParts(parts, [&](size_t part) {
+        ClipRecordReader reader;
+        QByteArray buffer;
+        for (size_t n = spelled.size() * part / parts; n < spelled.size() * (part + 1) / parts && !failed; ++n) {
+            const size_t i = spelled[n];
+            const Record& record = m_records[i];
+            // After its comma, so that records encoded one after the other lie as one piece.
+            if (const std::optional<QByteArrayView> held = respelledAt(record.offset)) {
+                encoded[i] = i ? *held : held->sliced(1);
+                continue;
+            }
+            std::optional<Clip> clip;
+            if (record.offset - record.length <= file.size())
+                clip = reader.read(std::string_view(file.data() + record.offset, size_t(-record.length)),
+                                   size_t(file.size() - (record.offset - record.length)));
+            if (!clip) {
+                failed = true;
+                return;
+            }
+            ClipCoding::encodeClip(*clip, buffer);
+            encoded[i] = pages[part]->keep(i ? QByteArrayView(",") : QByteArrayView(), buffer);
+        }
+    });
+    if (failed)
+        return std::nullopt;
+    return encoded;
+}
+
 tl::expected<void, Failure> HistoryWriter::save(const QString& path)
 {
+    if (!m_whole)
+        return failed(Failure{Failure::Kind::source, QStringLiteral("the history is not all known to the writer.")});
     const bool intact = isPreviousIntact(path);
     const auto changedFile = [this] {
         forgetFile();
         return failed(Failure{Failure::Kind::source, QStringLiteral("the history file was changed by another program.")});
     };
-    // Loaded records spelled otherwise are encoded from the file for this save only.
-    std::optional<Mapped> previous;
-    Pages scratch;
-    QByteArray buffer;
+    // Loaded records spelled otherwise are encoded for this save only.
+    std::vector<std::unique_ptr<Pages>> scratch;
+    std::vector<QByteArrayView> anew;
+    if (std::any_of(m_records.begin(), m_records.end(), [](const Record& record) { return record.length < 0; })) {
+        const Mapped previous(intact ? m_previous : -1, intact ? m_written.size : 0);
+        std::optional<std::vector<QByteArrayView>> encoded =
+            previous.isOpen() ? encodedAnew(previous.bytes(), scratch) : std::nullopt;
+        if (!encoded)
+            return changedFile();
+        anew = std::move(*encoded);
+    }
     std::vector<HistoryFile::Piece> pieces;
     std::vector<qint64> offsets;
     offsets.reserve(m_records.size());
@@ -301,19 +346,9 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path)
         } else {
             flushRun();
             if (record.length < 0) {
-                if (!previous && !previous.emplace(m_previous, m_written.size).isOpen())
-                    return changedFile();
-                const QByteArrayView file = previous->bytes();
-                if (record.offset - record.length > file.size())
-                    return changedFile();
-                const std::optional<QByteArray> encoded = reencoded(file.sliced(record.offset, -record.length), buffer);
-                if (!encoded)
-                    return changedFile();
-                const QByteArrayView comma = i ? QByteArrayView(",") : QByteArrayView();
-                joined(scratch.keep(comma, *encoded));
-                length = encoded->size();
+                joined(anew[i]);
                 offsets.push_back(offset);
-                size = offset + length;
+                size = offset + anew[i].size() - (i ? 1 : 0);
                 continue;
             }
             if (i)
@@ -347,6 +382,7 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path)
     }
     m_fresh.clear();
     m_pages.reset();
+    m_respelled = {};
     if (written.size != size + 1)
         written = {};
     keepWritten(path, written);

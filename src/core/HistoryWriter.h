@@ -12,6 +12,7 @@
 
 #include <deque>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tz {
@@ -35,20 +36,28 @@ public:
     // The whole history anew: a clip whose record the file left by the last save
     // holds keeps it; the others are encoded.
     void assign(const std::vector<Clip>& clips);
-    // The history is the records of the file a launch loaded (`identity` and `records`
-    // from HistoryFile::load), but for the ids in `excluded`; a record that is not
-    // byte for byte what the encoder writes is encoded anew by the next save, from
-    // the file, and kept nowhere meanwhile. False, with an empty history, when the
-    // file is not that file any more.
+    // The history is the records of the file a launch loaded (`identity`, `records`
+    // and `respelled` from HistoryFile::load), but for the ids in `excluded`. A record
+    // that is not byte for byte what the encoder writes is written by the next save
+    // as the encoder writes it: from the load's encoding in `respelled`, kept until
+    // that save or releaseRespelled(), or else encoded anew from the file; it is
+    // never kept encoded for the session. False when the file is not that file any
+    // more: the writer then does not hold the history, and no save writes until it
+    // is assigned.
     bool adopt(const QString& path, const HistoryFile::FileIdentity& identity,
-               const std::vector<ClipCoding::RecordSpan>& records, const QSet<QUuid>& excluded);
+               const std::vector<ClipCoding::RecordSpan>& records, const QSet<QUuid>& excluded,
+               ClipCoding::Respelled respelled = {});
+    // Drops the load's encodings, for a launch that saved nothing: the records
+    // spelled otherwise are then encoded from the file by the next save.
+    void releaseRespelled() { m_respelled = {}; }
     size_t size() const { return m_records.size(); }
     // The bytes of records held encoded in memory until the next save.
     qint64 heldBytes() const;
 
     // Writes the history to `path`, with the same contract as HistoryFile::save. A
-    // `source` failure when records are to be copied from a file that is no longer
-    // the one the last save left at `path`: the history must be assigned anew.
+    // `source` failure, with nothing written, when the writer does not hold the whole
+    // history or when records are to be copied from a file that is no longer the one
+    // the last save left at `path`: the history must be assigned anew.
     tl::expected<void, Failure> save(const QString& path);
     // assign() and save() at once; a history not copied from a changed file is
     // encoded whole.
@@ -70,6 +79,14 @@ private:
     };
 
     bool copiesFromFile() const;
+    // The encoding the load made of the record at `offset` of the previous file,
+    // after its comma.
+    std::optional<QByteArrayView> respelledAt(qint64 offset) const;
+    // The records spelled otherwise, encoded anew from `file` (the previous file) on
+    // several threads into `pages`, each after its comma; by record, empty for the
+    // others. None when one of them does not read.
+    std::optional<std::vector<QByteArrayView>> encodedAnew(QByteArrayView file,
+                                                           std::vector<std::unique_ptr<Pages>>& pages) const;
     // The previous file, open, when it is still the one the last save left at `path`.
     bool isPreviousIntact(const QString& path) const;
     void forgetFile();
@@ -81,6 +98,9 @@ private:
     QString m_path;
     HistoryFile::FileIdentity m_written;
     int m_previous = -1;
+    // The records are the whole history: false after an adoption that failed.
+    bool m_whole = true;
+    ClipCoding::Respelled m_respelled;
 };
 
 }  // namespace tz

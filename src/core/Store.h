@@ -94,6 +94,11 @@ public:
     void purge(const QUuid& id);
     void erase();
     void persist();
+    // Waits for the launch load and merges it now, so that the saves asked for
+    // since, and the one the merge asks for, hold the whole history: for a quit
+    // while a large history is still read. Blocks for as long as the load takes.
+    void finishLaunch();
+    bool isLaunchFinished() const;
     void enforceLimit();
     void savePrefs();
     static std::optional<int> validLimit(const QString& text);

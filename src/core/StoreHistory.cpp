@@ -15,6 +15,10 @@ void Store::persist()
         m_persistence->save();
 }
 
+void Store::finishLaunch() { m_persistence->finishLaunch(); }
+
+bool Store::isLaunchFinished() const { return m_persistence->isLaunchMerged(); }
+
 void Store::showNewestLoaded(std::vector<Clip> newest)
 {
     // Nothing of a history erased meanwhile comes back.
@@ -48,10 +52,7 @@ void Store::mergeLaunchLoad(std::deque<Clip> loaded, QHash<QUuid, qsizetype> ind
             captured.push_back(std::move(clip));
     m_newestLoaded.clear();
     const bool capturedMeanwhile = !captured.empty();
-    std::deque<Clip> history = m_persistence->merged(std::move(loaded), std::move(captured));
-    // The loaded index holds while the history is the loaded clips as they are.
-    if (capturedMeanwhile || history.size() != loadedCount)
-        index.clear();
+    std::deque<Clip> history = m_persistence->merged(std::move(loaded), std::move(captured), index);
     assignClips(std::move(history), std::move(index));
     if (m_limitFallback && m_historyLimit && qsizetype(m_clips.size()) > *m_historyLimit && loadedCount > 0)
         keepUntrimmedHistory();

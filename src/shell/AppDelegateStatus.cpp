@@ -5,6 +5,7 @@
 #include "StatusItem.h"
 #include "core/Store.h"
 #include "platform/LoginSetting.h"
+#include "settings/SettingsWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -68,6 +69,16 @@ void AppDelegate::toggleLogin()
 
 void AppDelegate::quit()
 {
+    // A quit while a large history is still read waits for it, so that the clips
+    // copied meanwhile are saved with it; the windows go first, as asked.
+    if (!m_store->isLaunchFinished()) {
+        hide();
+        if (m_settingsWindow)
+            m_settingsWindow->hide();
+        if (m_status)
+            m_status->hide();
+        m_store->finishLaunch();
+    }
     // Saves still queued finish as the store goes. exit(), not quit(): Qt 6's
     // quit() first asks every window to close, and the main window refuses (it hides).
     QCoreApplication::exit(0);

@@ -1,3 +1,4 @@
+#include "HistoryForms.h"
 #include "QtPrinters.h"
 #include "TestClips.h"
 
@@ -238,6 +239,19 @@ TEST(ClipCodingTest, NestedCompositionsKeepTheirPartsThroughTheHistoryFile)
 // A leading space is no longer the compact form: decodeClips then reads the general way.
 std::optional<std::vector<Clip>> generalDecode(const QByteArray& json) { return ClipCoding::decodeClips(' ' + json); }
 
+// The history as a launch reads it, in parts, whatever its form.
+std::optional<std::vector<Clip>> partsDecode(const QByteArray& json, std::vector<ClipCoding::RecordSpan>* records = nullptr)
+{
+    const std::optional<ClipCoding::LoadedHistory> history =
+        ClipCoding::decodeHistory(std::string_view(json.constData(), size_t(json.size())), records);
+    if (!history)
+        return std::nullopt;
+    for (size_t i = 0; i < history->clips.size(); ++i)
+        if (history->index.value(history->clips[i].id, -1) != qsizetype(i))
+            return std::vector<Clip>();  // an index that does not match fails every comparison
+    return std::vector<Clip>(history->clips.begin(), history->clips.end());
+}
+
 // The clips as a history keeps them: the first record of each id.
 std::vector<Clip> firstOfEachId(const std::vector<Clip>& clips)
 {
@@ -319,10 +333,10 @@ TEST(ClipCodingTest, HistoryReadInPartsIsTheHistoryReadWhole)
     const std::vector<Clip> expected = firstOfEachId(clips);
     EXPECT_EQ(*compact, expected);
     EXPECT_EQ(compact, generalDecode(json));
-    // A record per clip in file order, repeats too, each where the encoder put it.
-    ASSERT_EQ(records.size(), clips.size());
-    for (size_t i = 0; i < clips.size(); i += 997)
-        EXPECT_EQ(json.mid(records[i].offset, records[i].length), ClipCoding::encodeClip(clips[i])) << i;
+    // A record per clip in file order, each where the encoder put it.
+    ASSERT_EQ(records.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); i += 997)
+        EXPECT_EQ(json.mid(records[i].offset, records[i].length), ClipCoding::encodeClip(expected[i])) << i;
 
     std::vector<ClipCoding::RecordSpan> historyRecords;
     const std::optional<ClipCoding::LoadedHistory> history = ClipCoding::decodeCompactHistory(text, &historyRecords);
@@ -371,9 +385,13 @@ TEST(ClipCodingTest, NewestClipsAreTheLastRecordsReadAlike)
             << c.name;
 }
 
+// `depth` arrays, one inside the other.
+QByteArray nested(int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); }
+
 TEST(ClipCodingTest, AnyNearCompactDocumentDecodesAsTheGeneralReaderDecidesIt)
 {
     const QByteArray good = ClipCoding::encodeClips({knownClip()});
+    const QByteArray record = ClipCoding::encodeClip(knownClip());
     const auto replaced = [&](const char* from, const QByteArray& to) {
         EXPECT_TRUE(good.contains(from)) << from;
         return QByteArray(good).replace(from, to);
@@ -420,9 +438,78 @@ TEST(ClipCodingTest, AnyNearCompactDocumentDecodesAsTheGeneralReaderDecidesIt)
         replaced("\"payloads\":[", "\"payloads\":[{\"representations\":[]},"),
         replaced("}}]", "},\"extra\":1}]"),
         replaced(",\"date\"", ",\"date\":1,\"date\""),
+        // What only the general reader meets: the text around and between records,
+        // and what lies inside a record without being part of a clip.
+        " \r\n\t" + good + " \n",
+        "\xef\xbb\xbf" + good,
+        good + '\0',
+        good + " x",
+        "[ ]",
+        "[",
+        "[ " + record + " , " + record + " ]",
+        "[" + record + ",," + record + "]",
+        "[" + record + " " + record + "]",
+        "[" + record + ",]",
+        "[," + record + "]",
+        "[" + record + ",1]",
+        record,
+        replaced("}}]", "},\"extra\":[{\"a\":1}, \"}]\", \"\\\\\", \"\\\"\"]}]"),
+        replaced("}}]", "},\"extra\":[}}]"),
+        replaced("}}]", "},\"extra\":\"}]"),
+        replaced("}}]", "},\"extra\":" + nested(1021) + "}]"),
+        replaced("}}]", "},\"extra\":" + nested(1022) + "}]"),
+        replaced("}}]", "},\"extra\":" + nested(1023) + "}]"),
     };
-    for (const QByteArray& json : documents)
+    for (const QByteArray& json : documents) {
         EXPECT_EQ(ClipCoding::decodeClips(json), generalDecode(json)) << json.toStdString();
+        EXPECT_EQ(partsDecode(json), generalDecode(json)) << json.toStdString();
+    }
+}
+
+// Every form of the file is read in parts as the general reader reads it, with
+// where each record lies and whether it is what the encoder writes.
+TEST(ClipCodingTest, EveryFormIsReadInPartsWithWhereEachRecordLies)
+{
+    const std::vector<Clip> clips = largeHistory();
+    const std::vector<Clip> expected = firstOfEachId(clips);
+    for (const HistoryForms::Form& form : HistoryForms::all()) {
+        SCOPED_TRACE(form.name);
+        const QByteArray json = form.write(clips);
+        ASSERT_GT(json.size(), 2 << 20) << "not large enough for several parts";
+        std::vector<ClipCoding::RecordSpan> records;
+        const std::optional<ClipCoding::LoadedHistory> history =
+            ClipCoding::decodeHistory(std::string_view(json.constData(), size_t(json.size())), &records);
+        ASSERT_TRUE(history);
+        EXPECT_EQ(partsDecode(json), expected);
+        ASSERT_EQ(records.size(), expected.size());
+        // The encodings of the records spelled otherwise, each with its record.
+        const auto& respelled = history->respelled.records;
+        size_t exact = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const QByteArray bytes = json.mid(records[i].offset, records[i].length);
+            const QByteArray encoding = ClipCoding::encodeClip(expected[i]);
+            ASSERT_EQ(records[i].id, expected[i].id) << i;
+            ASSERT_EQ(records[i].exact, bytes == encoding) << i;
+            const size_t at = i - exact;
+            if (!records[i].exact) {
+                ASSERT_LT(at, respelled.size()) << i;
+                ASSERT_EQ(respelled[at].first, records[i].offset) << i;
+                ASSERT_EQ(respelled[at].second, "," + encoding) << i;
+            }
+            exact += records[i].exact;
+            if (i % 997 == 0) {
+                EXPECT_EQ(generalDecode("[" + bytes + "]"), std::vector<Clip>{expected[i]}) << i;
+            }
+        }
+        // Both kinds of record are met.
+        EXPECT_EQ(respelled.size(), expected.size() - exact);
+        if (std::string_view(form.name) == "compact") {
+            EXPECT_EQ(exact, expected.size());
+        }
+        if (std::string_view(form.name) == "spaced") {
+            EXPECT_EQ(exact, 0u);
+        }
+    }
 }
 
 const char* const preferenceMembers[] = {"previews", "previewRight", "newest", "theme", "appearance",

@@ -1,3 +1,4 @@
+#include "HistoryForms.h"
 #include "TestClips.h"
 
 #include "core/ClipCoding.h"
@@ -12,6 +13,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <functional>
 
 namespace tz {
@@ -177,7 +179,8 @@ TEST_F(HistoryWriterTest, AdoptsOnlyLoadedRecordsItWouldWriteItself)
 
 // A history another program wrote, spelled otherwise than the encoder spells it,
 // is saved as the encoder writes it, and its records are never held encoded in
-// memory: the next save encodes them from the file, the one after copies them.
+// memory beyond that save: it writes the encodings the load made (or encodes the
+// records from the file when they were let go), the one after copies them.
 TEST_F(HistoryWriterTest, ALoadedHistorySpelledOtherwiseIsSavedCanonicalWithoutHeldCopies)
 {
     std::vector<Clip> clips = TestClips::textClips(4);
@@ -188,37 +191,51 @@ TEST_F(HistoryWriterTest, ALoadedHistorySpelledOtherwiseIsSavedCanonicalWithoutH
             .replace(QRegularExpression(QStringLiteral("(\"date\":-?\\d+)(?=[,}])")), spelling)
             .toUtf8();
     };
-    const struct {
-        const char* name;
-        QByteArray json;
-    } spellings[] = {
+    std::vector<std::pair<std::string, QByteArray>> spellings = {
         {"whole dates with .0", respelled(canonical, QStringLiteral("\\1.0"))},
         {"whole dates with an exponent", respelled(canonical, QStringLiteral("\\1e0"))},
         {"whole dates with trailing zeros", respelled(canonical, QStringLiteral("\\1.000"))},
     };
-    for (const auto& spelling : spellings) {
-        ASSERT_NE(spelling.json, canonical) << spelling.name;
-        ASSERT_TRUE(HistoryFile::save(path, spelling.json)) << spelling.name;
-        const HistoryFile::LoadResult loaded = HistoryFile::load(path);
-        ASSERT_EQ(loaded.status, HistoryFile::LoadStatus::Loaded) << spelling.name;
-        ASSERT_EQ(loaded.records.size(), clips.size()) << spelling.name;
+    for (const HistoryForms::Form& form : HistoryForms::all())
+        if (form.write(clips) != canonical)
+            spellings.emplace_back(form.name, form.write(clips));
+    const struct {
+        const char* name;
+        bool given, released;
+    } encodings[] = {{"encoded from the file", false, false},
+                     {"the load's encodings", true, false},
+                     {"the load's encodings let go", true, true}};
+    for (const auto& [name, json] : spellings) {
+        for (const auto& encoding : encodings) {
+            SCOPED_TRACE(name + ", " + encoding.name);
+            ASSERT_TRUE(HistoryFile::save(path, json));
+            HistoryFile::LoadResult loaded = HistoryFile::load(path);
+            ASSERT_EQ(loaded.status, HistoryFile::LoadStatus::Loaded);
+            ASSERT_EQ(loaded.records.size(), clips.size());
 
-        HistoryWriter adopter;
-        ASSERT_TRUE(adopter.adopt(path, loaded.identity, loaded.records, {})) << spelling.name;
-        EXPECT_EQ(adopter.heldBytes(), 0) << spelling.name;
-        ASSERT_TRUE(adopter.save(path)) << spelling.name;
-        EXPECT_EQ(contents(path), canonical) << spelling.name;
-        EXPECT_EQ(adopter.heldBytes(), 0) << spelling.name;
+            // A final newline leaves every record as the encoder writes it.
+            const bool anyRespelled = std::any_of(loaded.records.begin(), loaded.records.end(),
+                                                  [](const ClipCoding::RecordSpan& record) { return !record.exact; });
+            HistoryWriter adopter;
+            ASSERT_TRUE(adopter.adopt(path, loaded.identity, loaded.records, {},
+                                      encoding.given ? std::move(loaded.respelled) : ClipCoding::Respelled()));
+            if (encoding.released)
+                adopter.releaseRespelled();
+            EXPECT_EQ(adopter.heldBytes() > 0, anyRespelled && encoding.given && !encoding.released);
+            ASSERT_TRUE(adopter.save(path));
+            EXPECT_EQ(contents(path), canonical);
+            EXPECT_EQ(adopter.heldBytes(), 0);
 
-        // Copied from the file just written now, as the program's own records.
-        std::vector<Clip> next = clips;
-        next.erase(next.begin());
-        next.push_back(TestClips::textClip(QStringLiteral("new"), 50));
-        adopter.remove({clips.front().id});
-        adopter.append(next.back());
-        ASSERT_TRUE(adopter.save(path)) << spelling.name;
-        EXPECT_EQ(contents(path), ClipCoding::encodeClips(next)) << spelling.name;
-        EXPECT_EQ(adopter.heldBytes(), 0) << spelling.name;
+            // Copied from the file just written now, as the program's own records.
+            std::vector<Clip> next = clips;
+            next.erase(next.begin());
+            next.push_back(TestClips::textClip(QStringLiteral("new"), 50));
+            adopter.remove({clips.front().id});
+            adopter.append(next.back());
+            ASSERT_TRUE(adopter.save(path));
+            EXPECT_EQ(contents(path), ClipCoding::encodeClips(next));
+            EXPECT_EQ(adopter.heldBytes(), 0);
+        }
     }
 }
 
@@ -243,6 +260,42 @@ TEST_F(HistoryWriterTest, ALoadedHistoryRewrittenBeforeTheFirstSaveIsAskedForAne
     EXPECT_EQ(saved.error().kind, Failure::Kind::source);
     ASSERT_TRUE(writer.save(path, clips));
     EXPECT_EQ(contents(path), ClipCoding::encodeClips(clips));
+}
+
+// Rewritten between the load and the adoption, the file is not adopted: the writer
+// then holds only the clips told since, and none of its saves may write them
+// alone over the history, whatever they are, until the history is assigned.
+TEST_F(HistoryWriterTest, AFileChangedBeforeItsAdoptionIsNeverSavedInPart)
+{
+    const std::vector<Clip> clips = TestClips::textClips(5);
+    ASSERT_TRUE(HistoryFile::save(path, ClipCoding::encodeClips(clips)));
+    const HistoryFile::LoadResult loaded = HistoryFile::load(path);
+    ASSERT_EQ(loaded.status, HistoryFile::LoadStatus::Loaded);
+    const QByteArray other = ClipCoding::encodeClips(clips) + "\n";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(other);
+    file.close();
+
+    const Clip copied = TestClips::textClip(QStringLiteral("copied"), 50);
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        {"nothing", [] {}},
+        {"a capture", [&] { writer.append(copied); }},
+        {"a trim", [&] { writer.remove({clips[0].id, clips[1].id}); }},
+    };
+    for (const auto& [name, change] : changes) {
+        EXPECT_FALSE(writer.adopt(path, loaded.identity, loaded.records, {})) << name;
+        change();
+        const tl::expected<void, Failure> saved = writer.save(path);
+        ASSERT_FALSE(saved) << name;
+        EXPECT_EQ(saved.error().kind, Failure::Kind::source) << name;
+        EXPECT_EQ(contents(path), other) << name;
+    }
+    std::vector<Clip> history = clips;
+    history.push_back(copied);
+    writer.assign(history);
+    ASSERT_TRUE(writer.save(path));
+    EXPECT_EQ(contents(path), ClipCoding::encodeClips(history));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "QtPrinters.h"
+#include "HistoryForms.h"
 #include "StoreFixture.h"
 #include "TestClips.h"
 
@@ -291,6 +292,89 @@ TEST_F(StoreTest, ClipAppendedBeforeTheLaunchMergeIsSavedWithTheLoadedClips)
     expected.push_back(early);
     EXPECT_EQ(listed(*store), expected);
     EXPECT_EQ(savedHistory(), expected);
+}
+
+// A quit while the history is still read waits for it and saves what was copied
+// meanwhile with it, whether the newest clips already showed or not.
+TEST_F(StoreTest, AQuitDuringTheLaunchLoadSavesTheHistoryWithWhatWasCopied)
+{
+    const std::vector<Clip> file = TestClips::textClips(6000);
+    const Clip copied = TestClips::textClip(QStringLiteral("copied during the load"), 100000);
+    std::vector<Clip> expected = file;
+    expected.push_back(copied);
+    defaults->setInteger(limitKey, 10000);
+    for (const HistoryForms::Form& form : HistoryForms::all()) {
+        SCOPED_TRACE(form.name);
+        QDir(historyFolder).removeRecursively();
+        writeHistory(form.write(file));
+        {
+            const auto store = persistentStore();
+            store->append(copied);
+            EXPECT_FALSE(store->isLaunchFinished());
+            store->finishLaunch();
+            EXPECT_TRUE(store->isLaunchFinished());
+            EXPECT_EQ(listed(*store), expected);
+        }
+        EXPECT_EQ(savedHistory(), expected);
+    }
+}
+
+// Whichever form the history file takes, the launch makes the history, and saves
+// the file, exactly as it does from the program's own compact form of the same clips.
+TEST_F(StoreTest, EveryFormOfTheFileLaunchesAsTheCompactFormDoes)
+{
+    std::vector<Clip> file = TestClips::textClips(30);
+    file[3] = TestClips::textClip(QStringLiteral("say \"hi\"\n\t},{\"id\":\"x\", [1, 2]: café 🙂"), 3);
+    file[7] = TestClips::textClip(QStringLiteral("\\\"\\"), 7);
+    const Clip copied = TestClips::textClip(QStringLiteral("copied during the load"), 1000);
+    const struct {
+        const char* name;
+        int limit;
+        std::function<void(Store&)> meanwhile;
+    } moments[] = {
+        {"no change", 50, {}},
+        {"a capture", 50, [&](Store& store) { store.append(copied); }},
+        {"a purge", 50, [&](Store& store) { store.purge(file[12].id); }},
+        {"an erase", 50, [](Store& store) { store.erase(); }},
+        {"over the limit", 20, {}},
+        {"over the limit with a capture", 20, [&](Store& store) { store.append(copied); }},
+        {"the limit lowered", 50, [](Store& store) { store.setHistoryLimit(10); }},
+    };
+    for (const auto& moment : moments) {
+        defaults->setInteger(limitKey, moment.limit);
+        // What the compact form, the first, gives: the history, and the bytes saved
+        // (none when the file is left as it is).
+        std::optional<std::vector<Clip>> expected;
+        std::optional<QByteArray> expectedSave;
+        for (const HistoryForms::Form& form : HistoryForms::all()) {
+            SCOPED_TRACE(std::string(moment.name) + ", " + form.name);
+            QDir(historyFolder).removeRecursively();
+            writeHistory(form.write(file));
+            const auto written = fileState(historyPath);
+            std::vector<Clip> history;
+            {
+                const auto store = persistentStore();
+                if (moment.meanwhile)
+                    moment.meanwhile(*store);
+                store->waitForBackgroundWork();
+                history = listed(*store);
+            }
+            const auto saved = fileState(historyPath);
+            ASSERT_TRUE(written && saved);
+            const std::optional<QByteArray> save =
+                saved->inode != written->inode ? std::optional(saved->bytes) : std::nullopt;
+            if (!expected) {
+                expected = history;
+                expectedSave = save;
+                continue;
+            }
+            EXPECT_EQ(history, *expected);
+            EXPECT_EQ(save, expectedSave);
+            if (!save) {
+                EXPECT_EQ(saved->bytes, written->bytes);
+            }
+        }
+    }
 }
 
 // A large history shows its newest clips before the rest is read. Whatever is done
