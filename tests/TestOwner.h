@@ -63,6 +63,9 @@ public:
 
     // A held owner answers what it was asked and what it is asked from now on.
     void release() { m_released = true; }
+    // True once the answers held until release() have reached the server, so the
+    // requestors get them before anything another program sends later.
+    bool answeredHeld() const { return m_answeredHeld; }
 
 private:
     using Event = std::unique_ptr<xcb_generic_event_t, decltype(&std::free)>;
@@ -97,9 +100,12 @@ private:
     void serve()
     {
         while (!m_stop && m_connection) {
-            if (m_released)
+            if (m_released && !m_answeredHeld) {
                 for (const xcb_selection_request_event_t& request : std::exchange(m_held, {}))
                     answer(request);
+                std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+                m_answeredHeld = true;
+            }
             const Event event = nextEvent();
             if (event && (event->response_type & 0x7f) == XCB_SELECTION_REQUEST)
                 request(*reinterpret_cast<xcb_selection_request_event_t*>(event.get()));
@@ -222,6 +228,7 @@ private:
     xcb_atom_t m_incr = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_released{false};
+    std::atomic<bool> m_answeredHeld{false};
     std::vector<xcb_selection_request_event_t> m_held;
     mutable std::mutex m_mutex;
     QList<QByteArray> m_requested;

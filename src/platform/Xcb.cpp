@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 
+#include <atomic>
 #include <cstring>
 
 namespace tz::Xcb {
@@ -14,6 +15,22 @@ xcb_connection_t* qtConnection()
     return x11 ? x11->connection() : nullptr;
 }
 
+namespace {
+
+// The next id of the process-wide sequence within the connection's range, stepping
+// as xcb does: by the lowest bit of the mask.
+xcb_window_t unusedWindowId(const xcb_setup_t& setup)
+{
+    static std::atomic<uint32_t> made{0};
+    const uint32_t step = setup.resource_id_mask & (~setup.resource_id_mask + 1);
+    xcb_window_t id = XCB_WINDOW_NONE;
+    while (id == XCB_WINDOW_NONE)
+        id = setup.resource_id_base | ((made.fetch_add(1) * step) & setup.resource_id_mask);
+    return id;
+}
+
+}  // namespace
+
 OwnConnection connectWithWindow(uint32_t events)
 {
     int screenNumber = 0;
@@ -25,7 +42,7 @@ OwnConnection connectWithWindow(uint32_t events)
         xcb_screen_next(&screen);
     if (screen.rem <= 0)
         return own;
-    own.window = xcb_generate_id(own.connection);
+    own.window = unusedWindowId(*xcb_get_setup(own.connection));
     xcb_create_window(own.connection, XCB_COPY_FROM_PARENT, own.window, screen.data->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
     return own;

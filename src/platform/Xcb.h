@@ -25,6 +25,11 @@ Reply<T> reply(T* raw)
 // A connection of our own to $DISPLAY (never null; the caller disconnects it) with
 // an unmapped input-only window on its screen's root that gets `events`, enough
 // to take part in selection transfers. The window is none when that failed.
+// Its id is one that no window made here before had: the server gives a new
+// connection the id range of the last one it closed, so the first window of each
+// short-lived connection would otherwise carry the same id, and another program's
+// late answer to an earlier one would reach it. Make no other id on the connection:
+// xcb would hand out ids from the start of the range.
 struct OwnConnection {
     xcb_connection_t* connection = nullptr;
     xcb_window_t window = XCB_WINDOW_NONE;

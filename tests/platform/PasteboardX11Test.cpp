@@ -266,6 +266,30 @@ TEST_F(PasteboardX11Test, OwnerThatNeverAnswersFailsTheRead)
     EXPECT_EQ(owner.requested(), QList<QByteArray>{"TARGETS"});
 }
 
+TEST_F(PasteboardX11Test, LateAnswerToAnAbandonedReadIsNotTakenForTheNextRead)
+{
+    const qint64 before = pasteboard->changeCount();
+    TestOwner first({{"UTF8_STRING", "first"}}, TestOwner::Behaviour::Held);
+    ASSERT_TRUE(changed(before));
+    auto abandoned = std::async(std::launch::async, [this] { return pasteboard->items(); });
+    ASSERT_TRUE(spinUntil([&] { return first.wasAskedFor("UTF8_STRING"); }));
+    // A new copy while the first owner still holds its answer abandons that read.
+    const qint64 beforeSecond = pasteboard->changeCount();
+    TestOwner second({{"UTF8_STRING", "second"}}, TestOwner::Behaviour::Held);
+    ASSERT_TRUE(changed(beforeSecond));
+    ASSERT_TRUE(spinUntil([&] { return abandoned.wait_for(0s) == std::future_status::ready; }));
+    EXPECT_EQ(summary(abandoned.get()), "none");
+
+    // The first owner answers the abandoned read while the next one waits for the second owner.
+    auto read = std::async(std::launch::async, [this] { return pasteboard->items(); });
+    ASSERT_TRUE(spinUntil([&] { return second.wasAskedFor("UTF8_STRING"); }));
+    first.release();
+    ASSERT_TRUE(spinUntil([&] { return first.answeredHeld(); }));
+    second.release();
+    ASSERT_TRUE(spinUntil([&] { return read.wait_for(0s) == std::future_status::ready; }, 60s));
+    EXPECT_EQ(summary(read.get()), summary(Items{item({{Type::string, "second"}})}));
+}
+
 TEST_F(PasteboardX11Test, SlowIncrementalTransferCompletes)
 {
     // Six chunk intervals of 700 ms outlast the 2 s timeout, which each chunk restarts.
