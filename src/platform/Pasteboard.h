@@ -43,7 +43,8 @@ public:
     virtual qint64 changeCount() const = 0;
     // Every item with every type that yields data. Safe on any thread; may block
     // while another program answers. None when the read failed or timed out;
-    // an empty list when the pasteboard holds nothing.
+    // an empty list when the pasteboard holds nothing. Once it returns, changeCount()
+    // counts every change made before the items were read.
     virtual std::optional<std::vector<PasteboardItem>> items() const = 0;
     // Clears the contents and writes `items` in one step; a `refused` failure when
     // the pasteboard would not take them. The general pasteboard must be written

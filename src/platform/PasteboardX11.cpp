@@ -157,6 +157,10 @@ std::optional<std::vector<PasteboardItem>> PasteboardX11::items() const
     // have answered part of them: drop the change (the new owner's gets its own read).
     if (reader.hasFailed() || reader.hasOwnerChanged())
         return std::nullopt;
+    // The read may have reached an owner whose notice is still on its way to the
+    // watcher: counted now, the read is not taken for the change before it. Should
+    // the watcher not get there, the items are kept all the same.
+    m_watcher->catchUp(std::chrono::milliseconds(m_readTimeoutMs.load()));
     return items;
 }
 

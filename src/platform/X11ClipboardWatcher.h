@@ -1,8 +1,11 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 struct xcb_connection_t;
@@ -25,9 +28,18 @@ public:
     // False when there is no display or it cannot tell of owner changes (no XFixes).
     bool isWatching() const { return m_thread.joinable(); }
 
+    // Returns true once `changed` has been called for every owner change the server
+    // made before this call. A notice can still be on its way when a read of the
+    // clipboard ends: this tells whether the read saw a later owner than the one
+    // counted. False when the thread has stopped or did not get there within
+    // `limit`. Any thread but the watching one.
+    bool catchUp(std::chrono::milliseconds limit);
+
 private:
     bool connect();
     void run();
+    void handleNotices();
+    void answerCatchUps();
 
     const std::function<bool(uint32_t)> m_isOurs;
     const std::function<void()> m_changed;
@@ -36,6 +48,13 @@ private:
     uint8_t m_notifyEvent = 0;
     // Written once to wake and stop the thread.
     int m_stop = -1;
+    // Written to ask the thread to catch up.
+    int m_catchUpAsked = -1;
+    std::mutex m_mutex;
+    std::condition_variable m_caughtUp;
+    uint64_t m_catchUpsAsked = 0;
+    uint64_t m_catchUpsDone = 0;
+    bool m_stopped = false;
     std::thread m_thread;
 };
 
