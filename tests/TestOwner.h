@@ -2,6 +2,8 @@
 
 // A clipboard owner of the X11 tests' own, on an xcb connection of its own.
 
+#include "SelectionRequests.h"
+
 #include <QByteArray>
 #include <QList>
 
@@ -32,10 +34,7 @@ public:
         : m_targets(std::move(targets)), m_behaviour(behaviour), m_chunkDelay(chunkDelay)
     {
         m_connection = xcb_connect(nullptr, nullptr);
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-        m_window = xcb_generate_id(m_connection);
-        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screen->root, 0, 0, 1, 1, 0,
-                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        m_window = SelectionRequests::window(m_connection);
         m_clipboard = atom("CLIPBOARD");
         m_targetsAtom = atom("TARGETS");
         m_incr = atom("INCR");
@@ -70,14 +69,7 @@ public:
 private:
     using Event = std::unique_ptr<xcb_generic_event_t, decltype(&std::free)>;
 
-    xcb_atom_t atom(const QByteArray& name)
-    {
-        xcb_intern_atom_reply_t* reply =
-            xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, uint16_t(name.size()), name.constData()), nullptr);
-        const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-        std::free(reply);
-        return value;
-    }
+    xcb_atom_t atom(const QByteArray& name) { return SelectionRequests::atom(m_connection, name.constData(), size_t(name.size())); }
 
     QByteArray atomName(xcb_atom_t value)
     {
@@ -152,15 +144,7 @@ private:
 
     void notify(const xcb_selection_request_event_t& request, xcb_atom_t property)
     {
-        xcb_selection_notify_event_t event{};
-        event.response_type = XCB_SELECTION_NOTIFY;
-        event.time = request.time;
-        event.requestor = request.requestor;
-        event.selection = request.selection;
-        event.target = request.target;
-        event.property = property;
-        xcb_send_event(m_connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&event));
-        xcb_flush(m_connection);
+        SelectionRequests::answer(m_connection, request, property);
     }
 
     // Five chunks and the empty one that ends the transfer, each after the reader

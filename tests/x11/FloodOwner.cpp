@@ -5,6 +5,8 @@
 // copies again and again does, each answer the given time after the request
 // came (a busy program answers late, even after it lost the clipboard). It
 // prints "done" after its last take and serves until it is ended.
+#include "SelectionRequests.h"
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -13,24 +15,14 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <string>
-#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 xcb_connection_t* connection;
-
-xcb_atom_t atom(const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return value;
-}
 
 struct Atoms {
     xcb_atom_t targets, utf8;
@@ -48,14 +40,7 @@ void answer(const xcb_selection_request_event_t& request, const Atoms& atoms, co
     } else {
         property = XCB_NONE;
     }
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.time = request.time;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.property = property;
-    xcb_send_event(connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
+    tz::SelectionRequests::answer(connection, request, property);
 }
 
 struct Pending {
@@ -112,12 +97,9 @@ int main(int argc, char** argv)
     connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection))
         return 1;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const xcb_window_t window = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
-    const xcb_atom_t clipboard = atom("CLIPBOARD");
-    const Atoms atoms{atom("TARGETS"), atom("UTF8_STRING")};
+    const xcb_window_t window = tz::SelectionRequests::window(connection);
+    const xcb_atom_t clipboard = tz::SelectionRequests::atom(connection, "CLIPBOARD");
+    const Atoms atoms{tz::SelectionRequests::atom(connection, "TARGETS"), tz::SelectionRequests::atom(connection, "UTF8_STRING")};
 
     std::string text;
     Clock::time_point next = Clock::now();

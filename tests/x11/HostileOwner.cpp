@@ -5,6 +5,8 @@
 //   tz_hostile_owner hint-newline   the password hint is "secret\n"
 // It prints "owning" once it owns CLIPBOARD, "ended <bytes>" when a requestor
 // went away in the middle of a transfer, and exits when it loses the clipboard.
+#include "SelectionRequests.h"
+
 #include <xcb/xcb.h>
 
 #include <poll.h>
@@ -23,13 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 xcb_connection_t* connection;
 
-xcb_atom_t atom(const char* name)
-{
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t value = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return value;
-}
+xcb_atom_t atom(const char* name) { return tz::SelectionRequests::atom(connection, name); }
 
 struct Transfer {
     xcb_atom_t property;
@@ -51,10 +47,7 @@ int main(int argc, char** argv)
     connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection))
         return 1;
-    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
-    const xcb_window_t window = xcb_generate_id(connection);
-    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_window_t window = tz::SelectionRequests::window(connection);
     const xcb_atom_t clipboard = atom("CLIPBOARD"), targets = atom("TARGETS"), incr = atom("INCR"),
                      utf8 = atom("UTF8_STRING"), hint = atom("x-kde-passwordManagerHint");
     const bool incremental = mode == "trickle" || mode == "flood";
@@ -141,15 +134,7 @@ int main(int argc, char** argv)
             } else {
                 property = XCB_NONE;  // refused, the hint among them
             }
-            xcb_selection_notify_event_t notify{};
-            notify.response_type = XCB_SELECTION_NOTIFY;
-            notify.time = request->time;
-            notify.requestor = request->requestor;
-            notify.selection = request->selection;
-            notify.target = request->target;
-            notify.property = property;
-            xcb_send_event(connection, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
-            xcb_flush(connection);
+            tz::SelectionRequests::answer(connection, *request, property);
         }
         std::free(event);
     }
