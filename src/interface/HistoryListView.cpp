@@ -32,6 +32,7 @@ HistoryListView::HistoryListView(Store* store, QWidget* parent)
     viewport()->setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     setFocusPolicy(Qt::ClickFocus);
+    setAccessibleName(QStringLiteral("History"));
     m_indicator = new OverlayScrollBar(verticalScrollBar(), this);
 }
 

@@ -41,7 +41,8 @@ QVariant HistoryModel::data(const QModelIndex& index, int role) const
         return {};
     switch (role) {
     case Qt::DisplayRole: return clip->title();
-    case Qt::AccessibleTextRole: return QStringLiteral("Preview ") + clip->title();
+    // A row is named by its title; its check box speaks as its description.
+    case Qt::AccessibleTextRole: return clip->title();
     // The row's check box is painted, not a widget: its label travels as the
     // item's description, its state as the check state.
     case Qt::AccessibleDescriptionRole:

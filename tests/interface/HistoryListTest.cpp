@@ -362,6 +362,26 @@ TEST_F(HistoryListTest, CheckBoxLabelReachesScreenReaders)
     EXPECT_EQ(description(QStringLiteral("Beta")), QStringLiteral("Add Beta to stack"));
 }
 
+// A screen reader meets the list by its name and each row by its title: the
+// clip's first characters on one line, not its whole text.
+TEST_F(HistoryListTest, TheListAndItsRowsAreNamedForScreenReaders)
+{
+    const QString longText = QStringLiteral("first line\nsecond line ") + QString(300, QLatin1Char('x'));
+    setClips({textClip(QStringLiteral("Alpha")), textClip(longText)});
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(m_list.get());
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->role(), QAccessible::List);
+    EXPECT_EQ(list->text(QAccessible::Name), QStringLiteral("History"));
+    QStringList names;
+    for (int i = 0; i < list->childCount(); ++i)
+        if (QAccessibleInterface* row = list->child(i); row && row->role() == QAccessible::ListItem)
+            names << row->text(QAccessible::Name);
+    const QString longTitle = m_store->clips().back().title();
+    ASSERT_EQ(longTitle.size(), 180) << "the title is the text's first characters";
+    EXPECT_TRUE(longTitle.startsWith(QStringLiteral("first line second line x")));
+    EXPECT_EQ(names, QStringList({longTitle, QStringLiteral("Alpha")}));
+}
+
 TEST_F(HistoryListTest, PurgeCommandsAreDestructive)
 {
     setClips({textClip(QStringLiteral("Alpha"))});
