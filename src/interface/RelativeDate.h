@@ -15,9 +15,10 @@ namespace RelativeDate {
 
 QString text(ReferenceTime date, ReferenceTime now);
 
-// The width the date column gives `text`: measured with every digit as wide as
-// the widest one, so the column (and the title's cut beside it) stays put
-// while the seconds tick.
+// The width the date column gives `text`: that of the widest text its units
+// can make ("00m 00s" for any age in minutes), so the column and the title's
+// cut beside it stay put while the date ticks and move only when its largest
+// unit changes.
 qreal columnWidth(const QString& text, const QFontMetricsF& metrics);
 
 }  // namespace RelativeDate

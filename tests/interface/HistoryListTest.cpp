@@ -23,6 +23,8 @@
 #include <QTest>
 #include <QUrl>
 
+#include <set>
+
 #include <gtest/gtest.h>
 
 namespace tz {
@@ -380,6 +382,32 @@ TEST_F(HistoryListTest, TheListAndItsRowsAreNamedForScreenReaders)
     ASSERT_EQ(longTitle.size(), 180) << "the title is the text's first characters";
     EXPECT_TRUE(longTitle.startsWith(QStringLiteral("first line second line x")));
     EXPECT_EQ(names, QStringList({longTitle, QStringLiteral("Alpha")}));
+}
+
+// The title's cut stays put while the date ticks: the date's column changes
+// its width only when the date's largest unit does.
+TEST_F(HistoryListTest, TheTitleKeepsItsWidthWhileTheDateTicks)
+{
+    setClips({textClip(QString(200, QLatin1Char('W')), 0)});
+    ReferenceTime now = 0;
+    m_list->rowDelegate()->setClock([&] { return now; });
+    constexpr double minute = 60, hour = 3600, day = 86400, week = 7 * day, year = 365 * day;
+    const std::vector<std::vector<double>> agesByUnit = {
+        {0, 1, 9, 10, 59},
+        {minute, minute + 1, minute + 9, minute + 10, 10 * minute, 59 * minute + 59},
+        {hour, hour + minute, 9 * hour + 9 * minute, 10 * hour + 10 * minute, 23 * hour + 59 * minute},
+        {day, day + hour, 6 * day + 23 * hour},
+        {week, week + day, 10 * week, 51 * week + 6 * day},
+        {year, year + week, 9 * year + 51 * week},
+    };
+    for (const std::vector<double>& ages : agesByUnit) {
+        std::set<qreal> widths;
+        for (const double age : ages) {
+            now = age;
+            widths.insert(rowGeometry(0).title.width());
+        }
+        EXPECT_EQ(widths.size(), 1u) << RelativeDate::text(0, ages.front()).toStdString();
+    }
 }
 
 TEST_F(HistoryListTest, PurgeCommandsAreDestructive)
