@@ -2,8 +2,10 @@
 
 #include "ContinuousCorners.h"
 #include "InterfaceFont.h"
+#include "PopUpButtonAccessible.h"
 #include "Surface.h"
 
+#include <QAccessible>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,6 +17,7 @@ PopUpButton::PopUpButton(std::vector<Choice> choices, int width, QWidget* parent
     , m_choices(std::move(choices))
     , m_width(width)
 {
+    PopUpButtonAccessible::install();
     setFont(InterfaceFont::font(11));
     setFixedSize(sizeHint());
     if (!m_choices.empty())
@@ -35,6 +38,8 @@ void PopUpButton::setValue(const QVariant& value)
     if (namedByChoice)
         setAccessibleName(currentTitle());
     update();
+    QAccessibleValueChangeEvent changed(this, currentTitle());
+    QAccessible::updateAccessibility(&changed);
 }
 
 QString PopUpButton::currentTitle() const

@@ -18,6 +18,7 @@
 #include "settings/ToggleSwitch.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLayout>
@@ -269,18 +270,23 @@ TEST_F(GeneralPageTest, ALongLoginErrorWrapsAndTheCardMakesRoomForIt)
     EXPECT_TRUE(card->bodyRect().contains(textInCard));
 }
 
-// The picker keeps its row's name for a screen reader after a change, and the
-// row's 12-point text.
-TEST_F(GeneralPageTest, TheHistoryOrderPickerKeepsItsNameAndTheRowsTextSize)
+// A screen reader meets the picker as a combo box named by its row, its value
+// the choice shown; and it has the row's 12-point text.
+TEST_F(GeneralPageTest, TheHistoryOrderPickerTellsItsNameAndValueAndHasTheRowsTextSize)
 {
     open();
     auto* order = control<PopUpButton>("historyOrder");
+    QAccessibleInterface* picker = QAccessible::queryAccessibleInterface(order);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker->role(), QAccessible::ComboBox);
     for (const bool newest : {false, true}) {
         Preferences prefs = m_store->prefs();
         prefs.newest = newest;
         m_store->setPrefs(prefs);
-        EXPECT_EQ(order->currentTitle(), newest ? QStringLiteral("Newest first") : QStringLiteral("Oldest first"));
-        EXPECT_EQ(order->accessibleName(), QStringLiteral("History order"));
+        const QString shown = newest ? QStringLiteral("Newest first") : QStringLiteral("Oldest first");
+        EXPECT_EQ(order->currentTitle(), shown);
+        EXPECT_EQ(picker->text(QAccessible::Name), QStringLiteral("History order"));
+        EXPECT_EQ(picker->text(QAccessible::Value), shown);
     }
     EXPECT_EQ(order->font(), InterfaceFont::font(12));
     EXPECT_GE(order->height(), QFontMetrics(order->font()).height());

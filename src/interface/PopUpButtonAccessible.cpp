@@ -1,0 +1,57 @@
+#include "PopUpButtonAccessible.h"
+
+#include "PopUpButton.h"
+
+#include <QAccessibleWidget>
+
+namespace tz::PopUpButtonAccessible {
+namespace {
+
+class Button : public QAccessibleWidget {
+public:
+    explicit Button(PopUpButton* button)
+        : QAccessibleWidget(button, QAccessible::ComboBox)
+    {
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Value ? button()->currentTitle() : QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.hasPopup = true;
+        return state;
+    }
+    QStringList actionNames() const override { return QAccessibleWidget::actionNames() << showMenuAction(); }
+    void doAction(const QString& action) override
+    {
+        if (action == showMenuAction())
+            button()->click();
+        else
+            QAccessibleWidget::doAction(action);
+    }
+
+private:
+    PopUpButton* button() const { return static_cast<PopUpButton*>(widget()); }
+};
+
+QAccessibleInterface* factory(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(PopUpButton::staticMetaObject.className()) && object && object->isWidgetType())
+        return new Button(static_cast<PopUpButton*>(object));
+    return nullptr;
+}
+
+}  // namespace
+
+void install()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(factory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+}
+
+}  // namespace tz::PopUpButtonAccessible
