@@ -1,11 +1,11 @@
 #include "FilePreview.h"
 
+#include "BreakingLabel.h"
 #include "FileFormatting.h"
 #include "FileIcon.h"
 #include "FileIconView.h"
 #include "InterfaceFont.h"
 #include "PropertyRow.h"
-#include "WrappingLabel.h"
 
 #include <QFileInfo>
 #include <QVBoxLayout>
@@ -49,7 +49,7 @@ FilePreview::FilePreview(const QUrl& url, QWidget* parent)
     m_icon = new FileIconView(FileIcon::typeFromName(m_path));
     m_icon->setFixedHeight(iconHeight);
     m_column->addWidget(m_icon);
-    m_column->addWidget(new WrappingLabel(names.fileName(), InterfaceFont::font(16, QFont::Medium), false));
+    m_column->addWidget(new BreakingLabel(names.fileName(), InterfaceFont::font(16, QFont::Medium)));
     m_column->addWidget(new PropertyRow(QStringLiteral("Location"), names.path()));
 
     const QString path = m_path;

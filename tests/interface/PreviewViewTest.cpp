@@ -27,6 +27,8 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -397,9 +399,23 @@ TEST_F(PreviewViewTest, AFileClipShowsItsNameFolderAndProperties)
     EXPECT_FALSE(preview->showsFolder());
 }
 
+// The fewest lines `text` takes at `width` however it wraps: its letters (the
+// spaces it may break at left out) laid end to end, cut into widths.
+int fewestLines(const QString& text, const QFont& font, int width)
+{
+    const QFontMetricsF metrics(font);
+    int lines = 0;
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line.remove(QLatin1Char(' '));
+        lines += std::max(1, int(std::ceil(metrics.horizontalAdvance(line) / std::max(width, 1))));
+    }
+    return lines;
+}
+
 // The texts of `content` that the shelf cuts: a wrapped one lower than its
-// lines need at its width, a one-line one narrower than its text, or one that
-// reaches past the content's padding or below the scrolled content.
+// lines need at its width (as it says, or as its letters do: a word wider than
+// the label cut at its edge), a one-line one narrower than its text, or one
+// that reaches past the content's padding or below the scrolled content.
 QStringList cutTexts(const QWidget* content, int padding)
 {
     QStringList cut;
@@ -409,7 +425,8 @@ QStringList cutTexts(const QWidget* content, int padding)
         const QRect box(label->mapTo(content, QPoint()), label->size());
         // A label that wraps answers a height for its width whatever its size policy says.
         const int wrappedHeight = label->heightForWidth(label->width());
-        const bool fits = wrappedHeight >= 0 ? label->height() >= wrappedHeight
+        const qreal lettersHeight = fewestLines(text, label->font(), label->width()) * QFontMetricsF(label->font()).height();
+        const bool fits = wrappedHeight >= 0 ? label->height() >= wrappedHeight && label->height() + 1 >= lettersHeight
                                              : label->size().expandedTo(label->sizeHint()) == label->size();
         if (!fits || box.right() >= content->width() - padding || box.bottom() >= content->height())
             cut << QStringLiteral("%1 at %2,%3 %4x%5").arg(text).arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height());
@@ -422,12 +439,13 @@ QStringList cutTexts(const QWidget* content, int padding)
 }
 
 // A preview of several files shows every line whole, as a single file's does:
-// long values wrap and the column grows, to be scrolled.
+// long values wrap (a name without spaces inside itself) and the column grows, to be scrolled.
 TEST_F(PreviewViewTest, EveryLineOfAFilePreviewFitsTheShelf)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Projects")));
-    for (const char* name : {"Quarterly report for the board.pdf", "notes.txt", "build.sh"}) {
+    const char* longName = "Quarterly_report_for_the_board_of_directors_2026_final_version.pdf";
+    for (const char* name : {"Quarterly report for the board.pdf", "notes.txt", "build.sh", longName}) {
         QFile file(dir.filePath(QLatin1String(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("#!/bin/sh\n");
@@ -440,6 +458,7 @@ TEST_F(PreviewViewTest, EveryLineOfAFilePreviewFitsTheShelf)
         {"three files", {QStringLiteral("Quarterly report for the board.pdf"), QStringLiteral("notes.txt"),
                          QStringLiteral("build.sh")}},
         {"a folder and two files", {QStringLiteral("Projects"), QStringLiteral("notes.txt"), QStringLiteral("build.sh")}},
+        {"a long name without spaces", {QLatin1String(longName), QStringLiteral("notes.txt")}},
     };
     for (const auto& c : cases) {
         std::vector<Payload> items;
