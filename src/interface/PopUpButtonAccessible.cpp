@@ -1,5 +1,6 @@
 #include "PopUpButtonAccessible.h"
 
+#include "AccessibleFactory.h"
 #include "PopUpButton.h"
 
 #include <QAccessibleWidget>
@@ -36,22 +37,8 @@ private:
     PopUpButton* button() const { return static_cast<PopUpButton*>(widget()); }
 };
 
-QAccessibleInterface* factory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String(PopUpButton::staticMetaObject.className()) && object && object->isWidgetType())
-        return new Button(static_cast<PopUpButton*>(object));
-    return nullptr;
-}
-
 }  // namespace
 
-void install()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
+void install() { installAccessibleFactory<PopUpButton, Button>(); }
 
 }  // namespace tz::PopUpButtonAccessible

@@ -1,5 +1,6 @@
 #include "StackRowAccessible.h"
 
+#include "AccessibleFactory.h"
 #include "StackListView.h"
 
 #include <QAccessibleWidget>
@@ -198,22 +199,8 @@ private:
     mutable QHash<QUuid, QAccessible::Id> m_rows;
 };
 
-QAccessibleInterface* factory(const QString& className, QObject* object)
-{
-    if (className == QLatin1String(StackListView::staticMetaObject.className()) && object && object->isWidgetType())
-        return new List(static_cast<StackListView*>(object));
-    return nullptr;
-}
-
 }  // namespace
 
-void install()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(factory);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
+void install() { installAccessibleFactory<StackListView, List>(); }
 
 }  // namespace tz::StackRowAccessible
