@@ -1,5 +1,7 @@
 #include "WrappingLabel.h"
 
+#include <QTextDocument>
+
 namespace tz {
 
 WrappingLabel::WrappingLabel(const QString& text, const QFont& font, bool selectable, QWidget* parent)
@@ -17,6 +19,33 @@ WrappingLabel::WrappingLabel(const QString& text, const QFont& font, bool select
     setSizePolicy(policy);
     setWordWrap(true);
     setText(text);
+}
+
+bool WrappingLabel::breakLongWords() const
+{
+    QTextDocument* document = findChild<QTextDocument*>();
+    if (!document)
+        return false;
+    QTextOption option = document->defaultTextOption();
+    if (option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere)
+        return false;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document->setDefaultTextOption(option);
+    return true;
+}
+
+int WrappingLabel::heightForWidth(int width) const
+{
+    // QLabel lays a changed text out first; then it is measured again, broken.
+    const int height = QLabel::heightForWidth(width);
+    return breakLongWords() ? QLabel::heightForWidth(width) : height;
+}
+
+void WrappingLabel::paintEvent(QPaintEvent* event)
+{
+    QLabel::heightForWidth(width());
+    breakLongWords();
+    QLabel::paintEvent(event);
 }
 
 }  // namespace tz

@@ -20,11 +20,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 #include <QThreadPool>
 
 #include <cmath>
@@ -414,8 +416,9 @@ int fewestLines(const QString& text, const QFont& font, int width)
 
 // The texts of `content` that the shelf cuts: a wrapped one lower than its
 // lines need at its width (as it says, or as its letters do: a word wider than
-// the label cut at its edge), a one-line one narrower than its text, or one
-// that reaches past the content's padding or below the scrolled content.
+// the label cut at its edge) or laid out wider than the label (selectable text
+// shows its layout), a one-line one narrower than its text, or one that
+// reaches past the content's padding or below the scrolled content.
 QStringList cutTexts(const QWidget* content, int padding)
 {
     QStringList cut;
@@ -426,7 +429,9 @@ QStringList cutTexts(const QWidget* content, int padding)
         // A label that wraps answers a height for its width whatever its size policy says.
         const int wrappedHeight = label->heightForWidth(label->width());
         const qreal lettersHeight = fewestLines(text, label->font(), label->width()) * QFontMetricsF(label->font()).height();
+        const QTextDocument* layout = label->findChild<QTextDocument*>();
         const bool fits = wrappedHeight >= 0 ? label->height() >= wrappedHeight && label->height() + 1 >= lettersHeight
+                                                   && (!layout || layout->idealWidth() <= label->width() + 0.5)
                                              : label->size().expandedTo(label->sizeHint()) == label->size();
         if (!fits || box.right() >= content->width() - padding || box.bottom() >= content->height())
             cut << QStringLiteral("%1 at %2,%3 %4x%5").arg(text).arg(box.x()).arg(box.y()).arg(box.width()).arg(box.height());
@@ -439,14 +444,19 @@ QStringList cutTexts(const QWidget* content, int padding)
 }
 
 // A preview of several files shows every line whole, as a single file's does:
-// long values wrap (a name without spaces inside itself) and the column grows, to be scrolled.
+// long values wrap (a word without a break that fits inside itself) and the
+// column grows, to be scrolled.
 TEST_F(PreviewViewTest, EveryLineOfAFilePreviewFitsTheShelf)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Projects")));
-    const char* longName = "Quarterly_report_for_the_board_of_directors_2026_final_version.pdf";
-    for (const char* name : {"Quarterly report for the board.pdf", "notes.txt", "build.sh", longName}) {
-        QFile file(dir.filePath(QLatin1String(name)));
+    // Names and a folder without a break that fits the shelf's width.
+    const QString longName = QStringLiteral("Quarterly_report_for_the_board_of_directors_2026_final_version.pdf");
+    const QString inLongFolder = QStringLiteral("Minutes_of_the_board_of_directors_2026_every_meeting/notes.txt");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QFileInfo(inLongFolder).path()));
+    for (const QString& name : {QStringLiteral("Quarterly report for the board.pdf"), QStringLiteral("notes.txt"),
+                                QStringLiteral("build.sh"), longName, inLongFolder}) {
+        QFile file(dir.filePath(name));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write("#!/bin/sh\n");
     }
@@ -458,7 +468,8 @@ TEST_F(PreviewViewTest, EveryLineOfAFilePreviewFitsTheShelf)
         {"three files", {QStringLiteral("Quarterly report for the board.pdf"), QStringLiteral("notes.txt"),
                          QStringLiteral("build.sh")}},
         {"a folder and two files", {QStringLiteral("Projects"), QStringLiteral("notes.txt"), QStringLiteral("build.sh")}},
-        {"a long name without spaces", {QLatin1String(longName), QStringLiteral("notes.txt")}},
+        {"a long name without spaces", {longName, QStringLiteral("notes.txt")}},
+        {"a file in a folder with a long name", {inLongFolder, QStringLiteral("build.sh")}},
     };
     for (const auto& c : cases) {
         std::vector<Payload> items;
