@@ -15,7 +15,7 @@
 
 namespace tz {
 
-HistoryPersistence::HistoryPersistence(bool enabled, QString path, const std::deque<Clip>& history, QObject* parent)
+HistoryPersistence::HistoryPersistence(bool enabled, QString path, const History& history, QObject* parent)
     : QObject(parent),
       m_enabled(enabled),
       m_path(std::move(path)),
@@ -149,21 +149,28 @@ void HistoryPersistence::change(Change change)
         m_changes.push_back(std::move(change));
 }
 
-void HistoryPersistence::appended(const Clip& clip)
+void HistoryPersistence::changed(const History::Change& change)
 {
-    change([clip](HistoryWriter& writer) { writer.append(clip); });
-}
-
-void HistoryPersistence::removed(const QSet<QUuid>& ids)
-{
-    m_removedIDs.unite(ids);
-    change([ids](HistoryWriter& writer) { writer.remove(ids); });
+    if (const auto* removed = std::get_if<History::Removed>(&change)) {
+        // Not to come back with a launch load that finishes later.
+        m_removedIDs.unite(removed->ids);
+        this->change([ids = removed->ids](HistoryWriter& writer) { writer.remove(ids); });
+        return;
+    }
+    const auto* added = std::get_if<History::Added>(&change);
+    if (!added || added->end != History::Added::End::Newest) {
+        assigned();
+        return;
+    }
+    const std::deque<Clip>& clips = m_history.clips();
+    for (auto clip = clips.end() - added->count; clip != clips.end(); ++clip)
+        this->change([clip = *clip](HistoryWriter& writer) { writer.append(clip); });
 }
 
 void HistoryPersistence::assigned()
 {
     if (m_enabled && m_launchMerged)
-        change([clips = std::vector<Clip>(m_history.begin(), m_history.end())](HistoryWriter& writer) {
+        change([clips = std::vector<Clip>(m_history.clips().begin(), m_history.clips().end())](HistoryWriter& writer) {
             writer.assign(clips);
         });
 }

@@ -3,6 +3,7 @@
 #include "Clip.h"
 #include "ClipCoding.h"
 #include "HistoryFile.h"
+#include "History.h"
 #include "platform/Failure.h"
 
 #include <QHash>
@@ -27,8 +28,8 @@ class SerialQueue;
 // destruction joins, so a save asked for just before still reaches the disk.
 //
 // A save never reads the store's clips: the store tells each change of its history
-// (appended, removed, assigned), and the persistence queue keeps the file's records
-// changed alike (HistoryWriter). So the GUI thread's share of a change is that
+// (History::Change), and the persistence queue keeps the file's records changed
+// alike (HistoryWriter). So the GUI thread's share of a change is that
 // change, and it never waits for the queue.
 // GUI thread.
 class HistoryPersistence : public QObject {
@@ -37,9 +38,9 @@ public:
     // How long after the launch merge the heaps hand back what the load freed.
     static constexpr int launchTrimDelayMs = 3000;
 
-    // `history`: the store's clips, read on the GUI thread only. A persistence that is
-    // not `enabled` (a transient store's) touches no file.
-    HistoryPersistence(bool enabled, QString path, const std::deque<Clip>& history, QObject* parent = nullptr);
+    // `history`: the store's, read on the GUI thread only. A persistence that is not
+    // `enabled` (a transient store's) touches no file.
+    HistoryPersistence(bool enabled, QString path, const History& history, QObject* parent = nullptr);
     ~HistoryPersistence() override;
 
     QString path() const { return m_path; }
@@ -71,11 +72,9 @@ public:
     // `done` gets the kept file's path, or the failure, on the GUI thread.
     void keepUntrimmed(std::function<void(const tl::expected<QString, Failure>& kept)> done);
 
-    // Each change of the history, told right after it is made.
-    void appended(const Clip& clip);
-    void removed(const QSet<QUuid>& ids);
-    // The history was replaced as a whole: it is copied.
-    void assigned();
+    // Each change of the history, told right after it is made. A history replaced
+    // as a whole is copied.
+    void changed(const History::Change& change);
 
     // What a launch load finishing late must not bring back.
     void noteErased() { m_historyErased = true; }
@@ -99,6 +98,8 @@ private:
     // Reads the whole file and hands it to `merge`; on the persistence queue.
     void loadAll(const Merge& merge);
     void change(Change change);
+    // The history is handed over whole: it is copied.
+    void assigned();
     void writeSaved(quint64 ticket);
     // The writer does not hold the history (the file changed since it was read, or
     // another program changed it since the last save): the history is handed over
@@ -107,7 +108,7 @@ private:
 
     const bool m_enabled;
     const QString m_path;
-    const std::deque<Clip>& m_history;
+    const History& m_history;
     bool m_historyErased = false;
     QSet<QUuid> m_removedIDs;
     // Saves wait for the saved history to be merged in (a missing or unreadable

@@ -32,12 +32,19 @@ struct HistoryReaders::State {
 
 // The search's cancellation is set before a change takes the mutex to wait, so a
 // search either entered before (and is waited for) or sees it and stays out.
-bool HistoryReaders::enter(State& state, const Cancellation& cancellation) { return state.enter(cancellation.flag()); }
+HistoryReaders::Reading::Reading(State& state, const Cancellation& cancellation)
+    : m_state(state), m_entered(state.enter(cancellation.flag()))
+{
+}
 
-void HistoryReaders::leave(State& state) { state.leave(); }
+HistoryReaders::Reading::~Reading()
+{
+    if (m_entered)
+        m_state.leave();
+}
 
-HistoryReaders::HistoryReaders(QObject* receiver)
-    : m_state(std::make_shared<State>()), m_search(receiver, BackgroundWork::pool())
+HistoryReaders::HistoryReaders(QObject* receiver, BackgroundWork::Executor executor)
+    : m_state(std::make_shared<State>()), m_search(receiver, std::move(executor))
 {
 }
 

@@ -21,7 +21,8 @@ namespace tz {
 class HistoryReaders {
 public:
     // Search results come back on `receiver`'s thread; none: they are dropped.
-    explicit HistoryReaders(QObject* receiver = nullptr);
+    // `executor`: where searches run (tests run them where they choose).
+    explicit HistoryReaders(QObject* receiver = nullptr, BackgroundWork::Executor executor = BackgroundWork::pool());
     // Cancels the search and waits for it, as beforeChange() does.
     ~HistoryReaders();
     HistoryReaders(const HistoryReaders&) = delete;
@@ -41,11 +42,10 @@ public:
     {
         m_search.run<std::optional<Result>>(
             [state = m_state, search = std::move(search)](const Cancellation& cancellation) -> std::optional<Result> {
-                if (!enter(*state, cancellation))
+                const Reading reading(*state, cancellation);
+                if (!reading.entered())
                     return std::nullopt;
-                std::optional<Result> result = search(*cancellation.flag());
-                leave(*state);
-                return result;
+                return search(*cancellation.flag());
             },
             [done = std::move(done)](std::optional<Result> result) {
                 if (result)
@@ -57,9 +57,20 @@ public:
 private:
     struct State;
 
-    // Counts a search as a reader unless it was cancelled first.
-    static bool enter(State& state, const Cancellation& cancellation);
-    static void leave(State& state);
+    // A search counted as a reader, unless it was cancelled first, for as long as it
+    // lives: a search that throws leaves too, and no change waits for it for ever.
+    class Reading {
+    public:
+        Reading(State& state, const Cancellation& cancellation);
+        ~Reading();
+        Reading(const Reading&) = delete;
+        Reading& operator=(const Reading&) = delete;
+        bool entered() const { return m_entered; }
+
+    private:
+        State& m_state;
+        const bool m_entered;
+    };
 
     const std::shared_ptr<State> m_state;
     BackgroundWork m_search;

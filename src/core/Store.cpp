@@ -19,8 +19,6 @@ namespace {
 const QString historyLimitKey = QStringLiteral("historyLimit");
 const QString preferencesKey = QStringLiteral("preferences");
 
-bool earlier(const Clip& a, const Clip& b) { return a.date < b.date; }
-
 // The stored limit; none when it is absent or not a valid limit.
 std::optional<int> storedLimit(const Defaults& defaults)
 {
@@ -40,7 +38,7 @@ Store::Store(Mode mode, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<
       m_pasteboard(std::move(pasteboard)),
       m_pasteboardName(m_pasteboard->name()),
       m_persistence(std::make_unique<HistoryPersistence>(!m_transient, storagePath ? *storagePath : Paths::historyFile(),
-                                                         m_clips)),
+                                                         m_history)),
       m_capture(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.capture"))),
       m_work(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.composition"))),
       m_pictures(std::make_unique<SerialQueue>(QStringLiteral("tezmorin.thumbnails")))
@@ -78,7 +76,7 @@ Store::~Store()
     // still post results to this object. A save still queued writes the history as
     // it was asked for. No notice starts a read once the watch is gone.
     m_watch.reset();
-    m_readers.beforeChange();
+    m_history.stopSearches();
     m_capture.reset();
     m_work.reset();
     m_pictures.reset();
@@ -87,38 +85,11 @@ Store::~Store()
 
 void Store::setClips(std::vector<Clip> clips)
 {
-    assignClips(std::deque<Clip>(std::make_move_iterator(clips.begin()), std::make_move_iterator(clips.end())));
-    m_persistence->assigned();
+    changed(m_history.assign(
+        std::deque<Clip>(std::make_move_iterator(clips.begin()), std::make_move_iterator(clips.end()))));
 }
 
-void Store::assignClips(std::deque<Clip> clips, QHash<QUuid, qsizetype> index)
-{
-    m_readers.beforeChange();
-    m_clips = std::move(clips);
-    m_datesInOrder = std::is_sorted(m_clips.begin(), m_clips.end(), earlier);
-    if (index.size() == qsizetype(m_clips.size())) {
-        m_clipIndex = std::move(index);
-        m_indexBase = 0;
-    } else {
-        rebuildIndex();
-    }
-    emit clipsChanged();
-}
-
-void Store::rebuildIndex()
-{
-    m_clipIndex.clear();
-    m_indexBase = 0;
-    m_clipIndex.reserve(qsizetype(m_clips.size()));
-    for (qsizetype i = 0; i < qsizetype(m_clips.size()); ++i)
-        m_clipIndex.insert(m_clips[size_t(i)].id, i);
-}
-
-const Clip* Store::clip(const QUuid& id) const
-{
-    const auto found = m_clipIndex.constFind(id);
-    return found == m_clipIndex.constEnd() ? nullptr : &m_clips[size_t(found.value() - m_indexBase)];
-}
+const Clip* Store::clip(const QUuid& id) const { return m_history.find(id); }
 
 void Store::setSelection(OrderedSelection selection)
 {
@@ -188,47 +159,36 @@ void Store::savePrefs()
 
 void Store::append(Clip clip)
 {
-    m_readers.beforeChange();
-    m_datesInOrder = m_datesInOrder && (m_clips.empty() || !earlier(clip, m_clips.back()));
-    m_clips.push_back(std::move(clip));
-    m_clipIndex.insert(m_clips.back().id, qsizetype(m_clips.size()) - 1 + m_indexBase);
-    m_persistence->appended(m_clips.back());
-    emit clipsChanged();
+    changed(m_history.append(std::move(clip)));
     enforceLimit();
     persist();
 }
 
 void Store::enforceLimit()
 {
-    if (!m_historyLimit || *m_historyLimit <= 0 || qsizetype(m_clips.size()) <= *m_historyLimit)
+    if (!m_historyLimit || *m_historyLimit <= 0)
         return;
-    const size_t excess = m_clips.size() - size_t(*m_historyLimit);
-    QSet<QUuid> oldest;
-    oldest.reserve(qsizetype(excess));
-    // The history is nearly always in date order already; then a stable sort
-    // would change nothing and the oldest are simply the first.
-    if (m_datesInOrder) {
-        for (size_t i = 0; i < excess; ++i)
-            oldest.insert(m_clips[i].id);
-    } else {
-        std::vector<const Clip*> byDate;
-        byDate.reserve(m_clips.size());
-        for (const Clip& clip : m_clips)
-            byDate.push_back(&clip);
-        std::stable_sort(byDate.begin(), byDate.end(), [&](const Clip* a, const Clip* b) { return earlier(*a, *b); });
-        for (size_t i = 0; i < excess; ++i)
-            oldest.insert(byDate[i]->id);
-    }
-    remove(oldest);
+    if (const std::optional<History::Change> trimmed = m_history.trimOldest(*m_historyLimit))
+        changed(*trimmed);
 }
 
-void Store::remove(const QSet<QUuid>& ids)
-{
-    m_readers.beforeChange();
-    removeClips(ids);
-    m_persistence->removed(ids);
-    emit clipsChanged();
+void Store::remove(const QSet<QUuid>& ids) { changed(m_history.remove(ids)); }
 
+void Store::changed(const History::Change& change)
+{
+    m_persistence->changed(change);
+    announce(change);
+}
+
+void Store::announce(const History::Change& change)
+{
+    emit clipsChanged();
+    if (const auto* removed = std::get_if<History::Removed>(&change))
+        forgetRemoved(removed->ids);
+}
+
+void Store::forgetRemoved(const QSet<QUuid>& ids)
+{
     OrderedSelection selection = m_selection;
     std::erase_if(selection.ids, [&](const QUuid& id) { return ids.contains(id); });
     if (selection.anchor && ids.contains(*selection.anchor))
@@ -247,34 +207,6 @@ void Store::remove(const QSet<QUuid>& ids)
     emit stackOrFocusChanged();
 }
 
-void Store::removeClips(const QSet<QUuid>& ids)
-{
-    // The oldest, as trimming removes them, leave from the front: the others stay
-    // where they are and keep their places in the index.
-    qsizetype popped = 0;
-    while (!m_clips.empty() && ids.contains(m_clips.front().id)) {
-        m_clipIndex.remove(m_clips.front().id);
-        m_clips.pop_front();
-        ++m_indexBase;
-        ++popped;
-    }
-    if (popped == ids.size())
-        return;
-    const auto removed = [&](const Clip& clip) { return ids.contains(clip.id); };
-    const auto first = std::find_if(m_clips.begin(), m_clips.end(), removed);
-    if (first == m_clips.end())
-        return;
-    const size_t from = size_t(first - m_clips.begin());
-    m_clips.erase(std::remove_if(first, m_clips.end(), removed), m_clips.end());
-    for (const QUuid& id : ids)
-        m_clipIndex.remove(id);
-    if (m_clips.size() - from < m_clips.size() / 4)
-        for (size_t i = from; i < m_clips.size(); ++i)
-            m_clipIndex[m_clips[i].id] = qsizetype(i) + m_indexBase;
-    else
-        rebuildIndex();
-}
-
 void Store::purge(const QUuid& id)
 {
     ++m_privacyGeneration;
@@ -287,7 +219,7 @@ void Store::erase()
     ++m_privacyGeneration;
     m_persistence->noteErased();
     QSet<QUuid> all;
-    for (const Clip& clip : m_clips)
+    for (const Clip& clip : m_history.clips())
         all.insert(clip.id);
     remove(all);
     setSelection({});

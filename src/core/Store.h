@@ -3,7 +3,7 @@
 #include "Clip.h"
 #include "ClipCoding.h"
 #include "Composer.h"
-#include "HistoryReaders.h"
+#include "History.h"
 #include "OrderedSelection.h"
 #include "Preferences.h"
 #include "platform/Failure.h"
@@ -35,11 +35,11 @@ class SerialQueue;
 // composition, and the persistence queue of its HistoryPersistence) and comes back
 // through queued calls, which are dropped once the store is gone.
 //
-// The clips are written on the GUI thread only, and read there and by searches on
-// the thread pool; every change of the history first calls
-// HistoryReaders::beforeChange(), which cancels the search and waits until it no
-// longer reads, and then tells HistoryPersistence what changed: saves never read
-// the clips, so a change never waits for the persistence queue.
+// The clips are kept by a History, written on the GUI thread only, and read there
+// and by searches on the thread pool; each of its changes waits until no search
+// reads and says what it changed, which the store tells HistoryPersistence and
+// the views (changed()): saves never read the clips, so a change never waits for
+// the persistence queue.
 class Store : public QObject {
     Q_OBJECT
 public:
@@ -57,7 +57,7 @@ public:
 
     // Published state.
     // Oldest first. Trimming drops the oldest without moving the others.
-    const std::deque<Clip>& clips() const { return m_clips; }
+    const std::deque<Clip>& clips() const { return m_history.clips(); }
     void setClips(std::vector<Clip> clips);
     const OrderedSelection& selection() const { return m_selection; }
     void setSelection(OrderedSelection selection);
@@ -165,16 +165,16 @@ signals:
 
 private:
     void remove(const QSet<QUuid>& ids);
-    // The clips with these ids leave the history and the index.
-    void removeClips(const QSet<QUuid>& ids);
-    void rebuildIndex();
+    // Tells the persistence and the views what a change of the history did.
+    void changed(const History::Change& change);
+    // Tells the views only: for the launch merge, whose history the persistence made.
+    void announce(const History::Change& change);
+    // The stack, the focus and the thumbnails let go of the clips that left.
+    void forgetRemoved(const QSet<QUuid>& ids);
     // The newest clips of a large history, shown before the launch merge.
     void showNewestLoaded(std::vector<Clip> newest);
     // `index`: the place of each loaded id, when the reader made it; empty otherwise.
     void mergeLaunchLoad(std::deque<Clip> loaded, QHash<QUuid, qsizetype> index);
-    // Replaces the history without telling the persistence. `index`, when it holds
-    // an entry per clip, is the place of each id among `clips`; otherwise it is made.
-    void assignClips(std::deque<Clip> clips, QHash<QUuid, qsizetype> index = {});
     void keepUntrimmedHistory();
     // Any thread. Raises the newest change seen to `changeCount`; false when it was seen already.
     bool markSeen(qint64 changeCount);
@@ -185,15 +185,9 @@ private:
     void finishStackCopy(const std::vector<QUuid>& stackedIds, const std::vector<QUuid>& selectionIds, int generation,
                          Composer::Outcome outcome);
 
-    std::deque<Clip> m_clips;
-    HistoryReaders m_readers{this};
+    History m_history{this};
     // The ids of the loaded clips shown before the launch merge brings the others.
     QSet<QUuid> m_newestLoaded;
-    // Id to place in `m_clips` plus `m_indexBase`, which trimming the oldest clips raises.
-    QHash<QUuid, qsizetype> m_clipIndex;
-    qsizetype m_indexBase = 0;
-    // The clips are in date order, as nearly always: trimming then takes the first.
-    bool m_datesInOrder = true;
     OrderedSelection m_selection;
     std::optional<QUuid> m_focus;
     QString m_query;

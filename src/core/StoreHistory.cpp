@@ -27,42 +27,40 @@ void Store::showNewestLoaded(std::vector<Clip> newest)
     // No more than the limit keeps: the merge trims the others anyway.
     if (m_historyLimit && qsizetype(newest.size()) > *m_historyLimit)
         newest.erase(newest.begin(), newest.end() - *m_historyLimit);
-    m_readers.beforeChange();
     // Older than the clips captured meanwhile, so before them.
-    std::deque<Clip> shown;
+    std::vector<Clip> shown;
     for (Clip& clip : newest) {
-        if (m_persistence->removedIDs().contains(clip.id) || m_clipIndex.contains(clip.id))
+        if (m_persistence->removedIDs().contains(clip.id) || m_history.contains(clip.id))
             continue;
         m_newestLoaded.insert(clip.id);
         shown.push_back(std::move(clip));
     }
-    std::move(m_clips.begin(), m_clips.end(), std::back_inserter(shown));
-    assignClips(std::move(shown));
+    changed(m_history.prepend(std::move(shown)));
 }
 
 void Store::mergeLaunchLoad(std::deque<Clip> loaded, QHash<QUuid, qsizetype> index)
 {
     const size_t loadedCount = loaded.size();
-    m_readers.beforeChange();  // the captured clips are moved into the merge
     // The newest loaded clips shown meanwhile come again with the others (less those
     // removed meanwhile, which the merge leaves out); the rest were captured.
     std::deque<Clip> captured;
-    for (Clip& clip : m_clips)
+    for (Clip& clip : m_history.takeAll())
         if (!m_newestLoaded.contains(clip.id))
             captured.push_back(std::move(clip));
     m_newestLoaded.clear();
     const bool capturedMeanwhile = !captured.empty();
     std::deque<Clip> history = m_persistence->merged(std::move(loaded), std::move(captured), index);
-    assignClips(std::move(history), std::move(index));
-    if (m_limitFallback && m_historyLimit && qsizetype(m_clips.size()) > *m_historyLimit && loadedCount > 0)
+    // The persistence made this history itself, with its records.
+    announce(m_history.assign(std::move(history), std::move(index)));
+    if (m_limitFallback && m_historyLimit && qsizetype(m_history.size()) > *m_historyLimit && loadedCount > 0)
         keepUntrimmedHistory();
     enforceLimit();
-    m_persistence->launchMerged(capturedMeanwhile || m_clips.size() != loadedCount);
+    m_persistence->launchMerged(capturedMeanwhile || m_history.size() != loadedCount);
 }
 
 void Store::keepUntrimmedHistory()
 {
-    m_persistence->keepUntrimmed([this, count = m_clips.size(), limit = *m_historyLimit](
+    m_persistence->keepUntrimmed([this, count = m_history.size(), limit = *m_historyLimit](
                                      const tl::expected<QString, Failure>& kept) {
         const QString text = kept ? QStringLiteral("No valid history limit was stored, so the limit is %1. The history "
                                                    "of %2 clips is kept in “%3”.")

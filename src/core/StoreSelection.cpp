@@ -1,5 +1,5 @@
 // Store: the visible list and the stack. GUI thread; the list's searches run on the
-// thread pool as readers of the history (HistoryReaders).
+// thread pool as readers of the history (History::startSearch).
 #include "Store.h"
 
 #include "ClipSearch.h"
@@ -14,11 +14,12 @@ namespace tz {
 
 std::vector<const Clip*> Store::visible() const
 {
-    const std::vector<size_t> found = ClipSearch::matching(m_clips, m_query);
+    const std::deque<Clip>& clips = m_history.clips();
+    const std::vector<size_t> found = ClipSearch::matching(clips, m_query);
     std::vector<const Clip*> list;
     list.reserve(found.size());
     for (const size_t i : found)
-        list.push_back(&m_clips[i]);
+        list.push_back(&clips[i]);
     if (m_prefs.newest)
         std::reverse(list.begin(), list.end());
     return list;
@@ -26,15 +27,16 @@ std::vector<const Clip*> Store::visible() const
 
 void Store::requestVisibleIds(QObject* context, std::function<void(std::vector<QUuid>)> done)
 {
-    m_readers.startSearch<std::vector<QUuid>>(
-        [this, query = m_query, newest = m_prefs.newest](const std::atomic<bool>& cancelled) {
-            const std::vector<size_t> found = ClipSearch::matching(m_clips, query, &cancelled);
+    m_history.startSearch<std::vector<QUuid>>(
+        [query = m_query, newest = m_prefs.newest](const History& history, const std::atomic<bool>& cancelled) {
+            const std::deque<Clip>& clips = history.clips();
+            const std::vector<size_t> found = ClipSearch::matching(clips, query, &cancelled);
             // Ids in display order; every step looks at the cancel flag now and then, so
             // that a keystroke never waits for a million ids it no longer wants.
             std::vector<QUuid> ids;
             ids.reserve(found.size());
             for (size_t n = 0; n < found.size() && !(n % 4096 == 0 && cancelled); ++n)
-                ids.push_back(m_clips[found[newest ? found.size() - 1 - n : n]].id);
+                ids.push_back(clips[found[newest ? found.size() - 1 - n : n]].id);
             return ids;
         },
         [context = QPointer<QObject>(context), done = std::move(done)](std::vector<QUuid> ids) {

@@ -34,9 +34,9 @@ TEST(HistoryPersistenceTest, AFileChangedBeforeTheMergeIsSavedWholeOrNotAtAll)
     ASSERT_TRUE(HistoryFile::save(path, ClipCoding::encodeClips(file)));
     const Clip copied = TestClips::textClip(QStringLiteral("copied during the load"), 100);
 
-    std::deque<Clip> history{copied};
+    History history;
     HistoryPersistence persistence(true, path, history);
-    persistence.appended(copied);  // before the merge: not yet a change of the saves' history
+    persistence.changed(history.append(copied));  // before the merge: not yet a change of the saves' history
     persistence.save();
     bool merged = false;
     persistence.load([&](std::deque<Clip> loaded, QHash<QUuid, qsizetype> index) {
@@ -44,11 +44,10 @@ TEST(HistoryPersistenceTest, AFileChangedBeforeTheMergeIsSavedWholeOrNotAtAll)
         ASSERT_TRUE(other.open(QIODevice::WriteOnly));
         other.write(rewritten);
         other.close();
-        history = persistence.merged(std::move(loaded), std::move(history), index);
+        std::deque<Clip> kept = persistence.merged(std::move(loaded), history.takeAll(), index);
+        history.assign(std::move(kept), std::move(index));
         // The limit trims the two oldest, as the store does right after the merge.
-        const QSet<QUuid> oldest{history[0].id, history[1].id};
-        history.erase(history.begin(), history.begin() + 2);
-        persistence.removed(oldest);
+        persistence.changed(history.remove({history.clips()[0].id, history.clips()[1].id}));
         persistence.launchMerged(true);
         merged = true;
     });
@@ -63,7 +62,7 @@ TEST(HistoryPersistenceTest, AFileChangedBeforeTheMergeIsSavedWholeOrNotAtAll)
         QCoreApplication::sendPostedEvents(&persistence, QEvent::MetaCall);
         persistence.waitUntilIdle();
     }
-    EXPECT_EQ(contents(path), ClipCoding::encodeClips({history.begin(), history.end()}));
+    EXPECT_EQ(contents(path), ClipCoding::encodeClips({history.clips().begin(), history.clips().end()}));
 }
 
 }  // namespace

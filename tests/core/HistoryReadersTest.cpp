@@ -7,7 +7,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -108,6 +110,29 @@ TEST(HistoryReadersTest, SearchCancelledBeforeItStartsNeverRuns)
     release = true;
     QThreadPool::globalInstance()->waitForDone();
     EXPECT_FALSE(ran);
+}
+
+TEST(HistoryReadersTest, SearchThatThrowsStillLeaves)
+{
+    // Searches run at once here, and what one throws is caught as no pool thread would.
+    auto* readers = new HistoryReaders(nullptr, [](std::function<void()> job) {
+        try {
+            job();
+        } catch (const std::runtime_error&) {
+        }
+    });
+    readers->startSearch<int>([](const std::atomic<bool>&) -> int { throw std::runtime_error("search"); },
+                              [](int) {});
+    // Were it still counted as a reader, the change would wait for ever: then the
+    // readers and the thread are left behind.
+    auto changed = std::make_shared<std::promise<void>>();
+    std::future<void> done = changed->get_future();
+    std::thread([readers, changed] {
+        readers->beforeChange();
+        changed->set_value();
+    }).detach();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "a change waits for a search gone";
+    delete readers;
 }
 
 }  // namespace
