@@ -318,7 +318,7 @@ int launchResident(const char* path, int limit)
     store.waitForBackgroundWork();
     QCoreApplication::processEvents();
     QEventLoop settling;
-    QTimer::singleShot(HistoryPersistence::launchTrimDelayMs + 100, &settling, &QEventLoop::quit);
+    QTimer::singleShot(HistoryFile::releaseLoadScratchDelayMs + 100, &settling, &QEventLoop::quit);
     settling.exec();
     store.waitForBackgroundWork();
     std::printf("%lld %zu\n", static_cast<long long>(processResidentBytes()), store.clips().size());

@@ -1,6 +1,7 @@
 #include "ClipCoding.h"
 
 #include "ClipRecordReading.h"
+#include "CompactLayout.h"
 #include "platform/Utf8.h"
 
 #include <simdjson.h>
@@ -40,6 +41,7 @@ public:
 
     void raw(char c) { m_out.append(c); }
     void raw(const char* text) { m_out.append(text); }
+    void raw(std::string_view text) { m_out.append(QByteArrayView(text.data(), qsizetype(text.size()))); }
     void key(const char* name, bool first = false)
     {
         if (!first)
@@ -199,9 +201,10 @@ void writePayload(JsonWriter& out, const Payload& payload)
     out.raw("}}");
 }
 
+// A whole record, its id first as the compact layout has it.
 void writeClip(JsonWriter& out, const Clip& clip)
 {
-    out.key("id", true);
+    out.raw(CompactLayout::idMember);
     out.utf8String(clip.id.toByteArray(QUuid::WithoutBraces).toUpper());
     out.key("date");
     out.number(clip.date);
@@ -229,6 +232,7 @@ void writeClip(JsonWriter& out, const Clip& clip)
         out.utf8String(clip.textBytes());
     out.key("metadata");
     out.string(clip.metadata());
+    out.raw('}');
 }
 
 qsizetype estimatedSize(const Clip& clip)
@@ -384,13 +388,13 @@ QByteArray encodeClips(const std::vector<Clip>& clips)
     for (const Clip& clip : clips)
         size += estimatedSize(clip);
     JsonWriter out(size);
-    out.raw('[');
+    out.raw(CompactLayout::arrayOpen);
     for (size_t i = 0; i < clips.size(); ++i) {
-        out.raw(i ? ",{" : "{");
+        if (i)
+            out.raw(CompactLayout::separator);
         writeClip(out, clips[i]);
-        out.raw('}');
     }
-    out.raw(']');
+    out.raw(CompactLayout::arrayClose);
     return out.take();
 }
 
@@ -431,9 +435,7 @@ QByteArray encodeClip(const Clip& clip)
 void encodeClip(const Clip& clip, QByteArray& into)
 {
     JsonWriter out(estimatedSize(clip), std::move(into));
-    out.raw('{');
     writeClip(out, clip);
-    out.raw('}');
     into = out.take();
 }
 

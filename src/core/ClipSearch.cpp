@@ -4,7 +4,6 @@
 #include "ParallelParts.h"
 
 #include <QStringDecoder>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <array>
@@ -275,8 +274,9 @@ std::vector<size_t> matching(const std::deque<Clip>& clips, const QString& query
         }
         return all;
     }
-    const size_t parts = std::clamp<size_t>(clips.size() / clipsPerPart, 1,
-                                            size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount())));
+    // One part per hand: a search is short, and a part left over would make the
+    // whole search wait for one hand to read it alone.
+    const size_t parts = std::clamp<size_t>(clips.size() / clipsPerPart, 1, partHands());
     const QueryFilter filter(query);
     std::vector<std::vector<size_t>> found(parts);
     const size_t count = clips.size();

@@ -2,6 +2,7 @@
 #include "ClipCoding.h"
 
 #include "ClipRecordReading.h"
+#include "CompactLayout.h"
 #include "HistoryParts.h"
 #include "platform/Utf8.h"
 
@@ -228,7 +229,7 @@ private:
     {
         Clip clip(QUuid(), 0);
         std::string_view id;
-        if (!take(R"({"id":)") || !string(id))
+        if (!take(CompactLayout::idMember) || !string(id))
             return std::nullopt;
         clip.id = QUuid::fromString(QUtf8StringView(id.data(), qsizetype(id.size())));
         if (clip.id.isNull() && id != "00000000-0000-0000-0000-000000000000")
@@ -277,10 +278,9 @@ private:
     Interner& m_interner;
 };
 
-// In the compact form a comma followed by this starts a record and nothing else:
-// inside a string its quote would end the string, and a representation map
-// follows a colon. So the records can be split into parts without reading them.
-constexpr std::string_view recordStart = R"(,{"id":")";
+// The records can be split into parts without reading them (CompactLayout).
+using CompactLayout::recordOpening;
+using CompactLayout::recordStart;
 
 // The records between the array's brackets in parts of about equal size, each
 // starting at a record (or, for a document that is not the compact form, wherever
@@ -308,7 +308,7 @@ PartRead readPart(std::string_view json, std::string_view part, size_t partNumbe
         read.complete = true;
         return read;
     }
-    if (!part.starts_with(recordStart.substr(1)) || !simdjson::validate_utf8(part.data(), part.size()))
+    if (!part.starts_with(recordOpening) || !simdjson::validate_utf8(part.data(), part.size()))
         return read;
     // No record is shorter than this: the reservation is an upper bound, and
     // untouched capacity costs no memory.
@@ -370,7 +370,7 @@ size_t recordCount(std::string_view body)
     const char* const end = body.data() + body.size();
     for (const char* at = body.data() + 1; (at = static_cast<const char*>(std::memchr(at, '{', size_t(end - at))));
          ++at)
-        count += at[-1] == ',' && std::string_view(at, size_t(end - at)).starts_with(recordStart.substr(1));
+        count += at[-1] == CompactLayout::separator && std::string_view(at, size_t(end - at)).starts_with(recordOpening);
     return count;
 }
 
@@ -379,11 +379,11 @@ size_t recordCount(std::string_view body)
 std::optional<std::vector<PartRead>> readParts(std::string_view json, bool withSpans,
                                                const std::function<void(size_t count)>& meanwhile = {})
 {
-    if (json.size() < 2 || json.front() != '[' || json.back() != ']')
+    if (json.size() < 2 || json.front() != CompactLayout::arrayOpen || json.back() != CompactLayout::arrayClose)
         return std::nullopt;
     const std::string_view body = json.substr(1, json.size() - 2);
     // A document of another form is refused at its first record, not after all are read.
-    if (!body.empty() && !body.starts_with(recordStart.substr(1)))
+    if (!body.empty() && !body.starts_with(recordOpening))
         return std::nullopt;
     const std::vector<std::string_view> parts = recordParts(body);
     return readAll(
@@ -403,7 +403,8 @@ std::optional<std::vector<Clip>> decodeCompactClips(std::string_view json, std::
 
 std::optional<std::vector<Clip>> decodeNewestClips(std::string_view json, size_t count, size_t withinBytes)
 {
-    if (json.size() < 2 || json.front() != '[' || json.back() != ']' || count == 0)
+    if (json.size() < 2 || json.front() != CompactLayout::arrayOpen || json.back() != CompactLayout::arrayClose
+        || count == 0)
         return std::nullopt;
     const std::string_view body = json.substr(1, json.size() - 2);
     if (!endsAsCompact(body))
@@ -451,7 +452,7 @@ namespace tz::ClipRecordReading {
 std::optional<Clip> readCompactRecord(std::string_view record, Interner& interner)
 {
     // Most records of another form differ at once.
-    if (!record.starts_with(R"({"id":")") || !simdjson::validate_utf8(record.data(), record.size()))
+    if (!record.starts_with(CompactLayout::recordOpening) || !simdjson::validate_utf8(record.data(), record.size()))
         return std::nullopt;
     return ClipCoding::CompactClipReader(record, record, interner).single();
 }

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <iterator>
 #include <limits>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -269,6 +270,8 @@ std::optional<std::vector<Clip>> loadNewest(const QString& path)
     ::munmap(map, size_t(info.st_size));
     return clips;
 }
+
+void releaseLoadScratch() { ::malloc_trim(0); }
 
 namespace {
 

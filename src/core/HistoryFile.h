@@ -58,6 +58,15 @@ LoadResult load(const QString& path);
 // moment; none for any other file, which load() then reads and judges alone.
 std::optional<std::vector<Clip>> loadNewest(const QString& path);
 
+// The last step of a launch load, this long after its clips are merged: what the
+// load's scratch (the parts read on several threads, or the general reader's whole
+// document) left in the heaps goes back to the system. Handing it back holds each
+// heap in turn, so it waits until the launch has settled: right after the merge it
+// held the GUI thread for up to half a second; three seconds on, it takes about a
+// millisecond.
+constexpr int releaseLoadScratchDelayMs = 3000;
+void releaseLoadScratch();
+
 // Keeps the file at `path` as it is now under "<path>.untrimmed-<UTC time>"
 // (a second link to it, or a copy where a link cannot be made), before a limit
 // that the user did not set trims the history. The kept file's path: an earlier

@@ -3,7 +3,6 @@
 #include "ClipRecordReading.h"
 #include "ParallelParts.h"
 
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cstring>
@@ -59,8 +58,7 @@ void gatherRespelled(std::vector<PartRead>& reads, ClipCoding::Respelled& respel
 size_t partCount(size_t bytes)
 {
     constexpr size_t partBytes = size_t(1) << 20;
-    const size_t hands = size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 1));
-    return std::clamp<size_t>(bytes / partBytes, 1, 2 * hands);
+    return std::clamp<size_t>(bytes / partBytes, 1, 2 * partHands());
 }
 
 IdKey::IdKey(const QUuid& id, size_t inPart, size_t at)

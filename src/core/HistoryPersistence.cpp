@@ -11,8 +11,6 @@
 #include <iterator>
 #include <utility>
 
-#include <malloc.h>
-
 namespace tz {
 
 HistoryPersistence::HistoryPersistence(bool enabled, QString path, const History& history, QObject* parent)
@@ -117,12 +115,9 @@ std::deque<Clip> HistoryPersistence::merged(std::deque<Clip> loaded, std::deque<
 
 void HistoryPersistence::launchMerged(bool changed)
 {
-    // The launch load's scratch (the parts read on several threads, or the general
-    // reader's whole document), freed, stays in the heaps unless handed back. Handing it back holds each heap in turn, so it waits until
-    // the launch has settled: right after the merge it held the GUI thread for up to
-    // half a second; three seconds on, it takes about a millisecond.
     if (m_enabled)
-        QTimer::singleShot(launchTrimDelayMs, this, [this] { m_io->async([] { ::malloc_trim(0); }); });
+        QTimer::singleShot(HistoryFile::releaseLoadScratchDelayMs, this,
+                           [this] { m_io->async(HistoryFile::releaseLoadScratch); });
     if (std::exchange(m_saveAfterMerge, false) || changed)
         save();
     else if (m_enabled)  // the file holds the history: the load's encodings are not needed
@@ -142,37 +137,36 @@ void HistoryPersistence::keepUntrimmed(std::function<void(const tl::expected<QSt
     });
 }
 
-void HistoryPersistence::change(Change change)
-{
-    // Before the launch merge the saves have no history yet: the merge makes it.
-    if (m_enabled && m_launchMerged)
-        m_changes.push_back(std::move(change));
-}
-
 void HistoryPersistence::changed(const History::Change& change)
 {
-    if (const auto* removed = std::get_if<History::Removed>(&change)) {
-        // Not to come back with a launch load that finishes later.
+    // Not to come back with a launch load that finishes later.
+    if (const auto* removed = std::get_if<History::Removed>(&change))
         m_removedIDs.unite(removed->ids);
-        this->change([ids = removed->ids](HistoryWriter& writer) { writer.remove(ids); });
+    // Before the launch merge the saves have no history yet: the merge makes it.
+    if (!m_enabled || !m_launchMerged)
         return;
-    }
-    const auto* added = std::get_if<History::Added>(&change);
-    if (!added || added->end != History::Added::End::Newest) {
-        assigned();
-        return;
-    }
-    const std::deque<Clip>& clips = m_history.clips();
-    for (auto clip = clips.end() - added->count; clip != clips.end(); ++clip)
-        this->change([clip = *clip](HistoryWriter& writer) { writer.append(clip); });
+    std::visit(PerKind{
+                   [this](const History::Added& added) {
+                       // Clips older than the others are rare (only before the merge): copied whole.
+                       if (added.end == History::Added::End::Oldest) {
+                           assigned();
+                           return;
+                       }
+                       const std::deque<Clip>& clips = m_history.clips();
+                       for (auto clip = clips.end() - added.count; clip != clips.end(); ++clip)
+                           m_changes.emplace_back(std::in_place_type<HistoryAppend>, *clip);
+                   },
+                   [this](const History::Removed& removed) { m_changes.emplace_back(std::in_place_type<HistoryRemove>, removed.ids); },
+                   [this](const History::Replaced&) { assigned(); },
+               },
+               change);
 }
 
 void HistoryPersistence::assigned()
 {
     if (m_enabled && m_launchMerged)
-        change([clips = std::vector<Clip>(m_history.clips().begin(), m_history.clips().end())](HistoryWriter& writer) {
-            writer.assign(clips);
-        });
+        m_changes.emplace_back(std::in_place_type<HistoryAssign>,
+                               std::vector<Clip>(m_history.clips().begin(), m_history.clips().end()));
 }
 
 void HistoryPersistence::resend()
@@ -194,8 +188,8 @@ void HistoryPersistence::save()
     // The changes go along; the file is written from the records the queue keeps.
     const quint64 ticket = ++m_latestSave;
     m_io->async([this, ticket, changes = std::exchange(m_changes, {})] {
-        for (const Change& change : changes)
-            change(*m_writer);
+        for (const HistoryChange& change : changes)
+            m_writer->apply(change);
         writeSaved(ticket);
     });
 }

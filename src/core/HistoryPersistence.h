@@ -4,6 +4,7 @@
 #include "ClipCoding.h"
 #include "HistoryFile.h"
 #include "History.h"
+#include "HistoryChange.h"
 #include "platform/Failure.h"
 
 #include <QHash>
@@ -35,9 +36,6 @@ class SerialQueue;
 class HistoryPersistence : public QObject {
     Q_OBJECT
 public:
-    // How long after the launch merge the heaps hand back what the load freed.
-    static constexpr int launchTrimDelayMs = 3000;
-
     // `history`: the store's, read on the GUI thread only. A persistence that is not
     // `enabled` (a transient store's) touches no file.
     HistoryPersistence(bool enabled, QString path, const History& history, QObject* parent = nullptr);
@@ -93,11 +91,9 @@ signals:
     void saveFailed(const Failure& failure);
 
 private:
-    using Change = std::function<void(HistoryWriter&)>;
-
     // Reads the whole file and hands it to `merge`; on the persistence queue.
     void loadAll(const Merge& merge);
-    void change(Change change);
+
     // The history is handed over whole: it is copied.
     void assigned();
     void writeSaved(quint64 ticket);
@@ -116,7 +112,7 @@ private:
     bool m_launchMerged = false;
     bool m_saveAfterMerge = false;
     // Changes not yet handed to the persistence queue, in order.
-    std::vector<Change> m_changes;
+    std::vector<HistoryChange> m_changes;
     // The loaded file's records, for the merge; on the persistence queue only.
     std::vector<ClipCoding::RecordSpan> m_loadedRecords;
     HistoryFile::FileIdentity m_loadedIdentity;

@@ -1,6 +1,7 @@
 #include "HistoryWriter.h"
 
 #include "ClipRecordReader.h"
+#include "CompactLayout.h"
 #include "HistoryParts.h"
 #include "ParallelParts.h"
 
@@ -18,6 +19,13 @@
 
 namespace tz {
 namespace {
+
+// The marks of the compact layout around and between records, one byte each: the
+// offsets below count them as such.
+const QByteArrayView arrayOpen(&CompactLayout::arrayOpen, 1);
+const QByteArrayView separator(&CompactLayout::separator, 1);
+const QByteArrayView arrayClose(&CompactLayout::arrayClose, 1);
+constexpr qint64 markBytes = 1;
 
 int openForReading(const QString& path)
 {
@@ -98,6 +106,16 @@ HistoryWriter::~HistoryWriter()
 {
     if (m_previous >= 0)
         ::close(m_previous);
+}
+
+void HistoryWriter::apply(const HistoryChange& change)
+{
+    std::visit(PerKind{
+                   [this](const HistoryAppend& append) { this->append(append.clip); },
+                   [this](const HistoryRemove& remove) { this->remove(remove.ids); },
+                   [this](const HistoryAssign& assign) { this->assign(assign.clips); },
+               },
+               change);
 }
 
 void HistoryWriter::append(const Clip& clip)
@@ -285,7 +303,7 @@ std::optional<std::vector<QByteArrayView>> HistoryWriter::encodedAnew(QByteArray
                 return;
             }
             ClipCoding::encodeClip(*clip, buffer);
-            encoded[i] = pages[part]->keep(i ? QByteArrayView(",") : QByteArrayView(), buffer);
+            encoded[i] = pages[part]->keep(i ? separator : QByteArrayView(), buffer);
         }
     });
     if (failed)
@@ -333,26 +351,27 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path)
             pieces.push_back({{}, m_previous, runFrom, runTo - runFrom});
         runFrom = runTo = 0;
     };
-    bytes("[");
-    qint64 size = 1;
+    bytes(arrayOpen);
+    qint64 size = markBytes;
     for (size_t i = 0; i < m_records.size(); ++i) {
         const Record& record = m_records[i];
-        const qint64 offset = size + (i ? 1 : 0);
+        // Every record but the first follows its separator.
+        const qint64 offset = size + (i ? markBytes : 0);
         qint64 length = record.length;
         if (record.offset >= 0 && !intact)
             return changedFile();
-        if (record.offset >= 0 && record.length > 0 && runTo > runFrom && record.offset == runTo + 1) {
+        if (record.offset >= 0 && record.length > 0 && runTo > runFrom && record.offset == runTo + markBytes) {
             runTo = record.offset + record.length;
         } else {
             flushRun();
             if (record.length < 0) {
                 joined(anew[i]);
                 offsets.push_back(offset);
-                size = offset + anew[i].size() - (i ? 1 : 0);
+                size = offset + anew[i].size() - (i ? markBytes : 0);  // the encoding holds its separator
                 continue;
             }
             if (i)
-                bytes(",");
+                bytes(separator);
             if (record.offset >= 0) {
                 runFrom = record.offset;
                 runTo = record.offset + record.length;
@@ -366,7 +385,7 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path)
         size = offset + length;
     }
     flushRun();
-    bytes("]");
+    bytes(arrayClose);
 
     HistoryFile::FileIdentity written;
     tl::expected<void, Failure> saved = HistoryFile::save(path, pieces, &written);
@@ -377,13 +396,13 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path)
         if (record.offset < 0)
             record.length = m_fresh.value(record.id).size();
         else if (record.length < 0)  // up to the comma before the next record, or the end
-            record.length = (i + 1 < offsets.size() ? offsets[i + 1] - 1 : size) - offsets[i];
+            record.length = (i + 1 < offsets.size() ? offsets[i + 1] - markBytes : size) - offsets[i];
         record.offset = offsets[i];
     }
     m_fresh.clear();
     m_pages.reset();
     m_respelled = {};
-    if (written.size != size + 1)
+    if (written.size != size + markBytes)  // the closing bracket
         written = {};
     keepWritten(path, written);
     return {};

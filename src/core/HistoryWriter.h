@@ -2,6 +2,7 @@
 
 #include "Clip.h"
 #include "ClipCoding.h"
+#include "HistoryChange.h"
 #include "HistoryFile.h"
 
 #include <QByteArray>
@@ -29,6 +30,8 @@ public:
     HistoryWriter();
     ~HistoryWriter();
 
+    // A change of the history, as the file's records follow it.
+    void apply(const HistoryChange& change);
     // A new clip at the end of the history.
     void append(const Clip& clip);
     // The clips with these ids leave the history.

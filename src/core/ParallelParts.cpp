@@ -36,15 +36,16 @@ struct Run {
 
 }  // namespace
 
+size_t partHands() { return size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 1)); }
+
 void runParts(size_t parts, const std::function<void(size_t part)>& work)
 {
     if (parts == 0)
         return;
     QThreadPool* pool = QThreadPool::globalInstance();
     const auto run = std::make_shared<Run>(parts, work);
-    // One core stays free beside the caller's: the GUI thread keeps drawing while a
-    // large history is read.
-    const size_t helpers = std::min(parts - 1, size_t(std::max(0, pool->maxThreadCount() - 2)));
+    // The caller is one of the hands.
+    const size_t helpers = std::min(parts, partHands()) - 1;
     for (size_t helper = 0; helper < helpers; ++helper)
         pool->start([run] { run->takeParts(); });
     run->takeParts();

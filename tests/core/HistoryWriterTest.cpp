@@ -92,7 +92,7 @@ TEST_F(HistoryWriterTest, CopiesSavedRecordsOnlyFromItsOwnFile)
     EXPECT_EQ(contents(elsewhere), ClipCoding::encodeClips(changed));
 }
 
-// Changes told one by one reach the file as a full encoding of the history they
+// Changes told one by one, as the persistence queue hands them over, reach the file as a full encoding of the history they
 // make, whether the file the writer left is still at its path or not.
 TEST_F(HistoryWriterTest, ToldChangesAreSavedAsTheHistoryTheyMake)
 {
@@ -102,12 +102,12 @@ TEST_F(HistoryWriterTest, ToldChangesAreSavedAsTheHistoryTheyMake)
         QSet<QUuid> ids;
         for (size_t place : places)
             ids.insert(clips[place].id);
-        writer.remove(ids);
+        writer.apply(HistoryRemove{ids});
         std::erase_if(clips, [&](const Clip& clip) { return ids.contains(clip.id); });
     };
     const auto append = [&](const QString& text) {
         clips.push_back(TestClips::textClip(text, 50.0 + double(clips.size())));
-        writer.append(clips.back());
+        writer.apply(HistoryAppend{clips.back()});
     };
     const struct {
         const char* name;
@@ -115,8 +115,12 @@ TEST_F(HistoryWriterTest, ToldChangesAreSavedAsTheHistoryTheyMake)
     } steps[] = {
         {"trim the oldest and append", [&] { removeIds({0}); append(QStringLiteral("new")); }},
         {"purge in the middle and an id not in the history", [&] {
-             writer.remove({QUuid::createUuid()});
+             writer.apply(HistoryRemove{{QUuid::createUuid()}});
              removeIds({2});
+         }},
+        {"the whole history anew, reordered", [&] {
+             std::reverse(clips.begin(), clips.end());
+             writer.apply(HistoryAssign{clips});
          }},
         {"two appends, one save", [&] { append(QStringLiteral("a")); append(QStringLiteral("b \"q\"")); }},
         {"the file removed by another program", [&] { QFile::remove(path); append(QStringLiteral("c")); }},
