@@ -14,19 +14,26 @@ inode() { stat -c %i "$history" 2>/dev/null; }
 # A save has replaced the file that was written.
 replaced() { [ "$(inode)" != "$written" ]; }
 # The file holds clips <first>..<last> of make_history.py, in order, then the
-# clips whose texts follow.
-expect_clips() { python3 - "$history" "$@" <<'PY'
-import base64, json, sys, uuid
-path, first, last, *texts = sys.argv[1:]
+# clips whose texts follow; the stored clips are laid out byte for byte as the
+# program writes them.
+expect_clips() { python3 - "$here" "$history" "$@" <<'PY'
+import base64, json, sys
+here, path, first, last, *texts = sys.argv[1:]
+sys.path.insert(0, here)
+import make_history
+raw = open(path).read()
 try:
-    clips = json.load(open(path))
+    clips = json.loads(raw)
 except Exception as error:
     print(f"the history file does not read: {error}"); sys.exit(1)
-ids = [str(uuid.UUID(int=i + 1)).upper() for i in range(int(first), int(last) + 1)]
-if [c["id"] for c in clips[:len(ids)]] != ids:
+expected = [make_history.clip(i) for i in range(int(first), int(last) + 1)]
+if clips[:len(expected)] != expected:
     print(f"{len(clips)} clips, not clips {first} to {last} of the history"); sys.exit(1)
+layout = make_history.spelled(expected, "compact")
+if not (raw.startswith(layout[:-1] + ",") if texts else raw == layout):
+    print("the stored clips are not laid out as the program writes them"); sys.exit(1)
 copied = [base64.b64decode(c["payloads"][0]["representations"]["public.utf8-plain-text"]).decode()
-          for c in clips[len(ids):]]
+          for c in clips[len(expected):]]
 if copied != texts:
     print(f"after the stored clips: {copied[:3]} ({len(copied)}), expected {texts}"); sys.exit(1)
 PY

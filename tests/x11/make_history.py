@@ -1,8 +1,8 @@
 """Histories for the X11 tests, in the forms other programs and editors write.
   make_history.py <history.json> <count> <form>    clips 0..count-1, oldest first
   make_history.py <history.json> respell <form>     the file's clips again, in <form>
-Clip i has the id UUID(i + 1) in upper case, the date 700000000 + i and the text
-"clip number i of the loaded history". Forms: compact (the program's own layout),
+Clip i has the id UUID(i + 1) in upper case, the date 700000001 + i (each spelled
+as the program spells it) and the text "clip number i of the loaded history". Forms: compact (the program's own layout),
 newline (compact with a final newline, as many editors save it), spaced (as
 json.dumps writes by default), indented (json.dumps with indent=2). The file is
 made 0600; the tests' own checks import write() to lay out a file again."""
@@ -15,7 +15,7 @@ import uuid
 
 def clip(i):
     text = f"clip number {i} of the loaded history"
-    return {"id": str(uuid.UUID(int=i + 1)).upper(), "date": 700000000 + i, "source": "Generator",
+    return {"id": str(uuid.UUID(int=i + 1)).upper(), "date": 700000001 + i, "source": "Generator",
             "payloads": [{"representations": {"public.utf8-plain-text": base64.b64encode(text.encode()).decode()}}],
             "title": text, "kind": "Plain text", "searchableText": text, "metadata": "Plain text"}
 
