@@ -42,7 +42,7 @@ PY
 start_openbox
 
 printf '[General]\nhistoryLimit=1000\n' >"$settings"
-for form in spaced indented newline; do
+for form in spaced indented newline crlf sorted; do
   python3 "$here/make_history.py" "$history" 3000 "$form"
   written=$(inode)
   start_app

@@ -2,10 +2,12 @@
   make_history.py <history.json> <count> <form>    clips 0..count-1, oldest first
   make_history.py <history.json> respell <form>     the file's clips again, in <form>
 Clip i has the id UUID(i + 1) in upper case, the date 700000001 + i (each spelled
-as the program spells it) and the text "clip number i of the loaded history". Forms: compact (the program's own layout),
-newline (compact with a final newline, as many editors save it), spaced (as
-json.dumps writes by default), indented (json.dumps with indent=2). The file is
-made 0600; the tests' own checks import write() to lay out a file again."""
+as the program spells it) and the text "clip number i of the loaded history".
+Forms: compact (the program's own layout), newline (compact with a final newline,
+as many editors save it), spaced (as json.dumps writes by default), indented
+(json.dumps with indent=2), crlf (indented with CRLF line ends), sorted (compact,
+members sorted by name). The file is made 0600; the tests' own checks import
+write() to lay out a file again."""
 import base64
 import json
 import os
@@ -29,6 +31,10 @@ def spelled(clips, form):
         return json.dumps(clips)
     if form == "indented":
         return json.dumps(clips, indent=2)
+    if form == "crlf":
+        return json.dumps(clips, indent=2).replace("\n", "\r\n")
+    if form == "sorted":
+        return json.dumps(clips, separators=(",", ":"), sort_keys=True)
     sys.exit(f"unknown form {form}")
 
 
