@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -562,6 +563,30 @@ TEST_F(AppDelegateTest, ASettingsFileOfWrongTypesOrOutOfRangeValuesFallsBackAndS
         ASSERT_TRUE(limit) << c.name;
         EXPECT_EQ(limit->text(), QStringLiteral("50")) << c.name;
     }
+}
+
+// A quit while the history is still read hides the windows, waits for the
+// load, and saves the clip copied meanwhile with every stored clip.
+TEST_F(AppDelegateTest, AQuitDuringTheLaunchLoadSavesTheHistoryWithWhatWasCopied)
+{
+    std::vector<Clip> clips = TestClips::textClips(3000);
+    QFile file(scratch.filePath(QStringLiteral("history.json")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(ClipCoding::encodeClips(clips));
+    file.close();
+    Defaults::suite(suiteName)->setInteger(QStringLiteral("historyLimit"), 5000);
+    launch(Store::Mode::Persistent);
+    ASSERT_TRUE(main().isVisible());
+    ASSERT_FALSE(store().isLaunchFinished());  // its merge waits for the event loop
+    clips.push_back(textClip(QStringLiteral("copied during the load"), 10000));
+    store().append(clips.back());
+
+    delegate->quit();
+    EXPECT_TRUE(windowSetHidden());
+    EXPECT_TRUE(store().isLaunchFinished());
+    delegate.reset();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), ClipCoding::encodeClips(clips));
 }
 
 
