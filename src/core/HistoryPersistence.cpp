@@ -29,18 +29,36 @@ HistoryPersistence::~HistoryPersistence()
     m_io.reset();
 }
 
-void HistoryPersistence::load(Merge merge, Newest newest)
+void HistoryPersistence::load(Merge merge, Newest newest, bool holdRest)
 {
     if (!m_enabled)
         return;
-    m_io->async([this, merge = std::move(merge), newest = std::move(newest)] {
+    m_merge = std::move(merge);
+    m_restHeld = holdRest && newest;
+    m_io->async([this, newest = std::move(newest), holdRest] {
         // This process alone saves this history, and none of its saves has begun.
         HistoryFile::removeLeftovers(m_path);
-        // The newest clips go first, and the rest is read meanwhile: waiting for the GUI
-        // thread to show them would make the whole history searchable later.
-        if (std::optional<std::vector<Clip>> shown = newest ? HistoryFile::loadNewest(m_path) : std::nullopt)
+        // The newest clips go first, and unless held the rest is read meanwhile:
+        // waiting for the GUI thread to show them would make the whole history
+        // searchable later.
+        if (std::optional<std::vector<Clip>> shown = newest ? HistoryFile::loadNewest(m_path) : std::nullopt) {
             onMainThread(this, [newest, clips = std::move(*shown)]() mutable { newest(std::move(clips)); });
-        loadAll(merge);
+            m_restParked = holdRest;
+            if (m_restParked)
+                return;
+        }
+        loadAll(m_merge);
+    });
+}
+
+void HistoryPersistence::readRest()
+{
+    if (!std::exchange(m_restHeld, false))
+        return;
+    // Behind the load on the queue: a history too small to be read in two goes is read already.
+    m_io->async([this] {
+        if (std::exchange(m_restParked, false))
+            loadAll(m_merge);
     });
 }
 
@@ -48,6 +66,7 @@ void HistoryPersistence::finishLaunch()
 {
     if (!m_enabled || m_launchMerged)
         return;
+    readRest();
     // The load is the first job of the queue: once it is idle, the clips are posted here.
     m_io->waitUntilIdle();
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);

@@ -49,11 +49,15 @@ public:
     // `newest`, when given, gets the newest clips of a large history first (see
     // HistoryFile::loadNewest), on the GUI thread, before `merge`; the saves'
     // history still starts at the merge.
+    // `holdRest`: once the newest are read, the rest waits for readRest().
     using Merge = std::function<void(std::deque<Clip> loaded, QHash<QUuid, qsizetype> index)>;
     using Newest = std::function<void(std::vector<Clip> newest)>;
-    void load(Merge merge, Newest newest = {});
+    void load(Merge merge, Newest newest = {}, bool holdRest = false);
+    // Reads the rest of the file that load() held; nothing when it held none.
+    void readRest();
     // Waits for the load and hands its clips to `newest` and `merge` at once, when
     // the merge has not come yet. GUI thread; it blocks until the file is read.
+    // A held rest is read first.
     void finishLaunch();
     bool isLaunchMerged() const { return !m_enabled || m_launchMerged; }
     // The clips of the launch load as the history keeps them: those not removed
@@ -106,6 +110,12 @@ private:
     const QString m_path;
     const History& m_history;
     bool m_historyErased = false;
+    // The launch load's merge, kept for the rest of a held load.
+    Merge m_merge;
+    // readRest() has a read to start.
+    bool m_restHeld = false;
+    // The load stopped after the newest clips; on the persistence queue only.
+    bool m_restParked = false;
     QSet<QUuid> m_removedIDs;
     // Saves wait for the saved history to be merged in (a missing or unreadable
     // file counts as merged, with nothing in it).

@@ -31,7 +31,7 @@ std::optional<int> storedLimit(const Defaults& defaults)
 }  // namespace
 
 Store::Store(Mode mode, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<Defaults> defaults,
-             std::optional<QString> storagePath, QObject* parent)
+             std::optional<QString> storagePath, LaunchRead launchRead, QObject* parent)
     : QObject(parent),
       m_defaults(std::move(defaults)),
       m_transient(mode == Mode::Transient),
@@ -67,7 +67,8 @@ Store::Store(Mode mode, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<
             [this](std::deque<Clip> loaded, QHash<QUuid, qsizetype> index) {
                 mergeLaunchLoad(std::move(loaded), std::move(index));
             },
-            [this](std::vector<Clip> newest) { showNewestLoaded(std::move(newest)); });
+            [this](std::vector<Clip> newest) { showNewestLoaded(std::move(newest)); },
+            launchRead == LaunchRead::NewestFirst);
 }
 
 Store::~Store()

@@ -49,10 +49,15 @@ public:
 
     // A transient store reads and writes no file and no setting and never polls.
     enum class Mode { Persistent, Transient };
+    // How a persistent store reads its history file as it is made: whole, or the
+    // newest clips of a large history and the rest at readRestOfHistory(), so that
+    // a launch shows its window before a read on every core competes with it.
+    enum class LaunchRead { Whole, NewestFirst };
 
     // `storagePath` none: the default history file.
     Store(Mode mode, std::shared_ptr<Pasteboard> pasteboard, std::shared_ptr<Defaults> defaults,
-          std::optional<QString> storagePath = std::nullopt, QObject* parent = nullptr);
+          std::optional<QString> storagePath = std::nullopt, LaunchRead launchRead = LaunchRead::Whole,
+          QObject* parent = nullptr);
     ~Store() override;
 
     // Published state.
@@ -94,10 +99,14 @@ public:
     void purge(const QUuid& id);
     void erase();
     void persist();
+    // Reads what LaunchRead::NewestFirst left of the history file; nothing after the first call.
+    void readRestOfHistory();
     // Waits for the launch load and merges it now, so that the saves asked for
     // since, and the one the merge asks for, hold the whole history: for a quit
     // while a large history is still read. Blocks for as long as the load takes.
     void finishLaunch();
+    // The history file is read and merged (always for a transient store): until
+    // then the clips are only part of the history.
     bool isLaunchFinished() const;
     void enforceLimit();
     void savePrefs();

@@ -15,6 +15,8 @@ void Store::persist()
         m_persistence->save();
 }
 
+void Store::readRestOfHistory() { m_persistence->readRest(); }
+
 void Store::finishLaunch() { m_persistence->finishLaunch(); }
 
 bool Store::isLaunchFinished() const { return m_persistence->isLaunchMerged(); }

@@ -38,7 +38,8 @@ HistoryListView::HistoryListView(Store* store, QWidget* parent)
 
 QString HistoryListView::emptyText() const
 {
-    if (m_model->rowCount() > 0)
+    // A history still being read is not empty.
+    if (m_model->rowCount() > 0 || (m_store && !m_store->isLaunchFinished()))
         return {};
     return m_store && !m_store->query().isEmpty() ? QStringLiteral("No matching clips")
                                                   : QStringLiteral("No clips yet");

@@ -323,6 +323,9 @@ void MainView::scrollToNewest(bool countChanged)
 
 QString MainView::countText() const
 {
+    // Until the history file is read the clips are only part of the history: no count.
+    if (m_store && !m_store->isLaunchFinished())
+        return {};
     return QStringLiteral("%1 items").arg(m_store ? qulonglong(m_store->clips().size()) : 0);
 }
 

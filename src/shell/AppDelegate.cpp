@@ -29,6 +29,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <functional>
 
 namespace tz {
 namespace {
@@ -36,9 +39,35 @@ namespace {
 AppDelegate::Services systemServices()
 {
     auto defaults = Defaults::standard();
-    return {std::make_unique<Store>(Store::Mode::Persistent, Pasteboard::general(), defaults, std::nullopt), defaults,
-            LoginItem::system(), DisplayIdentity::system()};
+    return {std::make_unique<Store>(Store::Mode::Persistent, Pasteboard::general(), defaults, std::nullopt,
+                                    Store::LaunchRead::NewestFirst),
+            defaults, LoginItem::system(), DisplayIdentity::system()};
 }
+
+// Calls `done` once the widget's first paint has returned, then goes.
+class FirstPaintWatch : public QObject {
+public:
+    FirstPaintWatch(QWidget* widget, std::function<void()> done) : QObject(widget), m_done(std::move(done))
+    {
+        widget->installEventFilter(this);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            // Queued: the paint and the flush of the window come first.
+            QMetaObject::invokeMethod(this, [this] {
+                m_done();
+                deleteLater();
+            }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_done;
+};
 
 }  // namespace
 
@@ -69,11 +98,25 @@ void AppDelegate::applicationDidFinishLaunching()
     applyAppearance();
     m_store->start();
     show();
+    readHistoryOnceShown();
     // The settings file and the shortcut were tried when the delegate was made; a refusal shows now.
     QStringList refusals{m_defaults->refusal(), m_shortcut->feedback()};
     refusals.removeAll(QString());
     if (!refusals.isEmpty())
         m_store->setMessage(refusals.join(QLatin1Char('\n')));
+}
+
+void AppDelegate::readHistoryOnceShown()
+{
+    // The rest of a large history is read once the main window is painted: a read on
+    // every core would hold up its first show. A window that does not paint soon
+    // (off screen, hidden at once) does not hold up the history.
+    const auto read = [store = QPointer<Store>(m_store.get())] {
+        if (store)
+            store->readRestOfHistory();
+    };
+    new FirstPaintWatch(m_mainView, read);
+    QTimer::singleShot(historyReadDeadlineMs, this, read);
 }
 
 void AppDelegate::installPopupStyle()

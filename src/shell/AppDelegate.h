@@ -72,7 +72,11 @@ public:
     // Made by the first showSettings() and kept from then on.
     SettingsWindow* settingsWindow() const { return m_settingsWindow.get(); }
 
-    // Builds and shows the interface; run once the event loop turns.
+    // At the latest this long after the launch, the rest of a large history is read.
+    static constexpr int historyReadDeadlineMs = 1000;
+
+    // Builds and shows the interface, then reads the rest of a large history; run
+    // once the event loop turns.
     void applicationDidFinishLaunching();
 
     void show();
@@ -113,6 +117,7 @@ protected:
 private:
     void buildMenu();
     void installPopupStyle();
+    void readHistoryOnceShown();
     void createWindows();
     void connectCallbacks();
     void observeScreens();

@@ -32,9 +32,9 @@ StoreFixture::~StoreFixture()
     Pasteboard::releaseGlobally(pasteboard->name());
 }
 
-std::unique_ptr<Store> StoreFixture::persistentStore() const
+std::unique_ptr<Store> StoreFixture::persistentStore(Store::LaunchRead read) const
 {
-    return std::make_unique<Store>(Store::Mode::Persistent, pasteboard, defaults, historyPath);
+    return std::make_unique<Store>(Store::Mode::Persistent, pasteboard, defaults, historyPath, read);
 }
 
 std::unique_ptr<Store> StoreFixture::transientStore() const

@@ -24,7 +24,7 @@ protected:
     StoreFixture();
     ~StoreFixture() override;
 
-    std::unique_ptr<Store> persistentStore() const;
+    std::unique_ptr<Store> persistentStore(Store::LaunchRead read = Store::LaunchRead::Whole) const;
     std::unique_ptr<Store> transientStore() const;
 
     // Writes the history file as a previous run would have left it.

@@ -441,6 +441,53 @@ TEST_F(StoreTest, ChangesWhileTheNewestOfALargeHistoryShowHoldAfterTheMerge)
     }
 }
 
+// Read newest first, a large history leaves the rest until asked (waiting for the
+// queues would wait for a read begun anyway); a small one is read whole at once.
+// A clip copied meanwhile follows the file's clips.
+TEST_F(StoreTest, NewestFirstReadsTheRestOfALargeHistoryOnlyWhenAsked)
+{
+    const std::vector<Clip> large = TestClips::textClips(6000);
+    const std::vector<Clip> small = TestClips::textClips(10);
+    const Clip copied = TestClips::textClip(QStringLiteral("copied while the rest waits"), 100000);
+    std::vector<Clip> largeCopied = large;
+    largeCopied.push_back(copied);
+    const struct {
+        const char* name;
+        const std::vector<Clip>& written;
+        bool copy;
+        std::vector<Clip> expected;
+        bool held;
+        void (Store::*ask)();  // a quit finishes the launch at once
+    } cases[] = {
+        {"large", large, false, large, true, &Store::readRestOfHistory},
+        {"large, a copy meanwhile", large, true, largeCopied, true, &Store::readRestOfHistory},
+        {"large, finished at once", large, true, largeCopied, true, &Store::finishLaunch},
+        {"small", small, false, small, false, &Store::readRestOfHistory},
+    };
+    defaults->setInteger(limitKey, 10000);
+    for (const auto& c : cases) {
+        writeHistory(c.written);
+        const auto store = persistentStore(Store::LaunchRead::NewestFirst);
+        store->waitForBackgroundWork();
+        EXPECT_EQ(store->isLaunchFinished(), !c.held) << c.name;
+        if (c.held) {
+            ASSERT_FALSE(store->clips().empty()) << c.name << ": the newest show meanwhile";
+            EXPECT_LT(store->clips().size(), c.written.size()) << c.name;
+            EXPECT_EQ(store->clips().back().id, c.written.back().id) << c.name;
+        }
+        if (c.copy)
+            store->append(copied);
+        ((*store).*c.ask)();
+        if (c.ask == &Store::finishLaunch) {
+            EXPECT_TRUE(store->isLaunchFinished()) << c.name;
+        }
+        store->waitForBackgroundWork();
+        EXPECT_TRUE(store->isLaunchFinished()) << c.name;
+        EXPECT_EQ(listed(*store), c.expected) << c.name;
+        EXPECT_EQ(savedHistory(), c.expected) << c.name;
+    }
+}
+
 TEST_F(StoreTest, SaveAskedForJustBeforeTheStoreEndsIsWritten)
 {
     // Enough clips that the first save, which encodes them all, is still running

@@ -19,12 +19,12 @@ DelegateFixture::~DelegateFixture()
     Defaults::removeSuite(suiteName);
 }
 
-AppDelegate& DelegateFixture::launch(Store::Mode mode, std::shared_ptr<HotKeyService> hotKeys)
+AppDelegate& DelegateFixture::launch(Store::Mode mode, std::shared_ptr<HotKeyService> hotKeys, Store::LaunchRead read)
 {
     delegate.reset();
     auto defaults = Defaults::suite(suiteName);
     auto store = std::make_unique<Store>(mode, Pasteboard::withName(suiteName), defaults,
-                                         scratch.filePath(QStringLiteral("history.json")));
+                                         scratch.filePath(QStringLiteral("history.json")), read);
     login = std::make_shared<LoginItemAutostart>(scratch.filePath(QStringLiteral("autostart")),
                                                  QStringLiteral("/usr/bin/tezmorin"), QStringList());
     delegate = std::make_unique<AppDelegate>(

@@ -25,8 +25,10 @@ public:
 
     // Makes the delegate (anew, over the same suite and scratch folder, when one
     // was made) and launches it. A persistent store reads its settings from the
-    // suite and keeps its history in the scratch folder. No hot keys: the desktop's.
-    AppDelegate& launch(Store::Mode mode = Store::Mode::Transient, std::shared_ptr<HotKeyService> hotKeys = {});
+    // suite and keeps its history in the scratch folder, read as `read` says. No hot
+    // keys: the desktop's.
+    AppDelegate& launch(Store::Mode mode = Store::Mode::Transient, std::shared_ptr<HotKeyService> hotKeys = {},
+                        Store::LaunchRead read = Store::LaunchRead::Whole);
 
     const QString suiteName;
     QTemporaryDir scratch;
