@@ -1,4 +1,6 @@
 #include "InterfaceFixture.h"
+#include "core/ClipCoding.h"
+#include "core/HistoryFile.h"
 #include "core/TestClips.h"
 #include "QtPrinters.h"
 #include "interface/FocusRing.h"
@@ -13,13 +15,17 @@
 #include "interface/Surface.h"
 #include "interface/SymbolButton.h"
 #include "interface/WindowButton.h"
+#include "platform/Defaults.h"
+#include "platform/Pasteboard.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUuid>
 
 #include <gtest/gtest.h>
 
@@ -197,6 +203,40 @@ TEST_F(MainViewTest, FooterCountsEveryClipAndTheListExplainsAnEmptyResult)
     prefs.paused = true;
     m_store->setPrefs(prefs);
     EXPECT_EQ(m_view->captureText(), QStringLiteral("Paused"));
+}
+
+// Until the history file is read, the view claims neither a count nor an empty
+// history; once it is, an empty one says so.
+TEST_F(MainViewTest, AHistoryBeingReadShowsNoCountAndIsNotCalledEmpty)
+{
+    QTemporaryDir folder;
+    const QString suite = QStringLiteral("Tezmorin.MainViewTest.") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const struct {
+        const char* name;
+        QByteArray file;
+        QString count;
+        QString empty;
+    } cases[] = {
+        {"three clips", ClipCoding::encodeClips(TestClips::textClips(3)), QStringLiteral("3 items"), QString()},
+        {"no clip", QByteArrayLiteral("[]"), QStringLiteral("0 items"), QStringLiteral("No clips yet")},
+    };
+    for (const auto& c : cases) {
+        const QString path = folder.filePath(QString::fromLatin1(c.name) + QStringLiteral(".json"));
+        ASSERT_TRUE(HistoryFile::save(path, c.file)) << c.name;
+        m_view.reset();
+        m_store = std::make_unique<Store>(Store::Mode::Persistent, Pasteboard::withName(m_pasteboardName),
+                                          Defaults::suite(suite), path);
+        m_view = std::make_unique<MainView>(m_store.get(), nullptr, m_waits.scheduler());
+        EXPECT_EQ(m_view->countText(), QString()) << c.name;
+        EXPECT_EQ(m_view->list()->emptyText(), QString()) << c.name;
+        settle();
+        ASSERT_TRUE(m_store->isLaunchFinished()) << c.name;
+        EXPECT_EQ(m_view->countText(), c.count) << c.name;
+        EXPECT_EQ(m_view->list()->emptyText(), c.empty) << c.name;
+    }
+    m_view.reset();
+    m_store.reset();
+    Defaults::removeSuite(suite);
 }
 
 TEST_F(MainViewTest, NewClipsScrollIntoViewAtTheEndOfTheOrder)
