@@ -7,6 +7,9 @@
 // - searchable_ms: a search for a word that only the oldest clip holds, typed as
 //   soon as the list is painted, shows that clip: the whole history is loaded
 //   and searchable.
+// LaunchWindow launches in turn with no history and with that one, and reports the
+// main window shown (asked to map) and first painted, medians in ms: a history
+// should not hold up the window.
 // Offscreen unless QT_QPA_PLATFORM says otherwise; every file lives in a scratch folder.
 
 #include "core/ClipCoding.h"
@@ -29,12 +32,14 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -52,6 +57,43 @@ qint64 monotonicNs()
     clock_gettime(CLOCK_MONOTONIC, &now);
     return qint64(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
+
+double msSince(qint64 startNs) { return double(monotonicNs() - startNs) / 1e6; }
+
+// The window of ours that holds the history list: the main window.
+bool inMainWindow(const QWidget& widget) { return widget.window()->findChild<HistoryListView*>() != nullptr; }
+
+// The child's side of LaunchWindow: prints "shown painted", the main window shown
+// and its first paint returned, in ms from its start.
+class WindowProbe : public QObject {
+public:
+    explicit WindowProbe(qint64 startNs) : m_startNs(startNs) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // The event after the paint: the paint and the window's flush have returned.
+        if (m_paintEndsNext) {
+            std::printf("%f %f\n", m_shownMs.value_or(-1), msSince(m_startNs));
+            std::fflush(stdout);
+            std::_Exit(0);
+        }
+        if (!watched->isWidgetType())
+            return false;
+        const auto* widget = static_cast<const QWidget*>(watched);
+        if (event->type() == QEvent::Show && !m_shownMs && widget->isWindow() && inMainWindow(*widget))
+            m_shownMs = msSince(m_startNs);
+        if (event->type() == QEvent::Paint && m_shownMs && inMainWindow(*widget)) {
+            m_paintEndsNext = true;
+            QTimer::singleShot(0, this, [] {});  // an event follows even on an idle loop
+        }
+        return false;
+    }
+
+private:
+    const qint64 m_startNs;
+    std::optional<double> m_shownMs;
+    bool m_paintEndsNext = false;
+};
 
 // The child's side: watches the application's own events from the start of its
 // QApplication, and prints "shown newest searchable" in ms from its start.
@@ -82,7 +124,7 @@ public:
     }
 
 private:
-    double elapsedMs() const { return double(monotonicNs() - m_startNs) / 1e6; }
+    double elapsedMs() const { return msSince(m_startNs); }
 
     HistoryListView* findList(QWidget* window)
     {
@@ -134,14 +176,18 @@ private:
     std::optional<double> m_newestMs;
 };
 
-// Installed as the child's QApplication is made: "<start ns> <newest id> <oldest id>".
+// Installed as the child's QApplication is made: "<start ns> <newest id> <oldest id>",
+// or "<start ns> window".
 void installProbe()
 {
     const QList<QByteArray> probe = qgetenv(probeVariable).split(' ');
-    if (probe.size() != 3)
+    if (probe.size() == 2 && probe[1] == "window")
+        qApp->installEventFilter(new WindowProbe(probe[0].toLongLong()));
+    else if (probe.size() == 3)
+        qApp->installEventFilter(new LaunchProbe(probe[0].toLongLong(), QUuid::fromString(QLatin1String(probe[1])),
+                                                 QUuid::fromString(QLatin1String(probe[2]))));
+    else
         return;
-    qApp->installEventFilter(new LaunchProbe(probe[0].toLongLong(), QUuid::fromString(QLatin1String(probe[1])),
-                                             QUuid::fromString(QLatin1String(probe[2]))));
     // A launch that never gets there ends the child with nothing printed.
     QTimer::singleShot(launchDeadlineMs, qApp, [] { std::_Exit(1); });
 }
@@ -154,6 +200,15 @@ struct LaunchFolders {
     QUuid newest;
     QUuid oldest;
 };
+
+// The settings of a launch (the limit keeps every clip) and its runtime folder.
+void writeLaunchSettings(const QString& root)
+{
+    Defaults(root + QStringLiteral("/config/Tezmorin/Tezmorin.conf")).setInteger(QStringLiteral("historyLimit"), historyClips);
+    QDir().mkpath(root + QStringLiteral("/runtime"));
+    QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                                  | QFileDevice::ExeOwner);
+}
 
 LaunchFolders writeLaunchFolders(const QString& scratch)
 {
@@ -174,41 +229,47 @@ LaunchFolders writeLaunchFolders(const QString& scratch)
     const QString history = folders.root + QStringLiteral("/data/Tezmorin/history.json");
     if (const auto saved = HistoryFile::save(history, ClipCoding::encodeClips(clips)); !saved)
         qFatal("history not saved: %s", qPrintable(saved.error().detail));
-    Defaults(folders.root + QStringLiteral("/config/Tezmorin/Tezmorin.conf"))
-        .setInteger(QStringLiteral("historyLimit"), historyClips);
-    QDir().mkpath(folders.root + QStringLiteral("/runtime"));
-    QFile::setPermissions(folders.root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                                          | QFileDevice::ExeOwner);
+    writeLaunchSettings(folders.root);
     return folders;
 }
 
 const LaunchFolders* launchFolders = nullptr;
+// The same settings and no history.
+QString emptyRoot;
 
-// One launch; none when it did not report.
-std::optional<std::array<double, 3>> launchOnce(const LaunchFolders& folders)
+// Launches the application on the folders under `root` with the probe told `probe`
+// after the start time; what it printed, or none when it did not finish well.
+std::optional<QList<QByteArray>> launchChild(const QString& root, const QString& probe)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
         environment.remove(QLatin1String(variable));
-    environment.insert(QStringLiteral("HOME"), folders.root);
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), folders.root + QStringLiteral("/data"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), folders.root + QStringLiteral("/config"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), folders.root + QStringLiteral("/cache"));
-    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folders.root + QStringLiteral("/runtime"));
+    environment.insert(QStringLiteral("HOME"), root);
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), root + QStringLiteral("/data"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root + QStringLiteral("/config"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), root + QStringLiteral("/cache"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), root + QStringLiteral("/runtime"));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    const qint64 start = monotonicNs();
-    environment.insert(QLatin1String(probeVariable), QStringLiteral("%1 %2 %3")
-                                                         .arg(start)
-                                                         .arg(folders.newest.toString(QUuid::WithoutBraces),
-                                                              folders.oldest.toString(QUuid::WithoutBraces)));
+    environment.insert(QLatin1String(probeVariable), QString::number(monotonicNs()) + QLatin1Char(' ') + probe);
     child.setProcessEnvironment(environment);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--launch-child")});
     if (!child.waitForFinished(launchDeadlineMs + 10000) || child.exitCode() != 0)
         return std::nullopt;
-    const QList<QByteArray> reported = child.readAllStandardOutput().trimmed().split(' ');
+    return child.readAllStandardOutput().trimmed().split(' ');
+}
+
+// One launch; none when it did not report.
+std::optional<std::array<double, 3>> launchOnce(const LaunchFolders& folders)
+{
+    const std::optional<QList<QByteArray>> child = launchChild(
+        folders.root, folders.newest.toString(QUuid::WithoutBraces) + QLatin1Char(' ')
+                          + folders.oldest.toString(QUuid::WithoutBraces));
+    if (!child)
+        return std::nullopt;
+    const QList<QByteArray>& reported = *child;
     std::array<double, 3> figures{};
     for (size_t i = 0; i < figures.size(); ++i)
         figures[i] = reported.value(qsizetype(i)).toDouble();
@@ -242,6 +303,57 @@ void BM_LaunchNewestScreenful(benchmark::State& state)
 BENCHMARK(BM_LaunchNewestScreenful)->Name("LaunchNewestScreenful/short/100000")->Unit(benchmark::kMillisecond)
     ->UseManualTime()->Iterations(5);
 
+// Shown and painted ms of one launch on the folders under `root`; none when it did not report.
+std::optional<std::array<double, 2>> launchWindow(const QString& root)
+{
+    const std::optional<QList<QByteArray>> reported = launchChild(root, QStringLiteral("window"));
+    if (!reported || reported->size() != 2)
+        return std::nullopt;
+    const std::array<double, 2> figures{reported->at(0).toDouble(), reported->at(1).toDouble()};
+    if (figures[0] <= 0 || figures[1] <= 0)
+        return std::nullopt;
+    return figures;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.empty() ? 0 : values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The time of each round: the window painted with the history.
+void BM_LaunchWindow(benchmark::State& state)
+{
+    // A first launch of each remembers the window's place, as every later launch finds it.
+    if (!launchWindow(emptyRoot) || !launchWindow(launchFolders->root)) {
+        state.SkipWithError("the application did not show its window");
+        return;
+    }
+    // [empty shown, empty painted, history shown, history painted]
+    std::array<std::vector<double>, 4> figures;
+    for (auto _ : state) {
+        const std::optional<std::array<double, 2>> empty = launchWindow(emptyRoot);
+        const std::optional<std::array<double, 2>> history = launchWindow(launchFolders->root);
+        if (!empty || !history) {
+            state.SkipWithError("the application did not show its window");
+            break;
+        }
+        for (size_t i = 0; i < 2; ++i) {
+            figures[i].push_back((*empty)[i]);
+            figures[2 + i].push_back((*history)[i]);
+        }
+        state.SetIterationTime((*history)[1] / 1e3);
+    }
+    const char* const names[] = {"empty_shown_ms", "empty_painted_ms", "shown_ms", "painted_ms"};
+    for (size_t i = 0; i < figures.size(); ++i)
+        state.counters[names[i]] = median(figures[i]);
+    if (const double empty = median(figures[1]); empty > 0)
+        state.counters["painted_vs_empty"] = median(figures[3]) / empty;
+}
+BENCHMARK(BM_LaunchWindow)->Name("LaunchWindow/short/100000")->Unit(benchmark::kMillisecond)->UseManualTime()
+    ->Iterations(7);
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -251,5 +363,7 @@ int main(int argc, char** argv)
     return runBenchmarks<QApplication>(argc, argv, [](const QString& scratch) {
         static const LaunchFolders folders = writeLaunchFolders(scratch);
         launchFolders = &folders;
+        emptyRoot = scratch + QStringLiteral("/launch-empty");
+        writeLaunchSettings(emptyRoot);
     });
 }
