@@ -10,8 +10,8 @@
 #include "core/Store.h"
 #include "interface/HistoryModel.h"
 #include "platform/Defaults.h"
-#include "platform/ImageInfo.h"
 #include "platform/Pasteboard.h"
+#include "platform/PictureBudget.h"
 #include "richtext/RichTextFormat.h"
 #include "platform/TypeIdentifier.h"
 

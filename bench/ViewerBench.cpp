@@ -5,7 +5,7 @@
 // grid; and zooming a 6000 × 4000 picture (each step's hold, and the longest).
 // Offscreen unless QT_QPA_PLATFORM says otherwise.
 
-#include "platform/ImageInfo.h"
+#include "platform/PictureBudget.h"
 #include "platform/TypeIdentifier.h"
 #include "interface/RichTextInserter.h"
 #include "shell/QuickLookController.h"

@@ -2,6 +2,7 @@
 
 // Readable GoogleTest failure messages for the Qt values the tests compare.
 #include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <QUuid>
 
@@ -18,3 +19,5 @@ inline void PrintTo(const QByteArray& bytes, std::ostream* out)
 }
 
 inline void PrintTo(const QUuid& id, std::ostream* out) { *out << id.toString().toStdString(); }
+
+inline void PrintTo(QSize size, std::ostream* out) { *out << size.width() << " × " << size.height(); }

@@ -114,13 +114,8 @@ public:
 
     // Search, stack and thumbnails. Pointers stay valid until the history changes.
     static constexpr int thumbnailCacheLimit = 120;
+    // Decoded within PictureBudget::thumbnail.
     static constexpr int thumbnailMaxPixels = 480;
-    // Pictures that declare more pixels get no thumbnail: even scaled while it is
-    // read, one would keep the thumbnail queue busy for seconds.
-    static constexpr qint64 thumbnailPixelBudget = 16384LL * 16384;
-    // A format that cannot scale while it reads (WebP, BMP…) decodes the whole
-    // picture first: beyond this many bytes of pixels it gets no thumbnail.
-    static constexpr qint64 thumbnailFullDecodeBytes = qint64(256) << 20;
     std::vector<const Clip*> visible() const;
     // The ids of `visible`, found on the thread pool and handed to `done` on the GUI
     // thread while `context` lives. A newer request, any change of the history and

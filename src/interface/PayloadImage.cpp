@@ -3,10 +3,8 @@
 #include "ContinuousCorners.h"
 #include "InterfaceFont.h"
 #include "Surface.h"
-#include "platform/ImageInfo.h"
+#include "platform/PictureBudget.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 #include <QTimer>
 
@@ -57,23 +55,7 @@ PayloadImage::PayloadImage(const QByteArray& data, QWidget* parent)
 
 QImage PayloadImage::decode(const QByteArray& data)
 {
-    QBuffer buffer;
-    buffer.setData(data);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(imageAllocationLimitMiB);
-    reader.setAutoTransform(false);
-    const QSize size = reader.size();
-    // A reader that cannot decode at a reduced size decodes the whole picture first: only within the budget.
-    if (size.isValid() && !reader.supportsOption(QImageIOHandler::ScaledSize)
-        && qint64(size.width()) * size.height() * 4 > decodeBudget)
-        return {};
-    if (size.isValid() && std::max(size.width(), size.height()) > maxPixelSize)
-        reader.setScaledSize(size.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (!image.isNull() && std::max(image.width(), image.height()) > maxPixelSize)
-        image = image.scaled(maxPixelSize, maxPixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    return image;
+    return PictureBudget(PictureBudget::shelf).decode(data, QSize(maxPixelSize, maxPixelSize)).image;
 }
 
 int PayloadImage::heightForWidth(int width) const

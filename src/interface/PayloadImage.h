@@ -11,15 +11,14 @@ class QTimer;
 namespace tz {
 
 // The picture of an image payload, decoded off the GUI thread to at most 1024
-// pixels on its longer side and shown across the width with its proportions,
-// with rounded corners. A spinner shows while it decodes; bytes that give no
-// picture show "Preview unavailable" in its place rather than spinning on.
+// pixels on its longer side (within PictureBudget::shelf) and shown across the
+// width with its proportions, with rounded corners. A spinner shows while it
+// decodes; bytes that give no picture, or one beyond the budget, show "Preview
+// unavailable" in its place rather than spinning on.
 class PayloadImage : public QAbstractButton {
     Q_OBJECT
 public:
     static constexpr int maxPixelSize = 1024;
-    // The most a decode may take on its way to that size (4 bytes a pixel).
-    static constexpr qint64 decodeBudget = qint64(512) << 20;
     static constexpr int spinnerHeight = 100;
     static constexpr qreal cornerRadius = 10;
 

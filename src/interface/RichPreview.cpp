@@ -4,11 +4,15 @@
 #include "RichTextDocument.h"
 #include "richtext/FlatRtfd.h"
 
+#include <limits>
+
 namespace tz {
 namespace {
 
 // Pictures wider than the shelf are shrunk while decoding.
 constexpr qreal maxPictureWidth = 193;
+
+QSize pictureSize(const TextAttachment&) { return QSize(int(maxPictureWidth), std::numeric_limits<int>::max()); }
 
 RichTextStyle shelfStyle()
 {
@@ -17,12 +21,16 @@ RichTextStyle shelfStyle()
     style.secondaryLabel = RichTextDocument::secondaryLabel();
     style.underlineLinks = true;
     style.maxPictureWidth = maxPictureWidth;
+    style.namesMissingPictures = true;
     return style;
 }
 
 std::unique_ptr<QTextDocument> documentOf(const RichText& text)
 {
-    auto document = RichTextDocument::build(text, RichTextDocument::decodePictures(text, maxPictureWidth), shelfStyle());
+    // All the pictures of one preview share one budget.
+    PictureBudget budget(PictureBudget::shelf);
+    auto document =
+        RichTextDocument::build(text, RichTextDocument::decodePictures(text, budget, pictureSize), shelfStyle());
     document->setDocumentMargin(0);
     return document;
 }

@@ -1,11 +1,8 @@
 #include "RichTextDocument.h"
 
 #include "RichTextInserter.h"
-#include "platform/ImageInfo.h"
 #include "richtext/RichText.h"
 
-#include <QBuffer>
-#include <QImageReader>
 #include <QTextCursor>
 #include <QTextImageFormat>
 #include <QUrl>
@@ -26,20 +23,12 @@ QColor colorOf(const TextColor& color, const RichTextStyle& shown)
     return shown.label;
 }
 
-// The picture at most `maxWidth` wide; decoding at the reduced size where the format allows.
-QImage picture(const QByteArray& bytes, qreal maxWidth)
+QString placeholderOf(const TextAttachment& attachment, const AttachmentPicture& picture, const RichTextStyle& shown)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    reader.setAllocationLimit(imageAllocationLimitMiB);
-    const QSize size = reader.size();
-    if (size.isValid() && size.width() > maxWidth)
-        reader.setScaledSize(size.scaled(int(maxWidth), size.height(), Qt::KeepAspectRatio));
-    QImage image = reader.read();
-    if (!image.isNull() && image.width() > maxWidth)
-        image = image.scaledToWidth(int(maxWidth), Qt::SmoothTransformation);
-    return image;
+    if (!picture.placeholder.isEmpty())
+        return picture.placeholder;
+    return shown.namesMissingPictures ? QStringLiteral("[%1]").arg(attachment.fileName)
+                                      : QString(QChar(RichText::attachmentCharacter));
 }
 
 }  // namespace
@@ -52,13 +41,19 @@ QColor adaptedForDark(const QColor& color)
 
 QColor secondaryLabel() { return QColor(0x8e, 0x8e, 0x93); }
 
-std::vector<AttachmentPicture> decodePictures(const RichText& text, qreal maxWidth)
+AttachmentPicture decodePicture(const QByteArray& bytes, PictureBudget& budget, QSize size)
+{
+    PictureBudget::Picture picture = budget.decode(bytes, size);
+    return {std::move(picture.image), picture.refused ? PictureBudget::placeholder(picture.pixels) : QString()};
+}
+
+std::vector<AttachmentPicture> decodePictures(const RichText& text, PictureBudget& budget, PictureSize sizeFor)
 {
     std::vector<AttachmentPicture> pictures;
     for (const RichText::Element& element : text.elements())
         if (const auto* attachment = std::get_if<TextAttachment>(&element))
-            pictures.push_back({attachment->bytes ? picture(*attachment->bytes, maxWidth) : QImage(),
-                                QStringLiteral("[%1]").arg(attachment->fileName)});
+            pictures.push_back(attachment->bytes ? decodePicture(*attachment->bytes, budget, sizeFor(*attachment))
+                                                 : AttachmentPicture{});
     return pictures;
 }
 
@@ -98,8 +93,7 @@ void insertAttachment(QTextCursor& cursor, const TextAttachment& attachment, con
         QTextCharFormat format;
         if (shown.secondaryLabel.isValid())
             format.setForeground(shown.secondaryLabel);
-        cursor.insertText(picture.placeholder.isEmpty() ? QString(QChar(RichText::attachmentCharacter)) : picture.placeholder,
-                          format);
+        cursor.insertText(placeholderOf(attachment, picture, shown), format);
         return;
     }
     const QUrl name(QStringLiteral("tz-attachment:%1").arg(index));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/PictureBudget.h"
+
 #include <QColor>
 #include <QFont>
 #include <QImage>
@@ -30,12 +32,15 @@ struct RichTextStyle {
     // hue with their lightness turned over (dark text light, a light background dark).
     bool adaptiveDark = false;
     qreal maxPictureWidth = std::numeric_limits<qreal>::infinity();  // wider pictures are shown this wide
+    // A picture not shown (no bytes, or bytes that do not decode) stands as its
+    // file name in brackets; otherwise as the attachment character.
+    bool namesMissingPictures = false;
 };
 
 // An attachment's picture as shown, or what stands in its place.
 struct AttachmentPicture {
     QImage image;
-    QString placeholder;  // shown, in the secondary colour, for a null image; empty: the attachment character
+    QString placeholder;  // shown, in the secondary colour, for a null image; empty: as the style says
 };
 
 // Builds a text document for display from a rich text value and the pictures of
@@ -54,9 +59,14 @@ void setTabStops(QTextDocument& document);
 // The preview shelf's colour for text marked with the secondary label colour.
 QColor secondaryLabel();
 
-// The pictures of `text`'s attachments, decoded at most `maxWidth` wide; one that
-// does not decode stands as its file name in brackets. Any thread.
-std::vector<AttachmentPicture> decodePictures(const RichText& text, qreal maxWidth);
+// The size a view decodes an attachment's picture at, at most; invalid: its own size.
+using PictureSize = QSize (*)(const TextAttachment& attachment);
+// A picture decoded within `budget` at most `size` large. One beyond the budget
+// holds the placeholder that says why; one that does not decode is null.
+AttachmentPicture decodePicture(const QByteArray& bytes, PictureBudget& budget, QSize size);
+// The pictures of `text`'s attachments in text order, each at the size `sizeFor`
+// gives, all within `budget`. Any thread.
+std::vector<AttachmentPicture> decodePictures(const RichText& text, PictureBudget& budget, PictureSize sizeFor);
 
 QTextCharFormat charFormat(const TextStyle& style, const RichTextStyle& shown);
 // `color` as a dark appearance shows it: hue and saturation kept, lightness turned over.

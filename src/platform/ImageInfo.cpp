@@ -17,17 +17,6 @@ bool startsWith(const QByteArray& bytes, const char* magic, qsizetype length, qs
 
 }  // namespace
 
-QImage ImageInfo::decodeUpright(const QByteArray& bytes)
-{
-    QByteArray shared = bytes;  // QBuffer wants a non-const array; the data is shared, not copied
-    QBuffer buffer(&shared);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return {};
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    return reader.read();
-}
-
 std::optional<QString> ImageInfo::detectType(const QByteArray& bytes)
 {
     if (startsWith(bytes, "\x89PNG\r\n\x1a\n", 8))

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
 #include <QImageIOHandler>
 #include <QSize>
 #include <QString>
@@ -21,12 +20,6 @@ struct ImageInfo {
     static std::optional<ImageInfo> read(const QByteArray& bytes);
     // The type identifier the content sniffs as; none for unknown content.
     static std::optional<QString> detectType(const QByteArray& bytes);
-    // The first image of `bytes`, decoded and turned upright; a null image when
-    // it does not decode or would pass the decode allocation limit. Any thread.
-    static QImage decodeUpright(const QByteArray& bytes);
 };
-
-// The decode allocation limit that every image reader of the program uses (MiB).
-inline constexpr int imageAllocationLimitMiB = 1024;
 
 }  // namespace tz

@@ -1,8 +1,8 @@
 #include "LoadedQuickLook.h"
 
-#include "PictureBudget.h"
-#include "richtext/RichTextFormat.h"
+#include "platform/PictureBudget.h"
 #include "platform/TypeIdentifier.h"
+#include "richtext/RichTextFormat.h"
 
 #include <algorithm>
 
@@ -25,24 +25,8 @@ QSize decodedSizeFor(QSizeF bounds)
     return bounds.isEmpty() ? QSize() : (bounds * textPictureDensity).toSize().expandedTo(QSize(1, 1));
 }
 
-// The pictures of a text's attachments, in order, at the size they are shown, within `budget`.
-std::vector<AttachmentPicture> decodePictures(const RichText& text, PictureBudget& budget)
-{
-    std::vector<AttachmentPicture> pictures;
-    for (const RichText::Element& element : text.elements()) {
-        const auto* attachment = std::get_if<TextAttachment>(&element);
-        if (!attachment)
-            continue;
-        if (!attachment->bytes) {
-            pictures.push_back({});
-            continue;
-        }
-        PictureBudget::Picture picture = budget.decode(*attachment->bytes, decodedSizeFor(attachment->bounds));
-        pictures.push_back({std::move(picture.image),
-                            picture.refusal.isEmpty() ? QString() : PictureBudget::placeholder(picture.pixels)});
-    }
-    return pictures;
-}
+// A picture in text at the size it is shown.
+QSize pictureSize(const TextAttachment& attachment) { return decodedSizeFor(attachment.bounds); }
 
 std::optional<RichText> readRich(const Payload& part, const QString& type)
 {
@@ -61,12 +45,11 @@ bool appendPicture(LoadedQuickLook::Text& joined, const QByteArray& bytes, Pictu
     const double h = size->height();
     const double k = w >= 1 ? std::min(LoadedQuickLook::inlineImageWidth / w, 1.0) : 1.0;
     const QSizeF bounds(w * k, h * k);
-    PictureBudget::Picture picture = budget.decode(bytes, decodedSizeFor(bounds));
-    if (picture.image.isNull() && picture.refusal.isEmpty())
+    AttachmentPicture picture = RichTextDocument::decodePicture(bytes, budget, decodedSizeFor(bounds));
+    if (picture.image.isNull() && picture.placeholder.isEmpty())
         return false;
     joined.text.appendAttachment({QStringLiteral("image"), bytes, bounds});
-    joined.pictures.push_back(
-        {std::move(picture.image), picture.refusal.isEmpty() ? QString() : PictureBudget::placeholder(picture.pixels)});
+    joined.pictures.push_back(std::move(picture));
     return true;
 }
 
@@ -76,7 +59,7 @@ void appendPart(LoadedQuickLook::Text& joined, const Payload& part, PictureBudge
         return;
     for (const QString& type : {Type::rtfd, Type::rtf, Type::html})
         if (std::optional<RichText> rich = readRich(part, type)) {
-            std::vector<AttachmentPicture> pictures = decodePictures(*rich, budget);
+            std::vector<AttachmentPicture> pictures = RichTextDocument::decodePictures(*rich, budget, pictureSize);
             joined.text.append(*rich);
             joined.pictures.insert(joined.pictures.end(), pictures.begin(), pictures.end());
             return;
@@ -99,14 +82,14 @@ void appendPart(LoadedQuickLook::Text& joined, const Payload& part, PictureBudge
 std::optional<LoadedQuickLook> single(const Payload& part, PictureBudget& budget)
 {
     if (std::optional<RichText> rich = readRich(part, Type::rtfd); rich && rich->attachmentCount() > 0) {
-        std::vector<AttachmentPicture> pictures = decodePictures(*rich, budget);
+        std::vector<AttachmentPicture> pictures = RichTextDocument::decodePictures(*rich, budget, pictureSize);
         return LoadedQuickLook{LoadedQuickLook::Text{std::move(*rich), std::move(pictures)}};
     }
     if (const std::optional<QByteArray> bytes = part.imageData()) {
         // At its own size, for the zoom's actual size, or not at all.
         PictureBudget::Picture picture = budget.decode(*bytes);
-        if (!picture.refusal.isEmpty())
-            return LoadedQuickLook{LoadedQuickLook::Unsupported{picture.refusal}};
+        if (picture.refused)
+            return LoadedQuickLook{LoadedQuickLook::Unsupported{PictureBudget::imageRefusal(picture.pixels)}};
         if (picture.image.isNull())
             return LoadedQuickLook{LoadedQuickLook::Unsupported{LoadedQuickLook::notDecoded}};
         const QSize pixels = picture.image.size();
@@ -118,8 +101,6 @@ std::optional<LoadedQuickLook> single(const Payload& part, PictureBudget& budget
 }
 
 }  // namespace
-
-QImage LoadedQuickLook::decode(const QByteArray& bytes) { return PictureBudget().decode(bytes).image; }
 
 LoadedQuickLook LoadedQuickLook::load(const Clip& clip, const std::optional<Payload>& payload)
 {
@@ -136,7 +117,7 @@ LoadedQuickLook LoadedQuickLook::load(const Clip& clip, const std::optional<Payl
     if (parts.empty())
         return {Unsupported{noPreview}};
     // All the pictures of one view share one budget.
-    PictureBudget budget;
+    PictureBudget budget(PictureBudget::viewer);
     if (parts.size() == 1)
         if (std::optional<LoadedQuickLook> shown = single(parts.front(), budget))
             return std::move(*shown);

@@ -43,9 +43,6 @@ struct LoadedQuickLook {
 
     // A payload of `clip`, or the whole clip when none. Pure, safe on any thread.
     static LoadedQuickLook load(const Clip& clip, const std::optional<Payload>& payload);
-    // Decodes the first image of `bytes` upright; a null image when it does not
-    // decode or is beyond one view's picture budget.
-    static QImage decode(const QByteArray& bytes);
 };
 
 }  // namespace tz

@@ -1,6 +1,5 @@
 #include "QuickLookFilePreview.h"
 
-#include "PictureBudget.h"
 #include "QuickLookText.h"
 #include "ZoomImageScrollView.h"
 #include "interface/FileFormatting.h"
@@ -8,6 +7,7 @@
 #include "interface/FileIconView.h"
 #include "interface/Surface.h"
 #include "platform/FilePrefix.h"
+#include "platform/PictureBudget.h"
 
 #include <QFileInfo>
 #include <QLabel>
@@ -49,15 +49,15 @@ QuickLookFilePreview::Result readFile(const QString& path)
     result.mimeName = type.comment();
     result.typeName = type.name();
     if (image && prefix->isComplete()) {
-        PictureBudget::Picture picture = PictureBudget().decode(prefix->bytes);
+        PictureBudget::Picture picture = PictureBudget(PictureBudget::viewer).decode(prefix->bytes);
         result.image = std::move(picture.image);
         if (!result.image.isNull()) {
             result.kind = QStringLiteral("image");
             return result;
         }
-        if (!picture.refusal.isEmpty()) {
+        if (picture.refused) {
             result.kind = QStringLiteral("other");
-            result.text = picture.refusal;
+            result.text = PictureBudget::imageRefusal(picture.pixels);
             return result;
         }
     }

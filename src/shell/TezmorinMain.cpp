@@ -7,7 +7,7 @@
 #include "interface/BrandMark.h"
 #include "interface/IconTheme.h"
 #include "platform/Application.h"
-#include "platform/ImageInfo.h"
+#include "platform/PictureBudget.h"
 #include "platform/PlatformX11.h"
 #include "platform/Paths.h"
 #include "platform/PrivateFolder.h"

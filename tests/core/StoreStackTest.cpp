@@ -3,7 +3,7 @@
 #include "TestClips.h"
 #include "TestImages.h"
 
-#include "platform/ImageInfo.h"
+#include "platform/PictureBudget.h"
 #include "platform/TypeIdentifier.h"
 
 #include <QImage>

@@ -15,12 +15,14 @@
 #include "interface/ThemedLabel.h"
 #include "platform/BackgroundWork.h"
 #include "platform/Pasteboard.h"
+#include "platform/PictureBudget.h"
 #include "richtext/RichTextFormat.h"
 #include "platform/TypeIdentifier.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -51,6 +53,14 @@ void drain()
         QCoreApplication::processEvents();
     }
 }
+
+// The program's allocation limit for one decode while it lives: Qt's default
+// would refuse the picture bombs before any budget of ours could.
+struct ProgramAllocationLimit {
+    ProgramAllocationLimit() { QImageReader::setAllocationLimit(imageAllocationLimitMiB); }
+    ~ProgramAllocationLimit() { QImageReader::setAllocationLimit(qtLimit); }
+    const int qtLimit = QImageReader::allocationLimit();
+};
 
 QByteArray pngAt(QSize size, int perMetre)
 {
@@ -169,6 +179,11 @@ TEST(PayloadImageTest, DecodesSmallAndShowsTheFallbackForBytesThatAreNoImage)
     EXPECT_EQ(big.width(), 1024);
     EXPECT_NEAR(big.height(), 683, 1);
     EXPECT_EQ(PayloadImage::decode(pngAt({300, 200}, 2835)).size(), QSize(300, 200));
+    const ProgramAllocationLimit limit;
+    EXPECT_EQ(PayloadImage::decode(TestImages::oneColourWebp({2048, 1536})).size(), QSize(1024, 768))
+        << "read whole within the shelf's budget, then scaled";
+    EXPECT_TRUE(PayloadImage::decode(TestImages::oneColourWebp({12000, 12000})).isNull())
+        << "read whole beyond the shelf's budget";
 
     PayloadImage corrupt(QByteArray("\x01\x02\x03"));
     EXPECT_EQ(corrupt.state(), PayloadImage::State::Decoding);
@@ -226,6 +241,18 @@ TEST(RichPreviewTest, APictureBecomesAnImageInTheText)
     drain();
     EXPECT_TRUE(preview.toPlainText().startsWith(QStringLiteral("before ")));
     EXPECT_TRUE(preview.document()->toHtml().contains(QStringLiteral("<img"))) << "the picture is shown";
+}
+
+TEST(RichPreviewTest, APictureBeyondTheShelfsBudgetSaysSoInItsPlace)
+{
+    const ProgramAllocationLimit limit;
+    RichText text = RichText::plain(QStringLiteral("a "));
+    text.appendAttachment({QStringLiteral("bomb.webp"), TestImages::oneColourWebp({12000, 12000}), {}});
+    text.appendText(QStringLiteral(" b "), TextStyle{});
+    text.appendAttachment({QStringLiteral("broken.png"), QByteArray("\x01\x02\x03"), {}});
+    RichPreview preview(*RichTextFormat::writeFlatRtfd(text));
+    drain();
+    EXPECT_EQ(preview.toPlainText(), QStringLiteral("a [Picture too large to show: 12000 × 12000 pixels] b [broken.png]"));
 }
 
 class PreviewViewTest : public InterfaceFixture {

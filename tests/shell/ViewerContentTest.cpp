@@ -2,13 +2,12 @@
 #include "TestImages.h"
 #include "core/TestClips.h"
 #include "core/Composer.h"
-#include "platform/ImageInfo.h"
-#include "richtext/RichTextFormat.h"
+#include "platform/PictureBudget.h"
 #include "platform/TypeIdentifier.h"
+#include "richtext/RichTextFormat.h"
 #include "shell/CenteredClipView.h"
 #include "shell/ImageZoom.h"
 #include "shell/LoadedQuickLook.h"
-#include "shell/PictureBudget.h"
 #include "shell/ZoomImageScrollView.h"
 
 #include <gtest/gtest.h>
@@ -217,32 +216,6 @@ TEST_F(ViewerContentTest, PictureBombsStayWithinTheViewsBudget)
         EXPECT_EQ(shown.placeholder, PictureBudget::placeholder(QSize(16383, 16383))) << "the place says why";
     }
     EXPECT_LT(peakMemory(), qint64(1500) << 20);
-}
-
-TEST_F(ViewerContentTest, PicturesAreDecodedAtTheSizeShownWhileTheBudgetLasts)
-{
-    const QByteArray wide = png(QSize(400, 200));
-    const qint64 one = qint64(400) * 200 * 4;
-    PictureBudget budget(2 * one + 100 * 50 * 4);
-    const struct {
-        const char* name;
-        QSize shown;
-        QSize decoded;  // 0 × 0: refused
-    } steps[] = {
-        {"shown smaller: decoded smaller, proportions kept", QSize(100, 100), QSize(100, 50)},
-        {"shown larger: never above its own size", QSize(1000, 1000), QSize(400, 200)},
-        {"at its own size", QSize(), QSize(400, 200)},
-        {"the budget is spent", QSize(), QSize(0, 0)},
-    };
-    const int qtLimit = QImageReader::allocationLimit();
-    for (const auto& step : steps) {
-        const PictureBudget::Picture picture = budget.decode(wide, step.shown);
-        // Qt's limit holds for every reader on every thread: the view never lowers it.
-        EXPECT_EQ(QImageReader::allocationLimit(), qtLimit) << step.name;
-        EXPECT_EQ(picture.image.size(), step.decoded) << step.name;
-        EXPECT_EQ(picture.refusal.isEmpty(), !step.decoded.isEmpty()) << step.name;
-        EXPECT_EQ(picture.pixels, QSize(400, 200)) << step.name;
-    }
 }
 
 TEST(ImageZoomTest, FitAndClamp)
