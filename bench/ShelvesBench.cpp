@@ -1,8 +1,9 @@
 // The two shelves with large content: the preview shelf showing a 10 MB text,
 // a 6000 × 4000 JPEG and an RTFD with 50 pictures (time to the first paint
 // after the focus changes, and the longest single stretch of GUI-thread work
-// until the content is shown), and the stack shelf with 10,000 stacked clips
-// (building it with its first paint, and one reorder with its repaint).
+// until the content is shown), a rich preview decoding the pictures in its text,
+// and the stack shelf with 10,000 stacked clips (building it with its first
+// paint, and one reorder with its repaint).
 // Runs on Qt's offscreen platform; painting goes to an image.
 
 #include "core/Store.h"
@@ -166,6 +167,22 @@ void previewRtfd(benchmark::State& state)
     preview(state, clipOf(Type::rtfd, rtfdWithPictures(int(state.range(0)))));
 }
 BENCHMARK(previewRtfd)->Arg(50)->Arg(1000)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The history splits an RTFD of pictures into parts, so the shelf shows the
+// pictures in a text only for an RTFD kept whole: here its preview is made
+// directly, and timed until its document, pictures decoded, is shown.
+void richPreviewPictures(benchmark::State& state)
+{
+    const QByteArray rtfd = rtfdWithPictures(int(state.range(0)));
+    for (auto _ : state) {
+        RichPreview preview(rtfd);
+        while (preview.toPlainText().isEmpty()) {
+            QThreadPool::globalInstance()->waitForDone();
+            QCoreApplication::sendPostedEvents();
+        }
+    }
+}
+BENCHMARK(richPreviewPictures)->Arg(50)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 std::unique_ptr<Store> stackOf(int count)
 {
