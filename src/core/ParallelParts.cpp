@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <exception>
 #include <memory>
 #include <mutex>
 
@@ -19,8 +20,18 @@ struct Run {
     void takeParts()
     {
         for (size_t part = next++; part < parts; part = next++) {
-            work(part);
+            std::exception_ptr thrown;
+            if (!stopped)
+                try {
+                    work(part);
+                } catch (...) {
+                    // An exception must not leave a pool thread; the caller gets it.
+                    thrown = std::current_exception();
+                    stopped = true;
+                }
             std::lock_guard lock(mutex);
+            if (thrown && !failure)
+                failure = thrown;
             if (++done == parts)
                 finished.notify_all();
         }
@@ -29,9 +40,12 @@ struct Run {
     const size_t parts;
     const std::function<void(size_t)>& work;
     std::atomic<size_t> next{0};
+    // Set once a part threw: the parts not yet begun are passed over.
+    std::atomic<bool> stopped{false};
     std::mutex mutex;
     std::condition_variable finished;
     size_t done = 0;
+    std::exception_ptr failure;
 };
 
 }  // namespace
@@ -51,6 +65,8 @@ void runParts(size_t parts, const std::function<void(size_t part)>& work)
     run->takeParts();
     std::unique_lock lock(run->mutex);
     run->finished.wait(lock, [&] { return run->done == parts; });
+    if (run->failure)
+        std::rethrow_exception(run->failure);
 }
 
 }  // namespace tz

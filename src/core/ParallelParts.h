@@ -13,7 +13,9 @@ size_t partHands();
 // Runs `work(part)` for every part below `parts` on the calling thread and on the
 // global thread pool (partHands() in all), and returns once every part is done. The caller takes parts
 // itself, so it never waits for a pool thread to begin: a busy pool only means
-// fewer hands. Parts may run in any order and at once.
+// fewer hands. Parts may run in any order and at once. A part that throws stops
+// the parts not yet begun; the first exception is thrown on to the caller once
+// every part under way has ended.
 void runParts(size_t parts, const std::function<void(size_t part)>& work);
 
 }  // namespace tz
