@@ -42,7 +42,13 @@ public:
     // Ends the tables still going in, so that what is in shows: for a text
     // that stops short of its end.
     void finish();
-    void insertAll() { insertSome(unbounded); }
+    // The whole text: insertSome stops after each picture.
+    void insertAll()
+    {
+        do
+            insertSome(unbounded);
+        while (!isComplete());
+    }
 
     // True for a block that only continues the paragraph before it.
     static bool isContinuation(const QTextBlock& block);

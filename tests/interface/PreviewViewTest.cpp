@@ -237,9 +237,11 @@ TEST(RichPreviewTest, APictureBecomesAnImageInTheText)
 {
     RichText text = RichText::plain(QStringLiteral("before "));
     text.appendAttachment({QStringLiteral("image.png"), pngAt({400, 200}, 2835), {}});
+    text.appendText(QStringLiteral(" after"), TextStyle{});
     RichPreview preview(*RichTextFormat::writeFlatRtfd(text));
     drain();
     EXPECT_TRUE(preview.toPlainText().startsWith(QStringLiteral("before ")));
+    EXPECT_TRUE(preview.toPlainText().endsWith(QStringLiteral(" after"))) << "the text goes on past the picture";
     EXPECT_TRUE(preview.document()->toHtml().contains(QStringLiteral("<img"))) << "the picture is shown";
 }
 
