@@ -13,10 +13,10 @@ namespace tz {
 
 // How threads other than the GUI thread read the history, which lives on the GUI
 // thread. Searches (on the thread pool) read it in place while it cannot change:
-// every change of the history first calls beforeChange(), which cancels the search
-// and waits until it no longer reads; a search looks at its flag every thousand
-// clips or so, so the wait is short. Saves do not read it: HistoryPersistence keeps
-// the file's records beside it, told of each change.
+// every change of the history (each of History's) first calls beforeChange(),
+// which cancels the search and waits until it no longer reads; a search looks at
+// its flag every thousand clips or so, so the wait is short. Saves do not read it:
+// HistoryPersistence keeps the file's records beside it, told of each change.
 // GUI thread, except what a search runs.
 class HistoryReaders {
 public:

@@ -1,3 +1,5 @@
+#include "Eventually.h"
+
 #include "core/HistoryReaders.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +17,6 @@
 
 namespace tz {
 namespace {
-
-// Spins until `done`, for at most a generous bound on a loaded machine.
-template<typename Done>
-bool eventually(Done&& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
-}
 
 // A search on the pool that reads until it is cancelled.
 struct SearchProbe {

@@ -1,5 +1,6 @@
-#include "core/History.h"
+#include "Eventually.h"
 
+#include "core/History.h"
 #include "core/TestClips.h"
 
 #include <gtest/gtest.h>
@@ -138,19 +139,6 @@ TEST(HistoryTest, TrimmingTakesTheOldestByDate)
     history.prepend({textClip("5", 5)});
     history.trimOldest(1);
     EXPECT_EQ(textsFoundById(history), texts({"5"}));
-}
-
-// Spins until `done`, for at most a generous bound on a loaded machine.
-template<typename Done>
-bool eventually(Done&& done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::yield();
-    }
-    return true;
 }
 
 TEST(HistoryTest, EveryChangeWaitsUntilNoSearchReads)
