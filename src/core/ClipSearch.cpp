@@ -274,9 +274,7 @@ std::vector<size_t> matching(const std::deque<Clip>& clips, const QString& query
         }
         return all;
     }
-    // One part per hand: a search is short, and a part left over would make the
-    // whole search wait for one hand to read it alone.
-    const size_t parts = std::clamp<size_t>(clips.size() / clipsPerPart, 1, partHands());
+    const size_t parts = partsFor(clips.size(), clipsPerPart);
     const QueryFilter filter(query);
     std::vector<std::vector<size_t>> found(parts);
     const size_t count = clips.size();

@@ -58,7 +58,7 @@ void gatherRespelled(std::vector<PartRead>& reads, ClipCoding::Respelled& respel
 size_t partCount(size_t bytes)
 {
     constexpr size_t partBytes = size_t(1) << 20;
-    return std::clamp<size_t>(bytes / partBytes, 1, 2 * partHands());
+    return partsFor(bytes, partBytes);
 }
 
 IdKey::IdKey(const QUuid& id, size_t inPart, size_t at)

@@ -49,9 +49,8 @@ struct PartRead {
     bool complete = false;
 };
 
-// How many parts records of `bytes` in all are read in: twice as many as there
-// are hands, so that a thread another program holds up leaves its share to the
-// others, but none much smaller than a megabyte.
+// How many parts records of `bytes` in all are read in (partsFor): none much
+// smaller than a megabyte.
 size_t partCount(size_t bytes);
 
 // Adds where `record`, read to `clip`, lies: `offset` in the document. A record

@@ -48,9 +48,15 @@ struct Run {
     std::exception_ptr failure;
 };
 
+// The caller and all but two of the pool's threads.
+size_t partHands() { return size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 1)); }
+
 }  // namespace
 
-size_t partHands() { return size_t(std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 1)); }
+size_t partsFor(size_t amount, size_t smallestPart)
+{
+    return std::clamp<size_t>(amount / std::max<size_t>(smallestPart, 1), 1, 2 * partHands());
+}
 
 void runParts(size_t parts, const std::function<void(size_t part)>& work)
 {
