@@ -77,17 +77,7 @@ mkdir -p "$dotfiles" "$scratch/config/Tezmorin"
 printf '[General]\nhistoryLimit=5000\n' >"$dotfiles/Tezmorin.conf"
 rm -f "$settings"
 ln -s ../../home/dotfiles/Tezmorin.conf "$settings"
-python3 - "$history" <<'PY'
-import base64, json, sys, uuid
-clips = []
-for i in range(1500):
-    text = f"clip {i}"
-    clips.append({"id": str(uuid.UUID(int=i + 1)).upper(), "date": 7e8 + i, "source": "Generator",
-                  "payloads": [{"representations": {"public.utf8-plain-text": base64.b64encode(text.encode()).decode()}}],
-                  "title": text, "kind": "Plain text", "searchableText": text, "metadata": "Plain text"})
-open(sys.argv[1], "w").write(json.dumps(clips, separators=(",", ":")))
-PY
-chmod 600 "$history"
+python3 "$here/make-history.py" "$history" 1500
 has_records() { [ "$(records)" = "$1" ]; }
 # Up to 30 s by the clock: each look decodes the whole history, slow on a loaded machine.
 wait_for_records() {

@@ -14,18 +14,7 @@ settings="$scratch/config/Tezmorin/Tezmorin.conf"
 folder="$scratch/data/Tezmorin"
 mkdir -p "$folder" "$scratch/config/Tezmorin"
 
-write_history() { python3 - "$history" <<'PY'
-import base64, json, sys, uuid
-clips = []
-for i in range(5000):
-    text = f"clip {i}"
-    clips.append({"id": str(uuid.UUID(int=i + 1)).upper(), "date": 7e8 + i, "source": "Generator",
-                  "payloads": [{"representations": {"public.utf8-plain-text": base64.b64encode(text.encode()).decode()}}],
-                  "title": text, "kind": "Plain text", "searchableText": text, "metadata": "Plain text"})
-open(sys.argv[1], "w").write(json.dumps(clips, separators=(",", ":")))
-PY
-  chmod 600 "$history"
-}
+write_history() { python3 "$here/make-history.py" "$history" 5000; }
 count() { python3 -c 'import json,sys; print(len(json.load(open(sys.argv[1]))))' "$1" 2>/dev/null || echo 0; }
 # The window within 10 s of the start.
 start_within_10s() {
