@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace tz {
 namespace {
@@ -47,6 +48,35 @@ QString titleFromText(const QString& text)
     QString title = leadingCharacters(text, titleLength);
     title.replace(QLatin1Char('\n'), QLatin1Char(' '));
     return title;
+}
+
+// titleFromText() of valid UTF-8, decoding no more than the title needs: a prefix
+// cut where a character ends is the start of the text, and a cluster that ends
+// inside it ends there in the whole text too.
+QString titleFromUtf8(QByteArrayView utf8)
+{
+    for (qsizetype window = titleLength * 16; window < utf8.size(); window *= 4) {
+        qsizetype cut = window;
+        while (cut > 0 && (uchar(utf8[cut]) & 0xc0) == 0x80)
+            --cut;
+        const QString prefix = utf8Text(utf8.first(cut));
+        QString title = leadingCharacters(prefix, titleLength);
+        if (title.size() < prefix.size())
+            return title.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+    return titleFromText(utf8Text(utf8));
+}
+
+// The plain text of a clip's only payload when it is all of the clip's search text:
+// valid UTF-8, kept as the payload holds it instead of decoded and encoded again.
+std::optional<QByteArray> onlyPlainText(const std::vector<Payload>& payloads)
+{
+    if (payloads.size() != 1)
+        return std::nullopt;
+    std::optional<QByteArray> plain = payloads.front().data(Type::string);
+    if (!plain || !QByteArrayView(*plain).isValidUtf8())
+        return std::nullopt;
+    return plain;
 }
 
 QString titleWithoutText(const std::vector<Payload>& payloads)
@@ -95,7 +125,10 @@ Clip Clip::make(std::vector<Payload> payloads, const QString& source)
     for (Payload& payload : payloads)
         payload = payload.preservingComposition();
 
-    const QString text = searchableTextOf(payloads);
+    // A plain text, the usual copy, is its own search text.
+    const std::optional<QByteArray> plain = onlyPlainText(payloads);
+    const QString text = plain ? QString() : searchableTextOf(payloads);
+    const bool hasText = plain ? !plain->isEmpty() : !text.isEmpty();
 
     QStringList fileNames;
     for (const Payload& payload : payloads)
@@ -107,7 +140,7 @@ Clip Clip::make(std::vector<Payload> payloads, const QString& source)
     if (!fileNames.isEmpty()) {
         kind = QStringLiteral("Files");
         title = fileNames.join(QStringLiteral(", "));
-    } else if (hasImage && text.isEmpty()) {
+    } else if (hasImage && !hasText) {
         kind = QStringLiteral("Image");
         title = QStringLiteral("Image");
     } else {
@@ -116,12 +149,15 @@ Clip Clip::make(std::vector<Payload> payloads, const QString& source)
         else if (std::any_of(payloads.begin(), payloads.end(), hasRichType))
             kind = QStringLiteral("Rich text");
         else
-            kind = text.isEmpty() ? QStringLiteral("Object") : QStringLiteral("Plain text");
-        title = text.isEmpty() ? titleWithoutText(payloads) : titleFromText(text);
+            kind = hasText ? QStringLiteral("Plain text") : QStringLiteral("Object");
+        title = !hasText ? titleWithoutText(payloads) : plain ? titleFromUtf8(*plain) : titleFromText(text);
     }
     clip.setLabels(ClipLabels(source, kind, metadataLine(payloads, kind)));
     clip.payloads = std::move(payloads);
-    clip.setSearchableText(text);
+    if (plain)
+        clip.m_text = *plain;  // the payload's own bytes
+    else
+        clip.setSearchableText(text);
     clip.setTitle(title);
     return clip;
 }

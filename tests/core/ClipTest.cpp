@@ -56,6 +56,16 @@ std::vector<MakeCase> textCases()
          QStringLiteral("Plain text"), repeated("e\u0301\u0302\u0303", 180), QStringLiteral("Plain text")},
         {"CR LF counts as one character", text(repeated("a", 179) + QStringLiteral("\r\nzz")),
          QStringLiteral("Plain text"), repeated("a", 179) + QStringLiteral("\r "), QStringLiteral("Plain text")},
+        // A long text is decoded only as far as its title needs, from a prefix that
+        // must end where a character ends and hold the whole last cluster.
+        {"long text of three-byte characters", text(QStringLiteral("a") + repeated("\u20AC", 3000)),
+         QStringLiteral("Plain text"), QStringLiteral("a") + repeated("\u20AC", 179), QStringLiteral("Plain text")},
+        {"cluster cut by the first prefix", text(repeated("a", 178) + QStringLiteral("\u00E9e") + repeated("\u20DD", 1000) + QStringLiteral("z")),
+         QStringLiteral("Plain text"), repeated("a", 178) + QStringLiteral("\u00E9e") + repeated("\u20DD", 1000), QStringLiteral("Plain text")},
+        {"long text with a byte-order mark", text(QStringLiteral("\uFEFF") + repeated("ab\n", 2000)),
+         QStringLiteral("Plain text"), QStringLiteral("\uFEFF") + repeated("ab ", 60).chopped(1), QStringLiteral("Plain text")},
+        {"invalid UTF-8 is no text", {payload({{Type::string, "a\xff" + QByteArray(4000, 'b')}})}, QStringLiteral("Object"),
+         Type::string, QStringLiteral("Object")},
         {"web address", {payload({{Type::url, "https://example.com/"}})}, QStringLiteral("Plain text"),
          QStringLiteral("https://example.com/"), QStringLiteral("Plain text")},
         {"private type", {payload({{QStringLiteral("com.example.object"), "\x01"}})}, QStringLiteral("Object"),
@@ -103,6 +113,7 @@ TEST(ClipTest, MakeChoosesKindTitleAndMetadata)
         EXPECT_EQ(clip.metadata(), c.metadata) << c.name;
         EXPECT_EQ(clip.source(), QStringLiteral("Editor")) << c.name;
         EXPECT_EQ(clip.payloads, c.payloads) << c.name;
+        EXPECT_EQ(clip.searchableText(), Clip::searchableTextOf(c.payloads)) << c.name;
     }
 }
 
@@ -112,6 +123,12 @@ TEST(ClipTest, SearchableTextJoinsPayloadTextsUnchanged)
                                   payload({{Type::url, "https://example.com/"}})},
                                  QString());
     EXPECT_EQ(clip.searchableText(), QStringLiteral("two\nlines\nhttps://example.com/"));
+
+    // A plain text alone is its own search text, in the very bytes the payload holds.
+    const QByteArray plain = QByteArray("caf\xc3\xa9 ").repeated(1000);
+    const Clip text = Clip::make({payload({{Type::string, plain}})}, QString());
+    EXPECT_EQ(text.textBytes().constData(), text.payloads.front().data(Type::string)->constData());
+    EXPECT_EQ(text.searchableText(), QString::fromUtf8(plain));
 }
 
 TEST(ClipTest, MetadataNamesEachImageFormat)
