@@ -29,56 +29,90 @@ using ClipRecordReading::completePayloads;
 using ClipRecordReading::Interner;
 using ClipRecordReading::strictBase64;
 
-// Appends compact JSON to a byte array. Strings and Base64 are written straight
-// into the output: on large histories the temporary copies cost more than the coding.
-class JsonWriter {
+// A byte array of its own as a writer's output.
+class ByteArrayOutput final : public RecordOutput {
 public:
-    explicit JsonWriter(qsizetype reserve = 0, QByteArray buffer = {}) : m_out(std::move(buffer))
+    explicit ByteArrayOutput(QByteArray bytes = {}) : m_bytes(std::move(bytes)) {}
+    char* room(qsizetype, qsizetype capacity) override
     {
-        m_out.truncate(0);
-        m_out.reserve(reserve);
+        m_bytes.resize(capacity);
+        return m_bytes.data();
+    }
+    QByteArray take(qsizetype size)
+    {
+        m_bytes.truncate(size);
+        return std::move(m_bytes);
     }
 
-    void raw(char c) { m_out.append(c); }
-    void raw(const char* text) { m_out.append(text); }
-    void raw(std::string_view text) { m_out.append(QByteArrayView(text.data(), qsizetype(text.size()))); }
+private:
+    QByteArray m_bytes;
+};
+
+// Appends compact JSON to an output. Strings and Base64 are written straight into
+// it: on large histories the temporary copies cost more than the coding.
+class JsonWriter {
+public:
+    // Into a byte array of its own (take()) that reuses `buffer`'s memory, with
+    // `reserve` bytes of room to start.
+    explicit JsonWriter(qsizetype reserve = 0, QByteArray buffer = {}) : m_bytes(std::move(buffer)), m_output(m_bytes)
+    {
+        tail(reserve);
+    }
+    // Into `output`, which is asked for `reserve` bytes of room to start.
+    JsonWriter(RecordOutput& output, qsizetype reserve) : m_output(output) { tail(reserve); }
+    JsonWriter(const JsonWriter&) = delete;
+    JsonWriter& operator=(const JsonWriter&) = delete;
+
+    void raw(char c) { append(&c, 1); }
+    void raw(const char* text) { append(text, qsizetype(std::strlen(text))); }
+    void raw(std::string_view text) { append(text.data(), qsizetype(text.size())); }
     void key(const char* name, bool first = false)
     {
         if (!first)
-            m_out.append(',');
-        m_out.append('"').append(name).append("\":");
+            raw(',');
+        raw('"');
+        raw(name);
+        raw("\":");
     }
     // The same bytes as string(text.toUtf8()), an unpaired surrogate included ('?').
     void string(const QString& text)
     {
-        char* out = tail(text.size() * 6 + 2);  // worst case: every unit a \u00XX escape
-        *out++ = '"';
+        raw('"');
         const auto* in = reinterpret_cast<const char16_t*>(text.constData());
         const char16_t* const end = in + text.size();
-        while (in != end) {
-            const char16_t unit = *in++;
-            if (unit < 0x80)
-                out = ascii(out, char(unit));
-            else if (!QChar::isSurrogate(unit))
-                out = utf8(out, unit);
-            else if (QChar::isHighSurrogate(unit) && in != end && QChar::isLowSurrogate(*in))
-                out = utf8(out, QChar::surrogateToUcs4(unit, *in++));
-            else
-                *out++ = '?';
+        while (in < end) {
+            // A slice at a time: room for its worst case (every unit a \u00XX escape)
+            // stays small however long the text is. A pair may end one unit past it.
+            const char16_t* const slice = in + std::min<qsizetype>(end - in, sliceLength);
+            char* out = tail((slice - in) * 6);
+            while (in < slice) {
+                const char16_t unit = *in++;
+                if (unit < 0x80)
+                    out = ascii(out, char(unit));
+                else if (!QChar::isSurrogate(unit))
+                    out = utf8(out, unit);
+                else if (QChar::isHighSurrogate(unit) && in != end && QChar::isLowSurrogate(*in))
+                    out = utf8(out, QChar::surrogateToUcs4(unit, *in++));
+                else
+                    *out++ = '?';
+            }
+            commit(out);
         }
-        *out++ = '"';
-        commit(out);
+        raw('"');
     }
     // Valid UTF-8 as string(QString) writes its text; `newlinesAsSpaces` writes
     // each line break as a space, as a title made from the text has it.
     void utf8String(QByteArrayView utf8, bool newlinesAsSpaces = false)
     {
-        char* out = tail(utf8.size() * 6 + 2);
-        *out++ = '"';
-        for (const char c : utf8)
-            out = ascii(out, newlinesAsSpaces && c == '\n' ? ' ' : c);
-        *out++ = '"';
-        commit(out);
+        raw('"');
+        for (qsizetype from = 0; from < utf8.size(); from += sliceLength) {
+            const QByteArrayView slice = utf8.sliced(from, std::min(sliceLength, utf8.size() - from));
+            char* out = tail(slice.size() * 6);
+            for (const char c : slice)
+                out = ascii(out, newlinesAsSpaces && c == '\n' ? ' ' : c);
+            commit(out);
+        }
+        raw('"');
     }
     void base64(const QByteArray& bytes)
     {
@@ -113,23 +147,34 @@ public:
         const auto result = std::abs(value) < 1e18
             ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value)
             : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, std::chars_format::scientific);
-        m_out.append(buffer.data(), result.ptr - buffer.data());
+        append(buffer.data(), result.ptr - buffer.data());
     }
-    void boolean(bool value) { m_out.append(value ? "true" : "false"); }
-    QByteArray take() { return std::move(m_out); }
+    void boolean(bool value) { raw(value ? "true" : "false"); }
+    // The bytes written, for a writer into a byte array of its own.
+    QByteArray take() { return m_bytes.take(m_size); }
+    qsizetype size() const { return m_size; }
 
 private:
-    // Room for `length` more bytes at the end; commit() trims to what was written.
+    static constexpr qsizetype sliceLength = 4096;
+
+    void append(const char* bytes, qsizetype length)
+    {
+        if (length == 0)
+            return;  // no room may have been made yet, and memcpy wants a valid pointer
+        std::memcpy(tail(length), bytes, size_t(length));
+        m_size += length;
+    }
+    // Room for `length` more bytes at the end; commit() says where the writing ended.
     // Grows at least twofold, so a low size estimate never copies the output often.
     char* tail(qsizetype length)
     {
-        const qsizetype size = m_out.size();
-        if (size + length > m_out.capacity())
-            m_out.reserve(std::max(size + length, m_out.capacity() * 2));
-        m_out.resize(size + length);
-        return m_out.data() + size;
+        if (m_size + length > m_capacity) {
+            m_capacity = std::max(m_size + length, m_capacity * 2);
+            m_data = m_output.room(m_size, m_capacity);
+        }
+        return m_data + m_size;
     }
-    void commit(const char* end) { m_out.truncate(end - m_out.constData()); }
+    void commit(const char* end) { m_size = end - m_data; }
 
     static char* ascii(char* out, char c)
     {
@@ -183,7 +228,11 @@ private:
         }
     }
 
-    QByteArray m_out;
+    ByteArrayOutput m_bytes;
+    RecordOutput& m_output;
+    char* m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
 };
 
 void writePayload(JsonWriter& out, const Payload& payload)
@@ -437,6 +486,13 @@ void encodeClip(const Clip& clip, QByteArray& into)
     JsonWriter out(estimatedSize(clip), std::move(into));
     writeClip(out, clip);
     into = out.take();
+}
+
+qsizetype encodeClip(const Clip& clip, RecordOutput& output)
+{
+    JsonWriter out(output, estimatedSize(clip));
+    writeClip(out, clip);
+    return out.size();
 }
 
 std::optional<Clip> decodeClip(const QByteArray& json)

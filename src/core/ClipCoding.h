@@ -65,6 +65,19 @@ std::optional<std::vector<Clip>> decodeNewestClips(std::string_view json, size_t
 QByteArray encodeClip(const Clip& clip);
 // The same into `into`, whose memory it reuses.
 void encodeClip(const Clip& clip, QByteArray& into);
+// Memory that a record is encoded into where it is to stay, for a caller that
+// keeps records in memory of its own: no copy of a large record is made.
+class RecordOutput {
+public:
+    // Room for `capacity` bytes that starts with the `written` bytes written so
+    // far (at their old place or copied); its start.
+    virtual char* room(qsizetype written, qsizetype capacity) = 0;
+
+protected:
+    ~RecordOutput() = default;
+};
+// The bytes encodeClip(clip) returns, written into `output`; their length.
+qsizetype encodeClip(const Clip& clip, RecordOutput& output);
 std::optional<Clip> decodeClip(const QByteArray& json);
 
 QByteArray encodePayloads(const std::vector<Payload>& payloads);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -57,7 +58,7 @@ private:
 
 }  // namespace
 
-class HistoryWriter::Pages {
+class HistoryWriter::Pages final : public ClipCoding::RecordOutput {
 public:
     Pages() = default;
     Pages(const Pages&) = delete;
@@ -72,32 +73,107 @@ public:
     // one after the other lie one after the other, mostly.
     QByteArrayView keep(QByteArrayView prefix, QByteArrayView bytes)
     {
-        const size_t length = size_t(prefix.size() + bytes.size());
-        if (length > m_free) {
-            const size_t size = std::max<size_t>(length, blockSize);
-            void* const block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (block == MAP_FAILED)
-                qBadAlloc();  // as a QByteArray that cannot grow
-            m_blocks.emplace_back(block, size);
-            m_next = static_cast<char*>(block);
-            m_free = size;
-        }
+        const qsizetype length = prefix.size() + bytes.size();
+        char* const out = room(0, length);
         // An empty view may have no data at all, which memcpy must not be given.
         if (!prefix.isEmpty())
-            std::memcpy(m_next, prefix.data(), size_t(prefix.size()));
+            std::memcpy(out, prefix.data(), size_t(prefix.size()));
         if (!bytes.isEmpty())
-            std::memcpy(m_next + prefix.size(), bytes.data(), size_t(bytes.size()));
-        const QByteArrayView kept(m_next, qsizetype(length));
-        m_next += length;
-        m_free -= length;
-        return kept;
+            std::memcpy(out + prefix.size(), bytes.data(), size_t(bytes.size()));
+        return settle(length);
+    }
+
+    // The record of `clip`, encoded where it is kept, as keep() keeps it.
+    QByteArrayView encode(const Clip& clip) { return settle(ClipCoding::encodeClip(clip, *this)); }
+
+    // Room for the record under way: after the last one where it fits, else in a
+    // new block. A large record gets pages of its own, which grow in place or move
+    // without a copy, so a record of megabytes is written once.
+    char* room(qsizetype written, qsizetype capacity) override
+    {
+        const size_t wanted = size_t(capacity);
+        if (!std::exchange(m_recording, true)) {
+            m_own = -1;
+            if (wanted <= m_free)
+                return m_record = m_next;
+        } else if (m_own >= 0) {
+            return m_record = regrow(wanted);
+        } else if (wanted <= m_free) {
+            return m_record;  // it starts where the free room starts
+        }
+        const char* const from = m_record;
+        if (wanted >= ownPagesFrom) {
+            m_own = qsizetype(m_blocks.size());
+            m_record = map(pageRounded(wanted));
+            // Megabytes written once, at once: each fault of a small page costs
+            // more than the bytes it brings, and large pages need a fraction of them.
+            ::madvise(m_record, pageRounded(wanted), MADV_HUGEPAGE);
+        } else {
+            m_next = m_record = map(blockSize);
+            m_free = blockSize;
+        }
+        if (written > 0)
+            std::memcpy(m_record, from, size_t(written));
+        return m_record;
     }
 
 private:
     static constexpr size_t blockSize = size_t(1) << 20;
+    static constexpr size_t ownPagesFrom = blockSize / 4;
+
+    static size_t pageRounded(size_t size)
+    {
+        static const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+        return std::max(page, (size + page - 1) / page * page);
+    }
+
+    char* map(size_t size)
+    {
+        void* const block = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            qBadAlloc();  // as a QByteArray that cannot grow
+        m_blocks.emplace_back(block, size);
+        return static_cast<char*>(block);
+    }
+
+    char* regrow(size_t wanted)
+    {
+        auto& [block, size] = m_blocks[size_t(m_own)];
+        const size_t grown = pageRounded(wanted);
+        void* const moved = ::mremap(block, size, grown, MREMAP_MAYMOVE);
+        if (moved == MAP_FAILED)
+            qBadAlloc();
+        block = moved;
+        size = grown;
+        return static_cast<char*>(moved);
+    }
+
+    // The record under way is `length` bytes long: the room after it is free again,
+    // and pages of its own past it go back to the system.
+    QByteArrayView settle(qsizetype length)
+    {
+        const QByteArrayView kept(m_record, length);
+        if (m_own >= 0) {
+            auto& [block, size] = m_blocks[size_t(m_own)];
+            if (const size_t used = pageRounded(size_t(length)); used < size) {
+                ::munmap(static_cast<char*>(block) + used, size - used);
+                size = used;
+            }
+        } else {
+            m_next += length;
+            m_free -= size_t(length);
+        }
+        m_recording = false;
+        return kept;
+    }
+
     std::vector<std::pair<void*, size_t>> m_blocks;
     char* m_next = nullptr;
     size_t m_free = 0;
+    // The record being written: where it starts, and its block when it has one of its own.
+    char* m_record = nullptr;
+    qsizetype m_own = -1;
+    bool m_recording = false;
 };
 
 HistoryWriter::HistoryWriter() = default;
@@ -122,7 +198,7 @@ void HistoryWriter::append(const Clip& clip)
 {
     if (!m_pages)
         m_pages = std::make_unique<Pages>();
-    m_fresh.insert(clip.id, m_pages->keep({}, ClipCoding::encodeClip(clip)));
+    m_fresh.insert(clip.id, m_pages->encode(clip));
     m_records.push_back({clip.id, -1, 0});
 }
 
@@ -159,8 +235,7 @@ void HistoryWriter::assign(const std::vector<Clip>& clips)
             continue;
         }
         const auto encoded = m_fresh.constFind(clip.id);
-        fresh.insert(clip.id, encoded != m_fresh.constEnd() ? pages->keep({}, encoded.value())
-                                                            : pages->keep({}, ClipCoding::encodeClip(clip)));
+        fresh.insert(clip.id, encoded != m_fresh.constEnd() ? pages->keep({}, encoded.value()) : pages->encode(clip));
         records.push_back({clip.id, -1, 0});
     }
     m_records = std::move(records);

@@ -79,6 +79,21 @@ TEST(ClipCodingTest, TextsSurviveAnIndependentJsonReader)
         clip.setTitle(title);
         EXPECT_EQ(ClipCoding::decodeClip(ClipCoding::encodeClip(clip)), clip);
     }
+    // Long texts are written a slice at a time: a pair of surrogates or an escape
+    // astride a slice's end comes out whole, an unpaired surrogate as '?'.
+    for (const qsizetype lead : {4094, 4095, 8191}) {
+        const QString tail = QStringLiteral("\U0001F1EB\U0001F1F7\"\\\n\x01 \u00E9") + QString(5000, u'y');
+        const QString text = QString(lead, u'x') + tail;
+        const QString unpaired = QString(lead, u'x') + QChar(0xD800) + tail;
+        clip.setTitle(text);  // a title of its own, not the start of the text
+        clip.setSearchableText(text);
+        QJsonObject record = recordOf(clip);
+        EXPECT_EQ(record.value(QStringLiteral("title")).toString(), text) << lead;
+        EXPECT_EQ(record.value(QStringLiteral("searchableText")).toString(), text) << lead;
+        clip.setSearchableText(unpaired);
+        record = recordOf(clip);
+        EXPECT_EQ(record.value(QStringLiteral("searchableText")).toString(), QString(lead, u'x') + u'?' + tail) << lead;
+    }
 }
 
 TEST(ClipCodingTest, DatesRoundTripExactly)

@@ -126,6 +126,18 @@ TEST_F(HistoryWriterTest, ToldChangesAreSavedAsTheHistoryTheyMake)
         {"the file removed by another program", [&] { QFile::remove(path); append(QStringLiteral("c")); }},
         {"erase", [&] { removeIds({0, 1, 2, 3, 4, 5}); }},
         {"after an empty history", [&] { append(QStringLiteral("d")); }},
+        // Records are encoded where they are kept until the save: one of megabytes in
+        // pages of its own, one that outgrows the room its size was guessed at (control
+        // characters take six bytes each), and several that outgrow the room left
+        // behind the records before them.
+        {"a record of megabytes", [&] { append(QStringLiteral("large \"text\"\n").repeated(200000)); }},
+        {"a record larger than its estimate", [&] { append(QString(300000, QChar(1))); }},
+        {"records outgrowing their block", [&] {
+             for (int i = 0; i < 6; ++i) {
+                 append(QStringLiteral("short %1").arg(i));
+                 append(QString(40000 + i, QChar(2)));
+             }
+         }},
     };
     for (const auto& step : steps) {
         step.change();
