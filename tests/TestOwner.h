@@ -66,6 +66,9 @@ public:
     // requestors get them before anything another program sends later.
     bool answeredHeld() const { return m_answeredHeld; }
 
+    // An incremental transfer announces `size` bytes, whatever it then sends.
+    void announce(uint32_t size) { m_announced = size; }
+
 private:
     using Event = std::unique_ptr<xcb_generic_event_t, decltype(&std::free)>;
 
@@ -154,7 +157,7 @@ private:
     {
         const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(m_connection, request.requestor, XCB_CW_EVENT_MASK, &events);
-        const auto size = uint32_t(bytes.size());
+        const auto size = m_announced.load() >= 0 ? uint32_t(m_announced.load()) : uint32_t(bytes.size());
         xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, request.requestor, request.property, m_incr, 32, 1, &size);
         notify(request, request.property);
         const qsizetype chunk = bytes.size() / 5 + 1;
@@ -213,6 +216,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_released{false};
     std::atomic<bool> m_answeredHeld{false};
+    std::atomic<qint64> m_announced{-1};
     std::vector<xcb_selection_request_event_t> m_held;
     mutable std::mutex m_mutex;
     QList<QByteArray> m_requested;

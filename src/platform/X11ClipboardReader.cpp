@@ -216,15 +216,19 @@ std::optional<QByteArray> X11ClipboardReader::convert(uint32_t target)
     if (!property || property->type == XCB_NONE)
         return std::nullopt;
     if (property->type == m_incr)
-        return readIncremental();
+        return readIncremental(property->bytes.size() >= 4 ? *reinterpret_cast<const uint32_t*>(property->bytes.constData()) : 0);
     return std::move(property->bytes);
 }
 
 // ICCCM 2.7.2: each deletion of the property asks the owner for the next chunk;
-// a chunk of zero length ends the transfer.
-std::optional<QByteArray> X11ClipboardReader::readIncremental()
+// a chunk of zero length ends the transfer. The owner announced at least `size`
+// bytes: room for them is made at once (within the budget, and not past
+// `announcedRoomLimit`, since an owner may lie), so the bytes are not moved as
+// they grow.
+std::optional<QByteArray> X11ClipboardReader::readIncremental(qint64 size)
 {
     QByteArray bytes;
+    bytes.reserve(qsizetype(std::min({size, m_byteLimit - m_bytes, announcedRoomLimit})));
     for (;;) {
         const Event event = waitFor(m_connection, nextDeadline(), [&](xcb_generic_event_t* e) {
             if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
@@ -236,26 +240,38 @@ std::optional<QByteArray> X11ClipboardReader::readIncremental()
             m_failed = true;
             return std::nullopt;
         }
-        std::optional<Property> chunk = takeProperty();
-        if (!chunk)
+        const qsizetype before = bytes.size();
+        const std::optional<uint32_t> type = takeProperty(bytes);
+        if (!type)
             return std::nullopt;
-        if (chunk->type == XCB_NONE)
+        if (*type == XCB_NONE)
             continue;  // a notification about a chunk already taken
-        if (chunk->bytes.isEmpty())
+        if (bytes.size() == before) {
+            bytes.squeeze();  // no room kept for more than was sent
             return bytes;
-        bytes += chunk->bytes;
-        chunk.reset();
+        }
     }
 }
 
-// Reads the whole property and deletes it in the same request; a property larger
-// than what is left of the budget voids the read without being fetched.
 std::optional<X11ClipboardReader::Property> X11ClipboardReader::takeProperty()
+{
+    Property property;
+    const std::optional<uint32_t> type = takeProperty(property.bytes);
+    if (!type)
+        return std::nullopt;
+    property.type = *type;
+    return property;
+}
+
+// Reads the whole property and deletes it in the same request; a property larger
+// than what is left of the budget voids the read without being fetched. Its bytes
+// go to the end of `into`; its type, XCB_NONE when there is no such property.
+std::optional<uint32_t> X11ClipboardReader::takeProperty(QByteArray& into)
 {
     const qint64 left = std::max<qint64>(0, m_byteLimit - m_bytes);
     const uint32_t longs = uint32_t(std::min<qint64>(left / 4 + 1, UINT32_MAX / 4));
     const xcb_get_property_cookie_t cookie = xcb_get_property(m_connection, 1, m_window, m_property, XCB_GET_PROPERTY_TYPE_ANY, 0, longs);
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
+    const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(m_connection, cookie, nullptr));
     if (!reply) {
         m_failed = true;
         return std::nullopt;
@@ -263,10 +279,8 @@ std::optional<X11ClipboardReader::Property> X11ClipboardReader::takeProperty()
     const int length = xcb_get_property_value_length(reply.get());
     if (reply->bytes_after > 0 || !spend(length))
         return std::nullopt;
-    const auto* value = static_cast<const char*>(xcb_get_property_value(reply.get()));
-    Property property{reply->type, QByteArray(value, length)};
-    reply.reset();  // the bytes live on in the property only
-    return property;
+    into.append(static_cast<const char*>(xcb_get_property_value(reply.get())), length);
+    return reply->type;
 }
 
 }  // namespace tz

@@ -26,6 +26,8 @@ public:
     // A 500 MB transfer from an owner that sends promptly fits well inside.
     static constexpr std::chrono::milliseconds defaultTimeLimit{60000};
     static constexpr qint64 defaultByteLimit = qint64(1) << 30;
+    // The most room made at once for the size an incremental transfer announces.
+    static constexpr qint64 announcedRoomLimit = qint64(64) << 20;
 
     explicit X11ClipboardReader(std::chrono::milliseconds timeout, std::chrono::milliseconds timeLimit = defaultTimeLimit,
                                 qint64 byteLimit = defaultByteLimit);
@@ -59,8 +61,9 @@ private:
     std::chrono::steady_clock::time_point nextDeadline() const;
     uint32_t atom(const QString& name);
     std::optional<QByteArray> convert(uint32_t target);
-    std::optional<QByteArray> readIncremental();
+    std::optional<QByteArray> readIncremental(qint64 size);
     std::optional<Property> takeProperty();
+    std::optional<uint32_t> takeProperty(QByteArray& into);
     QStringList atomNames(const QByteArray& atoms);
 
     const std::chrono::milliseconds m_timeout;

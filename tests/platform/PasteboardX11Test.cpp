@@ -301,6 +301,22 @@ TEST_F(PasteboardX11Test, SlowIncrementalTransferCompletes)
     EXPECT_EQ(summary(readOnWorker()), summary(Items{item({{"application/x-slow", bytes}})}));
 }
 
+// An incremental transfer's announced size is only a hint: the read takes what
+// is sent, and keeps no room the announcement asked for.
+TEST_F(PasteboardX11Test, IncrementalTransferTakesWhatIsSentWhateverItAnnounced)
+{
+    const QByteArray bytes = randomBytes(50000);
+    for (const uint32_t announced : {uint32_t(0), uint32_t(1), uint32_t(50000), uint32_t(1) << 30}) {
+        const qint64 before = pasteboard->changeCount();
+        TestOwner owner({{"application/x-slow", bytes}}, TestOwner::Behaviour::SlowIncrements);
+        owner.announce(announced);
+        ASSERT_TRUE(changed(before)) << announced;
+        const std::optional<Items> items = readOnWorker();
+        ASSERT_EQ(summary(items), summary(Items{item({{"application/x-slow", bytes}})})) << announced;
+        EXPECT_LT(items->front().representations.front().second.capacity(), 2 * bytes.size()) << announced;
+    }
+}
+
 TEST_F(PasteboardX11Test, OwnerDyingMidTransferFailsTheRead)
 {
     pasteboard->setReadTimeout(300ms);
