@@ -66,7 +66,7 @@ public:
     // Takes every clip out, for the caller to assign the history anew at once.
     std::deque<Clip> takeAll();
 
-    // Runs `search` on the thread pool as the one current search, cancelling the one
+    // Runs `search` off the GUI thread as the one current search, cancelling the one
     // before it; see HistoryReaders::startSearch. Any change cancels it.
     template<typename Result>
     void startSearch(std::function<Result(const History& history, const std::atomic<bool>& cancelled)> search,
@@ -79,6 +79,9 @@ public:
     // Cancels the search and waits until it no longer reads: for the end of the
     // history's owner, before it joins the workers a search may post to.
     void stopSearches() { m_readers.beforeChange(); }
+    // Blocks until every search started so far has run and posted its result. For
+    // tests and benchmarks only.
+    void waitForSearches() { m_readers.waitUntilIdle(); }
 
 private:
     void rebuildIndex();

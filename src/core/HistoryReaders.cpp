@@ -1,5 +1,7 @@
 #include "HistoryReaders.h"
 
+#include "platform/SerialQueue.h"
+
 #include <condition_variable>
 #include <mutex>
 
@@ -44,11 +46,23 @@ HistoryReaders::Reading::~Reading()
 }
 
 HistoryReaders::HistoryReaders(QObject* receiver, BackgroundWork::Executor executor)
-    : m_state(std::make_shared<State>()), m_search(receiver, std::move(executor))
+    : m_state(std::make_shared<State>()),
+      m_search(receiver, executor ? std::move(executor) : [this](std::function<void()> job) {
+          // Made at the first search: many stores never search off the GUI thread.
+          if (!m_thread)
+              m_thread = std::make_unique<SerialQueue>(QStringLiteral("tezmorin.search"));
+          m_thread->async(std::move(job));
+      })
 {
 }
 
 HistoryReaders::~HistoryReaders() { beforeChange(); }
+
+void HistoryReaders::waitUntilIdle()
+{
+    if (m_thread)
+        m_thread->waitUntilIdle();
+}
 
 void HistoryReaders::beforeChange()
 {

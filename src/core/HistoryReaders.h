@@ -11,18 +11,24 @@
 
 namespace tz {
 
+class SerialQueue;
+
 // How threads other than the GUI thread read the history, which lives on the GUI
-// thread. Searches (on the thread pool) read it in place while it cannot change:
-// every change of the history (each of History's) first calls beforeChange(),
-// which cancels the search and waits until it no longer reads; a search looks at
-// its flag every thousand clips or so, so the wait is short. Saves do not read it:
-// HistoryPersistence keeps the file's records beside it, told of each change.
+// thread. Searches read it in place while it cannot change: every change of the
+// history (each of History's) first calls beforeChange(), which cancels the search
+// and waits until it no longer reads; a search looks at its flag every thousand
+// clips or so, so the wait is short. Saves do not read it: HistoryPersistence
+// keeps the file's records beside it, told of each change.
+// Searches run one after the other on a thread of their own. A search of a large
+// history makes lists of every clip, which the heap of the thread that made them
+// keeps for the next search; spread over the pool's threads, each with a heap of
+// its own, every capture at a million clips left another 23 MB behind.
 // GUI thread, except what a search runs.
 class HistoryReaders {
 public:
     // Search results come back on `receiver`'s thread; none: they are dropped.
-    // `executor`: where searches run (tests run them where they choose).
-    explicit HistoryReaders(QObject* receiver = nullptr, BackgroundWork::Executor executor = BackgroundWork::pool());
+    // `executor` runs the searches; none: the readers' own thread.
+    explicit HistoryReaders(QObject* receiver = nullptr, BackgroundWork::Executor executor = {});
     // Cancels the search and waits for it, as beforeChange() does.
     ~HistoryReaders();
     HistoryReaders(const HistoryReaders&) = delete;
@@ -32,7 +38,7 @@ public:
     // returns once no search reads.
     void beforeChange();
 
-    // Runs `search` on the thread pool as the one current search, cancelling the one
+    // Runs `search` off the GUI thread as the one current search, cancelling the one
     // before it; `search` reads the history while it cannot change and stops early once
     // `cancelled` is set. `done` gets its result on the receiver's thread unless the
     // search was cancelled meanwhile (a newer search, a change, the end).
@@ -53,6 +59,9 @@ public:
             });
     }
     void cancelSearch() { m_search.cancel(); }
+    // Blocks until every search handed to the readers' own thread so far has run
+    // and posted its result. For tests and benchmarks only.
+    void waitUntilIdle();
 
 private:
     struct State;
@@ -73,6 +82,8 @@ private:
     };
 
     const std::shared_ptr<State> m_state;
+    // Before m_search, which hands it jobs: it ends after it.
+    std::unique_ptr<SerialQueue> m_thread;
     BackgroundWork m_search;
 };
 

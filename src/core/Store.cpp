@@ -255,6 +255,7 @@ void Store::waitForBackgroundWork()
     // save that found the history changed before it read it asks again).
     for (int round = 0; round < 4; ++round) {
         m_capture->waitUntilIdle();
+        m_history.waitForSearches();
         m_work->waitUntilIdle();
         m_pictures->waitUntilIdle();
         m_persistence->waitUntilIdle();

@@ -36,7 +36,7 @@ class SerialQueue;
 // through queued calls, which are dropped once the store is gone.
 //
 // The clips are kept by a History, written on the GUI thread only, and read there
-// and by searches on the thread pool; each of its changes waits until no search
+// and by searches on a thread of their own; each of its changes waits until no search
 // reads and says what it changed, which the store tells HistoryPersistence and
 // the views (changed()): saves never read the clips, so a change never waits for
 // the persistence queue.
@@ -117,7 +117,7 @@ public:
     // Decoded within PictureBudget::thumbnail.
     static constexpr int thumbnailMaxPixels = 480;
     std::vector<const Clip*> visible() const;
-    // The ids of `visible`, found on the thread pool and handed to `done` on the GUI
+    // The ids of `visible`, found off the GUI thread and handed to `done` on the GUI
     // thread while `context` lives. A newer request, any change of the history and
     // the store's end stop the search; its `done` is then never called.
     void requestVisibleIds(QObject* context, std::function<void(std::vector<QUuid>)> done);

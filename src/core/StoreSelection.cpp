@@ -1,5 +1,5 @@
-// Store: the visible list and the stack. GUI thread; the list's searches run on the
-// thread pool as readers of the history (History::startSearch).
+// Store: the visible list and the stack. GUI thread; the list's searches run off it
+// as readers of the history (History::startSearch).
 #include "Store.h"
 
 #include "ClipSearch.h"

@@ -82,7 +82,7 @@ void HistoryModel::refresh()
         refreshNow();
         return;
     }
-    // A large history is searched on the thread pool, so typing never waits for it;
+    // A large history is searched off the GUI thread, so typing never waits for it;
     // the rows show the previous result until this one arrives.
     m_refreshPending = false;
     m_store->requestVisibleIds(this, [this](std::vector<QUuid> ids) { show(std::move(ids)); });

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QThreadPool>
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -59,9 +61,11 @@ TEST(HistoryReadersTest, NewerSearchOrChangeCancelsTheSearchBefore)
             return 3;
         },
         deliver);
-    ASSERT_TRUE(eventually([&] { return third.load(); }));
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::processEvents();
+    // Searches run in turn: the cancelled ones' results would have come first.
+    ASSERT_TRUE(eventually([&] {
+        QCoreApplication::processEvents();
+        return !delivered.empty();
+    }));
     EXPECT_EQ(delivered, std::vector<int>{3}) << "cancelled searches deliver nothing";
     // The end of the history's owner cancels the search and waits until it no longer reads.
     SearchProbe fourth;
@@ -70,24 +74,15 @@ TEST(HistoryReadersTest, NewerSearchOrChangeCancelsTheSearchBefore)
     ASSERT_TRUE(eventually([&] { return fourth.started.load(); }));
     ending.reset();
     EXPECT_TRUE(fourth.stopped);
-    QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered, std::vector<int>{3});
 }
 
 TEST(HistoryReadersTest, SearchCancelledBeforeItStartsNeverRuns)
 {
-    HistoryReaders readers;
-    // Every pool thread busy, so the search waits in the pool's queue.
-    std::atomic<bool> release{false};
-    const int threads = QThreadPool::globalInstance()->maxThreadCount();
-    std::atomic<int> busy{0};
-    for (int i = 0; i < threads; ++i)
-        QThreadPool::globalInstance()->start([&] {
-            ++busy;
-            eventually([&] { return release.load(); });
-        });
-    ASSERT_TRUE(eventually([&] { return busy.load() == threads; }));
+    // The search waits to be run until the test runs it.
+    std::vector<std::function<void()>> held;
+    HistoryReaders readers(nullptr, [&held](std::function<void()> job) { held.push_back(std::move(job)); });
     std::atomic<bool> ran{false};
     readers.startSearch<int>(
         [&](const std::atomic<bool>&) {
@@ -96,8 +91,8 @@ TEST(HistoryReadersTest, SearchCancelledBeforeItStartsNeverRuns)
         },
         [](int) {});
     readers.beforeChange();  // does not wait for a search that has not started
-    release = true;
-    QThreadPool::globalInstance()->waitForDone();
+    ASSERT_EQ(held.size(), 1u);
+    held.front()();
     EXPECT_FALSE(ran);
 }
 
@@ -122,6 +117,40 @@ TEST(HistoryReadersTest, SearchThatThrowsStillLeaves)
     }).detach();
     ASSERT_EQ(done.wait_for(std::chrono::seconds(60)), std::future_status::ready) << "a change waits for a search gone";
     delete readers;
+}
+
+// Searches run one after the other on one thread of the readers' own, whose heap
+// keeps the memory of the lists a search made for the next one (on the shared
+// pool's threads, each with a heap of its own, every thread would keep some): a
+// newer search waits until the one before has returned, even one slow to see its
+// cancellation.
+TEST(HistoryReadersTest, SearchesRunInTurnOnOneThreadOfTheirOwn)
+{
+    QObject receiver;
+    HistoryReaders readers(&receiver);
+    std::atomic<QThread*> first{nullptr}, second{nullptr};
+    std::atomic<bool> release{false}, firstReturned{false}, overlapped{false};
+    readers.startSearch<int>(
+        [&](const std::atomic<bool>&) {
+            first = QThread::currentThread();
+            eventually([&] { return release.load(); });  // deaf to its cancellation
+            firstReturned = true;
+            return 1;
+        },
+        [](int) {});
+    ASSERT_TRUE(eventually([&] { return first.load() != nullptr; }));
+    readers.startSearch<int>(
+        [&](const std::atomic<bool>&) {
+            overlapped = !firstReturned;
+            second = QThread::currentThread();
+            return 2;
+        },
+        [](int) {});
+    release = true;
+    ASSERT_TRUE(eventually([&] { return second.load() != nullptr; }));
+    EXPECT_FALSE(overlapped);
+    EXPECT_EQ(second.load(), first.load());
+    EXPECT_FALSE(QThreadPool::globalInstance()->contains(first.load()));
 }
 
 }  // namespace

@@ -2,8 +2,6 @@
 #include "StoreFixture.h"
 #include "TestClips.h"
 
-#include <QCoreApplication>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -137,17 +135,17 @@ TEST_F(StoreSearchTest, LargeHistoryKeepsItsOrder)
     }
 }
 
-// What the pool hands back for a request, once every queued result is delivered.
-std::optional<std::vector<QUuid>> idsFromPool(Store& store, QObject& context)
+// What the search off the GUI thread hands back for a request, once every queued
+// result is delivered.
+std::optional<std::vector<QUuid>> idsFromSearch(Store& store, QObject& context)
 {
     std::optional<std::vector<QUuid>> ids;
     store.requestVisibleIds(&context, [&](std::vector<QUuid> found) { ids = std::move(found); });
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::sendPostedEvents();
+    store.waitForBackgroundWork();
     return ids;
 }
 
-TEST_F(StoreSearchTest, SearchOnThePoolShowsWhatVisibleShows)
+TEST_F(StoreSearchTest, SearchOffTheGuiThreadShowsWhatVisibleShows)
 {
     const std::vector<Clip> clips = awkwardClips(80000, 7);
     const std::unique_ptr<Store> store = transientStore();
@@ -160,7 +158,7 @@ TEST_F(StoreSearchTest, SearchOnThePoolShowsWhatVisibleShows)
         for (const char* query : {"k", "σς", "", "zzz"}) {
             SCOPED_TRACE(query);
             store->setQuery(QString::fromUtf8(query));
-            EXPECT_EQ(idsFromPool(*store, context), expectedIds(clips, store->query(), newest));
+            EXPECT_EQ(idsFromSearch(*store, context), expectedIds(clips, store->query(), newest));
         }
     }
 }
@@ -176,7 +174,7 @@ TEST_F(StoreSearchTest, NewerSearchesAndChangesStopOlderOnes)
     store->setQuery(QStringLiteral("k"));
     store->requestVisibleIds(&context, [&](std::vector<QUuid>) { ++older; });
     store->setQuery(QStringLiteral("s"));
-    EXPECT_EQ(idsFromPool(*store, context), expectedIds(clips, QStringLiteral("s"), true));
+    EXPECT_EQ(idsFromSearch(*store, context), expectedIds(clips, QStringLiteral("s"), true));
     EXPECT_EQ(older, 0);
 
     int delivered = 0;
@@ -186,8 +184,7 @@ TEST_F(StoreSearchTest, NewerSearchesAndChangesStopOlderOnes)
         QObject gone;
         store->requestVisibleIds(&gone, [&](std::vector<QUuid>) { ++delivered; });
     }
-    QThreadPool::globalInstance()->waitForDone();
-    QCoreApplication::sendPostedEvents();
+    store->waitForBackgroundWork();
     EXPECT_EQ(delivered, 0);
 }
 
