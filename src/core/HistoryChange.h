@@ -29,5 +29,8 @@ template<typename... PerKinds>
 struct PerKind : PerKinds... {
     using PerKinds::operator()...;
 };
+// Spelled out for compilers that do not deduce an aggregate's arguments (clang 14).
+template<typename... PerKinds>
+PerKind(PerKinds...) -> PerKind<PerKinds...>;
 
 }  // namespace tz

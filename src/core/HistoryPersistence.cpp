@@ -173,9 +173,9 @@ void HistoryPersistence::changed(const History::Change& change)
                        }
                        const std::deque<Clip>& clips = m_history.clips();
                        for (auto clip = clips.end() - added.count; clip != clips.end(); ++clip)
-                           m_changes.emplace_back(std::in_place_type<HistoryAppend>, *clip);
+                           m_changes.emplace_back(HistoryAppend{*clip});
                    },
-                   [this](const History::Removed& removed) { m_changes.emplace_back(std::in_place_type<HistoryRemove>, removed.ids); },
+                   [this](const History::Removed& removed) { m_changes.emplace_back(HistoryRemove{removed.ids}); },
                    [this](const History::Replaced&) { assigned(); },
                },
                change);
@@ -184,8 +184,7 @@ void HistoryPersistence::changed(const History::Change& change)
 void HistoryPersistence::assigned()
 {
     if (m_enabled && m_launchMerged)
-        m_changes.emplace_back(std::in_place_type<HistoryAssign>,
-                               std::vector<Clip>(m_history.clips().begin(), m_history.clips().end()));
+        m_changes.emplace_back(HistoryAssign{std::vector<Clip>(m_history.clips().begin(), m_history.clips().end())});
 }
 
 void HistoryPersistence::resend()
