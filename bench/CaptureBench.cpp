@@ -19,6 +19,7 @@
 #include "platform/X11ClipboardReader.h"
 
 #include "BenchMain.h"
+#include "SelectionRequests.h"
 
 #include <benchmark/benchmark.h>
 
@@ -174,15 +175,7 @@ private:
         } else {
             property = XCB_NONE;
         }
-        xcb_selection_notify_event_t notify{};
-        notify.response_type = XCB_SELECTION_NOTIFY;
-        notify.time = request.time;
-        notify.requestor = request.requestor;
-        notify.selection = request.selection;
-        notify.target = request.target;
-        notify.property = property;
-        xcb_send_event(m_connection, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&notify));
-        xcb_flush(m_connection);
+        SelectionRequests::answer(m_connection, request, property);
     }
 
     // The requestor took what the property held: the next chunk, the empty one that
