@@ -5,9 +5,9 @@
 
 namespace tz {
 
-// Gives every `Widget` (exactly that class) the accessibility interface
-// `Interface`, made from it. The factory is installed on the first call; later
-// calls do nothing.
+// Gives every `Widget` (and a subclass with no factory of its own) the
+// accessibility interface `Interface`, made from it. The factory is installed
+// on the first call; later calls do nothing.
 template <class Widget, class Interface>
 void installAccessibleFactory()
 {
