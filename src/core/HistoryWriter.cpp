@@ -21,12 +21,7 @@
 namespace tz {
 namespace {
 
-// The marks of the compact layout around and between records, one byte each: the
-// offsets below count them as such.
-const QByteArrayView arrayOpen(&CompactLayout::arrayOpen, 1);
 const QByteArrayView separator(&CompactLayout::separator, 1);
-const QByteArrayView arrayClose(&CompactLayout::arrayClose, 1);
-constexpr qint64 markBytes = 1;
 
 int openForReading(const QString& path)
 {
@@ -199,7 +194,7 @@ void HistoryWriter::append(const Clip& clip)
     if (!m_pages)
         m_pages = std::make_unique<Pages>();
     m_fresh.insert(clip.id, m_pages->encode(clip));
-    m_records.push_back({clip.id, -1, 0});
+    m_records.push_back(HistoryRecord::encoded(clip.id));
 }
 
 void HistoryWriter::remove(const QSet<QUuid>& ids)
@@ -213,7 +208,7 @@ void HistoryWriter::remove(const QSet<QUuid>& ids)
     }
     if (removed == ids.size())
         return;
-    std::erase_if(m_records, [&](const Record& record) { return ids.contains(record.id); });
+    std::erase_if(m_records, [&](const HistoryRecord& record) { return ids.contains(record.id); });
     for (const QUuid& id : ids)
         m_fresh.remove(id);
 }
@@ -221,22 +216,23 @@ void HistoryWriter::remove(const QSet<QUuid>& ids)
 void HistoryWriter::assign(const std::vector<Clip>& clips)
 {
     m_whole = true;
-    QHash<QUuid, Record> saved;
+    // Records that lie in the previous file stay there, spelled as they are.
+    QHash<QUuid, HistoryRecord> inFile;
     if (m_previous >= 0)
-        for (const Record& record : m_records)
-            if (record.offset >= 0)
-                saved.insert(record.id, record);
-    std::deque<Record> records;
+        for (const HistoryRecord& record : m_records)
+            if (record.state != HistoryRecord::State::Encoded)
+                inFile.insert(record.id, record);
+    std::deque<HistoryRecord> records;
     QHash<QUuid, QByteArrayView> fresh;
     auto pages = std::make_unique<Pages>();
     for (const Clip& clip : clips) {
-        if (const auto found = saved.constFind(clip.id); found != saved.constEnd()) {
+        if (const auto found = inFile.constFind(clip.id); found != inFile.constEnd()) {
             records.push_back(found.value());
             continue;
         }
         const auto encoded = m_fresh.constFind(clip.id);
         fresh.insert(clip.id, encoded != m_fresh.constEnd() ? pages->keep({}, encoded.value()) : pages->encode(clip));
-        records.push_back({clip.id, -1, 0});
+        records.push_back(HistoryRecord::encoded(clip.id));
     }
     m_records = std::move(records);
     m_fresh = std::move(fresh);
@@ -265,7 +261,9 @@ bool HistoryWriter::adopt(const QString& path, const HistoryFile::FileIdentity& 
         complete = record.offset >= 0 && record.length > 0 && record.offset + record.length <= identity.size;
         // A record spelled otherwise than the encoder spells it is written by the next
         // save as the encoder spells it: the load's encoding, or one made from the file.
-        m_records.push_back({record.id, record.offset, record.exact ? record.length : -record.length});
+        m_records.push_back(HistoryRecord::inFile(record.id, record.offset, record.length,
+                                                  record.exact ? HistoryRecord::State::Saved
+                                                               : HistoryRecord::State::Respelled));
     }
     if (!complete) {
         ::close(descriptor);
@@ -347,9 +345,9 @@ std::optional<std::vector<QByteArrayView>> HistoryWriter::encodedAnew(QByteArray
     std::vector<size_t> spelled;
     qint64 bytes = 0;
     for (size_t i = 0; i < m_records.size(); ++i) {
-        if (m_records[i].length < 0) {
+        if (m_records[i].state == HistoryRecord::State::Respelled) {
             spelled.push_back(i);
-            bytes -= m_records[i].length;
+            bytes += m_records[i].length;
         }
     }
     std::vector<QByteArrayView> encoded(spelled.empty() ? 0 : m_records.size());
@@ -363,22 +361,23 @@ std::optional<std::vector<QByteArrayView>> HistoryWriter::encodedAnew(QByteArray
         QByteArray buffer;
         for (size_t n = spelled.size() * part / parts; n < spelled.size() * (part + 1) / parts && !failed; ++n) {
             const size_t i = spelled[n];
-            const Record& record = m_records[i];
-            // After its comma, so that records encoded one after the other lie as one piece.
+            const HistoryRecord& record = m_records[i];
             if (const std::optional<QByteArrayView> held = respelledAt(record.offset)) {
-                encoded[i] = i ? *held : held->sliced(1);
+                encoded[i] = *held;
                 continue;
             }
             std::optional<Clip> clip;
-            if (record.offset - record.length <= file.size())
-                clip = reader.read(std::string_view(file.data() + record.offset, size_t(-record.length)),
-                                   size_t(file.size() - (record.offset - record.length)));
+            if (record.offset + record.length <= file.size())
+                clip = reader.read(std::string_view(file.data() + record.offset, size_t(record.length)),
+                                   size_t(file.size() - (record.offset + record.length)));
             if (!clip) {
                 failed = true;
                 return;
             }
             ClipCoding::encodeClip(*clip, buffer);
-            encoded[i] = pages[part]->keep(i ? separator : QByteArrayView(), buffer);
+            // After its comma, as the load's encodings lie, so that records encoded
+            // one after the other are written as one piece.
+            encoded[i] = pages[part]->keep(separator, buffer);
         }
     });
     if (failed)
@@ -398,7 +397,8 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path)
     // Loaded records spelled otherwise are encoded for this save only.
     std::vector<std::unique_ptr<Pages>> scratch;
     std::vector<QByteArrayView> anew;
-    if (std::any_of(m_records.begin(), m_records.end(), [](const Record& record) { return record.length < 0; })) {
+    if (std::any_of(m_records.begin(), m_records.end(),
+                    [](const HistoryRecord& record) { return record.state == HistoryRecord::State::Respelled; })) {
         const Mapped previous(intact ? m_previous : -1, intact ? m_written.size : 0);
         std::optional<std::vector<QByteArrayView>> encoded =
             previous.isOpen() ? encodedAnew(previous.bytes(), scratch) : std::nullopt;
@@ -406,78 +406,28 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path)
             return changedFile();
         anew = std::move(*encoded);
     }
-    std::vector<HistoryFile::Piece> pieces;
-    std::vector<qint64> offsets;
-    offsets.reserve(m_records.size());
-    const auto bytes = [&](QByteArrayView view) { pieces.push_back({view}); };
-    // Records encoded one after the other go as one piece: one per record would
-    // take more memory than the records.
-    const auto joined = [&](QByteArrayView view) {
-        HistoryFile::Piece* const last = pieces.empty() ? nullptr : &pieces.back();
-        if (last && last->source < 0 && last->bytes.data() + last->bytes.size() == view.data())
-            last->bytes = QByteArrayView(last->bytes.data(), last->bytes.size() + view.size());
-        else
-            bytes(view);
-    };
-    // Consecutive old records are copied as one run, the commas between them included.
-    qint64 runFrom = 0, runTo = 0;
-    const auto flushRun = [&] {
-        if (runTo > runFrom)
-            pieces.push_back({{}, m_previous, runFrom, runTo - runFrom});
-        runFrom = runTo = 0;
-    };
-    bytes(arrayOpen);
-    qint64 size = markBytes;
-    for (size_t i = 0; i < m_records.size(); ++i) {
-        const Record& record = m_records[i];
-        // Every record but the first follows its separator.
-        const qint64 offset = size + (i ? markBytes : 0);
-        qint64 length = record.length;
-        if (record.offset >= 0 && !intact)
-            return changedFile();
-        if (record.offset >= 0 && record.length > 0 && runTo > runFrom && record.offset == runTo + markBytes) {
-            runTo = record.offset + record.length;
-        } else {
-            flushRun();
-            if (record.length < 0) {
-                joined(anew[i]);
-                offsets.push_back(offset);
-                size = offset + anew[i].size() - (i ? markBytes : 0);  // the encoding holds its separator
-                continue;
-            }
-            if (i)
-                bytes(separator);
-            if (record.offset >= 0) {
-                runFrom = record.offset;
-                runTo = record.offset + record.length;
-            } else {
-                const QByteArrayView encoded = *m_fresh.constFind(record.id);
-                bytes(encoded);
-                length = encoded.size();
-            }
-        }
-        offsets.push_back(offset);
-        size = offset + length;
-    }
-    flushRun();
-    bytes(arrayClose);
+    // Without the previous file intact, no record is copied from it.
+    const std::optional<HistorySavePlan> plan = HistorySavePlan::make(m_records, intact ? m_previous : -1, m_fresh, anew);
+    if (!plan)
+        return changedFile();
+    return commit(path, *plan);
+}
 
+tl::expected<void, Failure> HistoryWriter::commit(const QString& path, const HistorySavePlan& plan)
+{
     HistoryFile::FileIdentity written;
-    tl::expected<void, Failure> saved = HistoryFile::save(path, pieces, &written);
+    tl::expected<void, Failure> saved = HistoryFile::save(path, plan.pieces(), &written);
     if (!saved)
         return saved;  // the records stay as they are for the next save
-    for (size_t i = 0; i < m_records.size(); ++i) {
-        Record& record = m_records[i];
-        if (record.offset < 0)
-            record.length = m_fresh.value(record.id).size();
-        else if (record.length < 0)  // up to the comma before the next record, or the end
-            record.length = (i + 1 < offsets.size() ? offsets[i + 1] - markBytes : size) - offsets[i];
-        record.offset = offsets[i];
+    size_t i = 0;
+    for (HistoryRecord& record : m_records) {
+        record = HistoryRecord::inFile(record.id, plan.offsetOf(i), plan.lengthOf(i));
+        ++i;
     }
     m_fresh.clear();
     m_pages.reset();
     m_respelled = {};
-    if (written.size != size + markBytes)  // the closing bracket
+    if (written.size != plan.size())
         written = {};
     keepWritten(path, written);
     return {};

@@ -4,6 +4,8 @@
 #include "ClipCoding.h"
 #include "HistoryChange.h"
 #include "HistoryFile.h"
+#include "HistoryRecord.h"
+#include "HistorySavePlan.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -23,7 +25,7 @@ namespace tz {
 // place in the file the last save left (written from the page cache where it
 // lies) or, for a clip not saved yet, its encoding: the history costs no more
 // memory for it, and a save encodes only the new clips. The bytes are those of a
-// full encoding.
+// full encoding. A save is planned (HistorySavePlan), then committed.
 // Runs on the persistence queue only.
 class HistoryWriter {
 public:
@@ -71,17 +73,6 @@ private:
     // the system at once, however the heap lies around it.
     class Pages;
 
-    // A record: where it lies in the file the last save left, or, with `offset` -1,
-    // a clip not saved yet, encoded in m_fresh (in m_pages). A negative `length` marks a loaded
-    // record spelled otherwise than the encoder spells it: the next save encodes the
-    // -`length` bytes at `offset` anew.
-    struct Record {
-        QUuid id;
-        qint64 offset = -1;
-        qint64 length = 0;
-    };
-
-    bool copiesFromFile() const;
     // The encoding the load made of the record at `offset` of the previous file,
     // after its comma.
     std::optional<QByteArrayView> respelledAt(qint64 offset) const;
@@ -90,12 +81,16 @@ private:
     // others. None when one of them does not read.
     std::optional<std::vector<QByteArrayView>> encodedAnew(QByteArrayView file,
                                                            std::vector<std::unique_ptr<Pages>>& pages) const;
+    // Writes `plan` over `path` in one rename, then moves the records to where
+    // they lie in the file written.
+    tl::expected<void, Failure> commit(const QString& path, const HistorySavePlan& plan);
     // The previous file, open, when it is still the one the last save left at `path`.
     bool isPreviousIntact(const QString& path) const;
     void forgetFile();
     void keepWritten(const QString& path, const HistoryFile::FileIdentity& written);
 
-    std::deque<Record> m_records;
+    std::deque<HistoryRecord> m_records;
+    // The encodings of the Encoded records, in m_pages.
     QHash<QUuid, QByteArrayView> m_fresh;
     std::unique_ptr<Pages> m_pages;
     QString m_path;
