@@ -10,6 +10,7 @@
 #include "core/Clip.h"
 #include "core/ClipCoding.h"
 #include "core/HistoryFile.h"
+#include "core/HistoryLaunchRead.h"
 #include "core/HistoryPersistence.h"
 #include "core/Store.h"
 #include "platform/Defaults.h"
@@ -244,9 +245,9 @@ void loadHistory(benchmark::State& state, Kind kind, int count)
         malloc_trim(0);
         const qint64 before = residentBytes();
         state.ResumeTiming();
-        HistoryFile::LoadResult result = HistoryFile::load(history.historyPath);
+        HistoryLaunchRead::Result result = HistoryLaunchRead(history.historyPath).read();
         state.PauseTiming();
-        if (result.status != HistoryFile::LoadStatus::Loaded || result.clips.size() != size_t(count)) {
+        if (result.status != HistoryLaunchRead::Status::Loaded || result.clips.size() != size_t(count)) {
             state.SkipWithError("the saved history did not load");
             break;
         }
@@ -292,10 +293,10 @@ int loadOnce(const char* path)
     getrusage(RUSAGE_SELF, &before);
     QElapsedTimer timer;
     timer.start();
-    const HistoryFile::LoadResult result = HistoryFile::load(QFile::decodeName(path));
+    const HistoryLaunchRead::Result result = HistoryLaunchRead(QFile::decodeName(path)).read();
     const qint64 ns = timer.nsecsElapsed();
     getrusage(RUSAGE_SELF, &after);
-    if (result.status != HistoryFile::LoadStatus::Loaded)
+    if (result.status != HistoryLaunchRead::Status::Loaded)
         return 1;
     std::printf("%lld %ld\n", static_cast<long long>(ns), after.ru_minflt - before.ru_minflt);
     return 0;
@@ -318,7 +319,7 @@ int launchResident(const char* path, int limit)
     store.waitForBackgroundWork();
     QCoreApplication::processEvents();
     QEventLoop settling;
-    QTimer::singleShot(HistoryFile::releaseLoadScratchDelayMs + 100, &settling, &QEventLoop::quit);
+    QTimer::singleShot(HistoryLaunchRead::releaseScratchDelayMs + 100, &settling, &QEventLoop::quit);
     settling.exec();
     store.waitForBackgroundWork();
     std::printf("%lld %zu\n", static_cast<long long>(processResidentBytes()), store.clips().size());

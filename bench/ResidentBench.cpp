@@ -18,6 +18,7 @@
 
 #include "core/ClipCoding.h"
 #include "core/HistoryFile.h"
+#include "core/HistoryLaunchRead.h"
 #include "interface/HistoryListView.h"
 #include "interface/HistoryModel.h"
 #include "platform/Defaults.h"
@@ -53,7 +54,7 @@ constexpr int captures = 10;
 // Long enough for a launch on a million clips on a loaded machine.
 constexpr int childDeadlineMs = 600000;
 // After the list shows the whole history: the launch's heaps are handed back by then.
-constexpr int launchSettleMs = HistoryFile::releaseLoadScratchDelayMs + 1000;
+constexpr int launchSettleMs = HistoryLaunchRead::releaseScratchDelayMs + 1000;
 // Resident memory counts as steady once it moved less than this over a second.
 constexpr qint64 steadyBytes = qint64(1) << 20;
 const char* const probeVariable = "TZ_RESIDENT_PROBE";

@@ -403,8 +403,8 @@ std::optional<Clip> readClip(element node, Interner& interner)
 }
 
 // simdjson reads up to SIMDJSON_PADDING bytes past the document. A buffer that
-// ends in that many spaces (HistoryFile::load reads files so) is parsed in place
-// with the spaces as that margin; any other is first copied into a padded buffer.
+// ends in that many spaces is parsed in place with the spaces as that margin; any
+// other is first copied into a padded buffer.
 size_t trailingPadding(const QByteArray& json)
 {
     constexpr qsizetype padding = qsizetype(simdjson::SIMDJSON_PADDING);

@@ -53,9 +53,12 @@ struct LoadedHistory {
 };
 // The same as decodeCompactClips, read straight into that form.
 std::optional<LoadedHistory> decodeCompactHistory(std::string_view json, std::vector<RecordSpan>* records = nullptr);
-// Any history decodeClips reads, read to the clips it reads, in parts on several
-// threads, with where each record lies; none for anything decodeClips refuses.
-std::optional<LoadedHistory> decodeHistory(std::string_view json, std::vector<RecordSpan>* records = nullptr);
+// Any history decodeClips reads, read to the clips it reads with where each record
+// lies: in parts on several threads (`inParts`), or in one. None for anything
+// decodeClips refuses, and in parts also when a part did not begin where the one
+// before ended (a record's own member looked like a record's start).
+std::optional<LoadedHistory> decodeGeneralHistory(std::string_view json, std::vector<RecordSpan>* records,
+                                                  bool inParts);
 // The last `count` records of the compact form (fewer when they lie further back
 // than `withinBytes` from its end, but at least the last), read as
 // decodeCompactClips reads them: the newest clips of a large history, long before

@@ -1,5 +1,5 @@
 // The history in any form the general reader takes, read in parts on several
-// threads with where each record lies: ClipCoding::decodeHistory.
+// threads (or in one) with where each record lies: ClipCoding::decodeGeneralHistory.
 #include "ClipCoding.h"
 
 #include "ClipRecordReader.h"
@@ -164,7 +164,7 @@ PartRead readPart(std::string_view json, size_t from, size_t until, size_t partN
 
 // Reads the records in `parts` parts from their likely starts, on several threads;
 // none when a part did not begin where the one before ended (or a record does not
-// read), which one part from the first record then decides.
+// read), which a read in one part from the first record decides.
 std::optional<LoadedHistory> readParts(std::string_view json, size_t first, size_t parts,
                                        std::vector<RecordSpan>* records)
 {
@@ -193,19 +193,16 @@ std::optional<LoadedHistory> readParts(std::string_view json, size_t first, size
 
 }  // namespace
 
-std::optional<LoadedHistory> decodeHistory(std::string_view json, std::vector<RecordSpan>* records)
+std::optional<LoadedHistory> decodeGeneralHistory(std::string_view json, std::vector<RecordSpan>* records,
+                                                  bool inParts)
 {
-    if (std::optional<LoadedHistory> history = decodeCompactHistory(json, records))
-        return history;
     size_t first = skipSpace(json, 0);
     if (first == json.size() || json[first] != '[')
         return std::nullopt;
     first = skipSpace(json, first + 1);
     if (first < json.size() && json[first] == ']')
         return skipSpace(json, first + 1) == json.size() ? std::optional(LoadedHistory()) : std::nullopt;
-    if (std::optional<LoadedHistory> history = readParts(json, first, HistoryParts::partCount(json.size()), records))
-        return history;
-    return readParts(json, first, 1, records);
+    return readParts(json, first, inParts ? HistoryParts::partCount(json.size()) : 1, records);
 }
 
 }  // namespace tz::ClipCoding

@@ -1,6 +1,5 @@
 #include "HistoryFile.h"
 
-#include "ClipCoding.h"
 #include "platform/PrivateFolder.h"
 
 #include <QDateTime>
@@ -16,7 +15,6 @@
 #include <fcntl.h>
 #include <iterator>
 #include <limits>
-#include <malloc.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -39,52 +37,6 @@ QString asidePath(const QString& path, const QString& label)
     for (int n = 2; ::lstat(QFile::encodeName(target).constData(), &info) == 0; ++n)
         target = path + label + stamp + QLatin1Char('-') + QString::number(n);
     return target;
-}
-
-QString moveAside(const QString& path)
-{
-    const QString target = asidePath(path, QStringLiteral(".unreadable-"));
-    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
-        return {};
-    return target;
-}
-
-// The whole file, where it cannot be mapped; empty when it cannot be read, which
-// decodes as nothing: the file is moved aside.
-QByteArray readAll(QFile& file)
-{
-    const qsizetype expected = qsizetype(file.size());
-    QByteArray bytes(expected, Qt::Uninitialized);
-    qsizetype filled = 0;
-    while (filled < expected) {
-        const qint64 count = file.read(bytes.data() + filled, expected - filled);
-        if (count < 0)
-            return {};
-        if (count == 0)
-            break;
-        filled += qsizetype(count);
-    }
-    bytes.truncate(filled);
-    if (!file.atEnd())  // it grew since its size was taken
-        bytes += file.readAll();
-    return bytes;
-}
-
-// Decodes the file from its pages in the page cache, mapped all at once: reading it
-// into a buffer would make a new process fault in fresh memory page by page. Every
-// form the general reader takes comes with where its records lie. False when it
-// cannot be mapped (an empty file, a file system without mappings).
-bool decodeMapped(int fd, off_t size, std::optional<ClipCoding::LoadedHistory>& history,
-                  std::vector<ClipCoding::RecordSpan>& records)
-{
-    if (size <= 0 || quint64(size) > quint64(std::numeric_limits<qsizetype>::max()))
-        return false;
-    void* const map = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (map == MAP_FAILED)
-        return false;
-    history = ClipCoding::decodeHistory(std::string_view(static_cast<const char*>(map), size_t(size)), &records);
-    ::munmap(map, size_t(size));
-    return true;
 }
 
 // Writes `size` bytes at `fd`'s position.
@@ -200,9 +152,7 @@ bool writePieces(int fd, const std::vector<Piece>& pieces)
 
 namespace {
 
-// The history file open for reading; -1 unless it is a regular file of the user's
-// own. A link is not followed, and a FIFO or device neither blocks the queue nor
-// is acted on by opening it.
+// See openOwn().
 int openHistory(const QByteArray& name, struct stat& info)
 {
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -215,63 +165,15 @@ int openHistory(const QByteArray& name, struct stat& info)
 
 }  // namespace
 
-LoadResult load(const QString& path)
-{
-    LoadResult result;
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info;
-    if (::lstat(name.constData(), &info) != 0 && errno == ENOENT)
-        return result;
-    result.status = LoadStatus::Unreadable;
-    const int fd = openHistory(name, info);
-    QFile file;
-    if (fd >= 0 && file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        std::optional<ClipCoding::LoadedHistory> history;
-        if (!decodeMapped(fd, info.st_size, history, result.records)) {
-            const QByteArray bytes = readAll(file);
-            history = ClipCoding::decodeHistory(std::string_view(bytes.constData(), size_t(bytes.size())), &result.records);
-        }
-        result.identity = identityOf(fd).value_or(FileIdentity{});
-        file.close();
-        if (history) {
-            result.status = LoadStatus::Loaded;
-            result.clips = std::move(history->clips);
-            result.index = std::move(history->index);
-            result.respelled = std::move(history->respelled);
-            return result;
-        }
-        result.records.clear();
-    } else if (fd >= 0) {
-        ::close(fd);
-    }
-    // rename() moves a link itself, never the file it points to.
-    result.movedAsidePath = moveAside(path);
-    return result;
-}
+int openOwn(const QString& path, struct stat& info) { return openHistory(QFile::encodeName(path), info); }
 
-std::optional<std::vector<Clip>> loadNewest(const QString& path)
+QString moveAsideUnreadable(const QString& path)
 {
-    // More than a tall window's rows, from no more than a few large pictures' worth of bytes.
-    constexpr off_t largeHistory = off_t(1) << 20;
-    constexpr size_t newestCount = 200, newestBytes = size_t(8) << 20;
-    struct stat info;
-    const int fd = openHistory(QFile::encodeName(path), info);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<std::vector<Clip>> clips;
-    void* const map = info.st_size > largeHistory && quint64(info.st_size) <= quint64(std::numeric_limits<qsizetype>::max())
-        ? ::mmap(nullptr, size_t(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0)
-        : MAP_FAILED;
-    ::close(fd);
-    if (map == MAP_FAILED)
-        return std::nullopt;
-    clips = ClipCoding::decodeNewestClips(std::string_view(static_cast<const char*>(map), size_t(info.st_size)),
-                                          newestCount, newestBytes);
-    ::munmap(map, size_t(info.st_size));
-    return clips;
+    const QString target = asidePath(path, QStringLiteral(".unreadable-"));
+    if (::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0)
+        return {};
+    return target;
 }
-
-void releaseLoadScratch() { ::malloc_trim(0); }
 
 namespace {
 

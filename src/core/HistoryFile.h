@@ -1,15 +1,13 @@
 #pragma once
 
-#include "Clip.h"
-#include "ClipCoding.h"
 #include "platform/Failure.h"
 
 #include <QByteArrayView>
 #include <QString>
 
 #include <ctime>
+#include <sys/stat.h>
 
-#include <deque>
 #include <optional>
 #include <vector>
 
@@ -18,8 +16,6 @@ namespace tz {
 // The saved history: one JSON array of clip records, owner-only.
 // Every function runs on the persistence queue, never on the GUI thread.
 namespace HistoryFile {
-
-enum class LoadStatus { Loaded, Missing, Unreadable };
 
 // What tells one file from another: a file replaced or written since has another.
 struct FileIdentity {
@@ -35,37 +31,14 @@ struct FileIdentity {
     }
 };
 
-struct LoadResult {
-    LoadStatus status = LoadStatus::Missing;
-    std::deque<Clip> clips;
-    // The place of each clip's id in `clips`.
-    QHash<QUuid, qsizetype> index;
-    // Where an unreadable file was moved; empty when nothing was moved.
-    QString movedAsidePath;
-    // Where each clip's record lies, the file's identity, and the encodings of the
-    // records spelled otherwise than the encoder spells them.
-    std::vector<ClipCoding::RecordSpan> records;
-    FileIdentity identity;
-    ClipCoding::Respelled respelled;
-};
-
-// Reads and decodes `path`. Only a regular file that the user owns is read; any
-// other item at the path (a link, FIFO, device, another user's file), and a file
-// that cannot be read or decoded, is moved aside itself as
-// "<path>.unreadable-<UTC time>" so that no later save overwrites it.
-LoadResult load(const QString& path);
-// The newest clips of a large history in the compact form, read from its end in a
-// moment; none for any other file, which load() then reads and judges alone.
-std::optional<std::vector<Clip>> loadNewest(const QString& path);
-
-// The last step of a launch load, this long after its clips are merged: what the
-// load's scratch (the parts read on several threads, or the general reader's whole
-// document) left in the heaps goes back to the system. Handing it back holds each
-// heap in turn, so it waits until the launch has settled: right after the merge it
-// held the GUI thread for up to half a second; three seconds on, it takes about a
-// millisecond.
-constexpr int releaseLoadScratchDelayMs = 3000;
-void releaseLoadScratch();
+// The file at `path` open for reading; -1 unless it is a regular file of the user's
+// own. A link is not followed, and a FIFO or device neither blocks the queue nor
+// is acted on by opening it. `info` gets the file's status.
+int openOwn(const QString& path, struct stat& info);
+// Moves the item at `path` (a link itself, never the file it points to) to
+// "<path>.unreadable-<UTC time>", where no later save overwrites it: its new path,
+// empty when it could not be moved.
+QString moveAsideUnreadable(const QString& path);
 
 // Keeps the file at `path` as it is now under "<path>.untrimmed-<UTC time>"
 // (a second link to it, or a copy where a link cannot be made), before a limit

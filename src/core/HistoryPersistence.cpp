@@ -1,5 +1,6 @@
 #include "HistoryPersistence.h"
 
+#include "HistoryLaunchRead.h"
 #include "HistoryWriter.h"
 #include "platform/MainThread.h"
 #include "platform/SerialQueue.h"
@@ -34,20 +35,19 @@ void HistoryPersistence::load(Merge merge, Newest newest, bool holdRest)
     if (!m_enabled)
         return;
     m_merge = std::move(merge);
-    m_restHeld = holdRest && newest;
-    m_io->async([this, newest = std::move(newest), holdRest] {
+    m_newest = std::move(newest);
+    m_restHeld = holdRest && m_newest;
+    const auto order = m_newest ? HistoryLaunchRead::Order::NewestFirst : HistoryLaunchRead::Order::Whole;
+    m_io->async([this, order, holdRest] {
         // This process alone saves this history, and none of its saves has begun.
         HistoryFile::removeLeftovers(m_path);
+        m_launchRead = std::make_unique<HistoryLaunchRead>(m_path, order);
         // The newest clips go first, and unless held the rest is read meanwhile:
         // waiting for the GUI thread to show them would make the whole history
         // searchable later.
-        if (std::optional<std::vector<Clip>> shown = newest ? HistoryFile::loadNewest(m_path) : std::nullopt) {
-            onMainThread(this, [newest, clips = std::move(*shown)]() mutable { newest(std::move(clips)); });
-            m_restParked = holdRest;
-            if (m_restParked)
-                return;
-        }
-        loadAll(m_merge);
+        readLaunch();
+        if (m_launchRead && !holdRest)
+            readLaunch();
     });
 }
 
@@ -57,8 +57,8 @@ void HistoryPersistence::readRest()
         return;
     // Behind the load on the queue: a history too small to be read in two goes is read already.
     m_io->async([this] {
-        if (std::exchange(m_restParked, false))
-            loadAll(m_merge);
+        if (m_launchRead)
+            readLaunch();
     });
 }
 
@@ -72,15 +72,22 @@ void HistoryPersistence::finishLaunch()
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
-void HistoryPersistence::loadAll(const Merge& merge)
+void HistoryPersistence::readLaunch()
 {
-    HistoryFile::LoadResult result = HistoryFile::load(m_path);
-    if (result.status == HistoryFile::LoadStatus::Unreadable && result.movedAsidePath.isEmpty())
+    HistoryLaunchRead::Result result = m_launchRead->read();
+    if (result.newestOnly) {
+        onMainThread(this, [newest = m_newest, clips = std::move(result.clips)]() mutable {
+            newest(std::vector<Clip>(std::make_move_iterator(clips.begin()), std::make_move_iterator(clips.end())));
+        });
+        return;
+    }
+    m_launchRead.reset();
+    if (result.status == HistoryLaunchRead::Status::Unreadable && result.movedAsidePath.isEmpty())
         m_unreadableKept.store(true);
     m_loadedRecords = std::move(result.records);
     m_loadedIdentity = result.identity;
     m_loadedRespelled = std::move(result.respelled);
-    onMainThread(this, [merge, clips = std::move(result.clips), index = std::move(result.index)]() mutable {
+    onMainThread(this, [merge = m_merge, clips = std::move(result.clips), index = std::move(result.index)]() mutable {
         merge(std::move(clips), std::move(index));
     });
 }
@@ -135,8 +142,8 @@ std::deque<Clip> HistoryPersistence::merged(std::deque<Clip> loaded, std::deque<
 void HistoryPersistence::launchMerged(bool changed)
 {
     if (m_enabled)
-        QTimer::singleShot(HistoryFile::releaseLoadScratchDelayMs, this,
-                           [this] { m_io->async(HistoryFile::releaseLoadScratch); });
+        QTimer::singleShot(HistoryLaunchRead::releaseScratchDelayMs, this,
+                           [this] { m_io->async(HistoryLaunchRead::releaseScratch); });
     if (std::exchange(m_saveAfterMerge, false) || changed)
         save();
     else if (m_enabled)  // the file holds the history: the load's encodings are not needed

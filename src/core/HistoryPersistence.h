@@ -21,6 +21,7 @@
 
 namespace tz {
 
+class HistoryLaunchRead;
 class HistoryWriter;
 class SerialQueue;
 
@@ -47,8 +48,8 @@ public:
     // thread (none when it is missing or unreadable), with the place of each id among
     // them. `merge` makes the history with merged(), then calls launchMerged().
     // `newest`, when given, gets the newest clips of a large history first (see
-    // HistoryFile::loadNewest), on the GUI thread, before `merge`; the saves'
-    // history still starts at the merge.
+    // HistoryLaunchRead::Order::NewestFirst), on the GUI thread, before `merge`; the
+    // saves' history still starts at the merge.
     // `holdRest`: once the newest are read, the rest waits for readRest().
     using Merge = std::function<void(std::deque<Clip> loaded, QHash<QUuid, qsizetype> index)>;
     using Newest = std::function<void(std::vector<Clip> newest)>;
@@ -95,8 +96,9 @@ signals:
     void saveFailed(const Failure& failure);
 
 private:
-    // Reads the whole file and hands it to `merge`; on the persistence queue.
-    void loadAll(const Merge& merge);
+    // Reads the next part of the launch's history and hands it to `newest` or
+    // `merge`; on the persistence queue.
+    void readLaunch();
 
     // The history is handed over whole: it is copied.
     void assigned();
@@ -110,12 +112,13 @@ private:
     const QString m_path;
     const History& m_history;
     bool m_historyErased = false;
-    // The launch load's merge, kept for the rest of a held load.
+    // The launch load's receivers, kept for the rest of a held load.
     Merge m_merge;
+    Newest m_newest;
     // readRest() has a read to start.
     bool m_restHeld = false;
-    // The load stopped after the newest clips; on the persistence queue only.
-    bool m_restParked = false;
+    // The launch's read until it has read the whole file; on the persistence queue only.
+    std::unique_ptr<HistoryLaunchRead> m_launchRead;
     QSet<QUuid> m_removedIDs;
     // Saves wait for the saved history to be merged in (a missing or unreadable
     // file counts as merged, with nothing in it).

@@ -42,7 +42,7 @@ public:
     // holds keeps it; the others are encoded.
     void assign(const std::vector<Clip>& clips);
     // The history is the records of the file a launch loaded (`identity`, `records`
-    // and `respelled` from HistoryFile::load), but for the ids in `excluded`. A record
+    // and `respelled` from HistoryLaunchRead), but for the ids in `excluded`. A record
     // that is not byte for byte what the encoder writes is written by the next save
     // as the encoder writes it: from the load's encoding in `respelled`, kept until
     // that save or releaseRespelled(), or else encoded anew from the file; it is

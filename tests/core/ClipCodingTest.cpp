@@ -3,6 +3,7 @@
 #include "TestClips.h"
 
 #include "core/ClipCoding.h"
+#include "core/HistoryLaunchRead.h"
 #include "platform/TypeIdentifier.h"
 
 #include <QJsonArray>
@@ -254,11 +255,12 @@ TEST(ClipCodingTest, NestedCompositionsKeepTheirPartsThroughTheHistoryFile)
 // A leading space is no longer the compact form: decodeClips then reads the general way.
 std::optional<std::vector<Clip>> generalDecode(const QByteArray& json) { return ClipCoding::decodeClips(' ' + json); }
 
-// The history as a launch reads it, in parts, whatever its form.
-std::optional<std::vector<Clip>> partsDecode(const QByteArray& json, std::vector<ClipCoding::RecordSpan>* records = nullptr)
+// The history as a launch reads it, with the readers from `first` on.
+std::optional<std::vector<Clip>> launchDecode(const QByteArray& json,
+                                              HistoryLaunchRead::Reader first = HistoryLaunchRead::Reader::Compact)
 {
     const std::optional<ClipCoding::LoadedHistory> history =
-        ClipCoding::decodeHistory(std::string_view(json.constData(), size_t(json.size())), records);
+        HistoryLaunchRead::decode(std::string_view(json.constData(), size_t(json.size())), nullptr, first);
     if (!history)
         return std::nullopt;
     for (size_t i = 0; i < history->clips.size(); ++i)
@@ -267,18 +269,8 @@ std::optional<std::vector<Clip>> partsDecode(const QByteArray& json, std::vector
     return std::vector<Clip>(history->clips.begin(), history->clips.end());
 }
 
-// The clips as a history keeps them: the first record of each id.
-std::vector<Clip> firstOfEachId(const std::vector<Clip>& clips)
-{
-    std::vector<Clip> kept;
-    QSet<QUuid> ids;
-    for (const Clip& clip : clips)
-        if (!ids.contains(clip.id)) {
-            ids.insert(clip.id);
-            kept.push_back(clip);
-        }
-    return kept;
-}
+using HistoryForms::firstOfEachId;
+using HistoryForms::largeHistory;
 
 TEST(ClipCodingTest, CompactReaderReadsWhatTheEncoderWritesAsTheGeneralReaderDoes)
 {
@@ -318,22 +310,6 @@ TEST(ClipCodingTest, CompactReaderReadsWhatTheEncoderWritesAsTheGeneralReaderDoe
         EXPECT_EQ(compact, generalDecode(json)) << json.toStdString();
         EXPECT_EQ(*compact, firstOfEachId(clips));
     }
-}
-
-// A history large enough to be read in several parts, with what could mislead the
-// split between them: ids repeated across parts, a record start quoted in a text,
-// a representation type named "id", types out of order.
-std::vector<Clip> largeHistory()
-{
-    const QString words = QStringLiteral("words to fill the history with, ,{\"id\":\" and more ").repeated(8);
-    std::vector<Clip> clips;
-    for (int i = 0; i < 6000; ++i)
-        clips.push_back(TestClips::textClip(QStringLiteral("%1 %2").arg(i).arg(words), i));
-    clips[100].payloads = {payload({{QStringLiteral("id"), "id"}, {Type::string, "a"}})};
-    clips[5000].id = clips[10].id;
-    clips[5999].id = clips[3000].id;
-    clips[3001].id = clips[3000].id;
-    return clips;
 }
 
 TEST(ClipCodingTest, HistoryReadInPartsIsTheHistoryReadWhole)
@@ -475,55 +451,11 @@ TEST(ClipCodingTest, AnyNearCompactDocumentDecodesAsTheGeneralReaderDecidesIt)
         replaced("}}]", "},\"extra\":" + nested(1022) + "}]"),
         replaced("}}]", "},\"extra\":" + nested(1023) + "}]"),
     };
+    using Reader = HistoryLaunchRead::Reader;
     for (const QByteArray& json : documents) {
         EXPECT_EQ(ClipCoding::decodeClips(json), generalDecode(json)) << json.toStdString();
-        EXPECT_EQ(partsDecode(json), generalDecode(json)) << json.toStdString();
-    }
-}
-
-// Every form of the file is read in parts as the general reader reads it, with
-// where each record lies and whether it is what the encoder writes.
-TEST(ClipCodingTest, EveryFormIsReadInPartsWithWhereEachRecordLies)
-{
-    const std::vector<Clip> clips = largeHistory();
-    const std::vector<Clip> expected = firstOfEachId(clips);
-    for (const HistoryForms::Form& form : HistoryForms::all()) {
-        SCOPED_TRACE(form.name);
-        const QByteArray json = form.write(clips);
-        ASSERT_GT(json.size(), 2 << 20) << "not large enough for several parts";
-        std::vector<ClipCoding::RecordSpan> records;
-        const std::optional<ClipCoding::LoadedHistory> history =
-            ClipCoding::decodeHistory(std::string_view(json.constData(), size_t(json.size())), &records);
-        ASSERT_TRUE(history);
-        EXPECT_EQ(partsDecode(json), expected);
-        ASSERT_EQ(records.size(), expected.size());
-        // The encodings of the records spelled otherwise, each with its record.
-        const auto& respelled = history->respelled.records;
-        size_t exact = 0;
-        for (size_t i = 0; i < expected.size(); ++i) {
-            const QByteArray bytes = json.mid(records[i].offset, records[i].length);
-            const QByteArray encoding = ClipCoding::encodeClip(expected[i]);
-            ASSERT_EQ(records[i].id, expected[i].id) << i;
-            ASSERT_EQ(records[i].exact, bytes == encoding) << i;
-            const size_t at = i - exact;
-            if (!records[i].exact) {
-                ASSERT_LT(at, respelled.size()) << i;
-                ASSERT_EQ(respelled[at].first, records[i].offset) << i;
-                ASSERT_EQ(respelled[at].second, "," + encoding) << i;
-            }
-            exact += records[i].exact;
-            if (i % 997 == 0) {
-                EXPECT_EQ(generalDecode("[" + bytes + "]"), std::vector<Clip>{expected[i]}) << i;
-            }
-        }
-        // Both kinds of record are met.
-        EXPECT_EQ(respelled.size(), expected.size() - exact);
-        if (std::string_view(form.name) == "compact") {
-            EXPECT_EQ(exact, expected.size());
-        }
-        if (std::string_view(form.name) == "spaced") {
-            EXPECT_EQ(exact, 0u);
-        }
+        for (const Reader first : {Reader::Compact, Reader::GeneralInParts, Reader::GeneralInOnePart})
+            EXPECT_EQ(launchDecode(json, first), generalDecode(json)) << int(first) << " " << json.toStdString();
     }
 }
 

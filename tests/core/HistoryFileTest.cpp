@@ -4,6 +4,7 @@
 
 #include "core/ClipCoding.h"
 #include "core/HistoryFile.h"
+#include "core/HistoryLaunchRead.h"
 #include "platform/PrivateFolder.h"
 
 #include <QDir>
@@ -108,8 +109,8 @@ TEST_F(HistoryFileTest, UnreadableFilesMovedAsideInOneSecondAreAllKept)
 {
     for (const char* bytes : {"first", "second", "third"}) {
         writeHistory(QByteArray(bytes));
-        const HistoryFile::LoadResult result = HistoryFile::load(historyPath);
-        EXPECT_EQ(result.status, HistoryFile::LoadStatus::Unreadable);
+        const HistoryLaunchRead::Result result = HistoryLaunchRead(historyPath).read();
+        EXPECT_EQ(result.status, HistoryLaunchRead::Status::Unreadable);
         EXPECT_EQ(contents(result.movedAsidePath), bytes);
     }
     EXPECT_EQ(movedAside().size(), 3);
@@ -117,10 +118,10 @@ TEST_F(HistoryFileTest, UnreadableFilesMovedAsideInOneSecondAreAllKept)
 
 TEST_F(HistoryFileTest, MissingOrEmptyHistoryIsLeftWhereItIs)
 {
-    EXPECT_EQ(HistoryFile::load(historyPath).status, HistoryFile::LoadStatus::Missing);
+    EXPECT_EQ(HistoryLaunchRead(historyPath).read().status, HistoryLaunchRead::Status::Missing);
     writeHistory(QByteArray("[]"));
-    const HistoryFile::LoadResult result = HistoryFile::load(historyPath);
-    EXPECT_EQ(result.status, HistoryFile::LoadStatus::Loaded);
+    const HistoryLaunchRead::Result result = HistoryLaunchRead(historyPath).read();
+    EXPECT_EQ(result.status, HistoryLaunchRead::Status::Loaded);
     EXPECT_TRUE(result.movedAsidePath.isEmpty());
     EXPECT_EQ(contents(historyPath), "[]");
 }
@@ -142,7 +143,7 @@ TEST_F(HistoryFileTest, FoldersAndFilesWeDoNotTrust)
     constexpr uid_t otherUser = 65534;
     const QString victim = folder.filePath(QStringLiteral("victim.json"));
     const QByteArray victimBytes = ClipCoding::encodeClips(TestClips::textClips(2));
-    using Status = HistoryFile::LoadStatus;
+    using Status = HistoryLaunchRead::Status;
     const auto chownTo = [](const QString& path, uid_t user) {
         return ::lchown(QFile::encodeName(path).constData(), user, user) == 0;
     };
@@ -199,7 +200,7 @@ TEST_F(HistoryFileTest, FoldersAndFilesWeDoNotTrust)
             EXPECT_EQ(contents(historyPath), ours);
             continue;
         }
-        const HistoryFile::LoadResult loaded = HistoryFile::load(historyPath);
+        const HistoryLaunchRead::Result loaded = HistoryLaunchRead(historyPath).read();
         EXPECT_EQ(loaded.status, c.status);
         EXPECT_EQ(movedAside().size(), c.movedAside ? 1 : 0);
         EXPECT_TRUE(HistoryFile::save(historyPath, "[ ]"));

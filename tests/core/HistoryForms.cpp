@@ -1,10 +1,14 @@
 #include "HistoryForms.h"
 
+#include "TestClips.h"
+
 #include "core/ClipCoding.h"
+#include "platform/TypeIdentifier.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace tz::HistoryForms {
 namespace {
@@ -95,6 +99,31 @@ const std::vector<Form>& all()
         {"dates written as .0", pointZeroDates},
     };
     return forms;
+}
+
+std::vector<Clip> largeHistory()
+{
+    const QString words = QStringLiteral("words to fill the history with, ,{\"id\":\" and more ").repeated(8);
+    std::vector<Clip> clips;
+    for (int i = 0; i < 6000; ++i)
+        clips.push_back(TestClips::textClip(QStringLiteral("%1 %2").arg(i).arg(words), i));
+    clips[100].payloads = {TestClips::payload({{QStringLiteral("id"), "id"}, {Type::string, "a"}})};
+    clips[5000].id = clips[10].id;
+    clips[5999].id = clips[3000].id;
+    clips[3001].id = clips[3000].id;
+    return clips;
+}
+
+std::vector<Clip> firstOfEachId(const std::vector<Clip>& clips)
+{
+    std::vector<Clip> kept;
+    QSet<QUuid> ids;
+    for (const Clip& clip : clips)
+        if (!ids.contains(clip.id)) {
+            ids.insert(clip.id);
+            kept.push_back(clip);
+        }
+    return kept;
 }
 
 }  // namespace tz::HistoryForms

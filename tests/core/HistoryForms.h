@@ -20,4 +20,11 @@ struct Form {
 // order, an extra member in every record, and whole-number dates written with ".0".
 const std::vector<Form>& all();
 
+// A history large enough to be read in several parts, with what could mislead the
+// split between them: ids repeated across parts, a record start quoted in a text,
+// a representation type named "id", types out of order.
+std::vector<Clip> largeHistory();
+// The clips as a history keeps them: the first record of each id.
+std::vector<Clip> firstOfEachId(const std::vector<Clip>& clips);
+
 }  // namespace tz::HistoryForms

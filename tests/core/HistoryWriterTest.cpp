@@ -3,6 +3,7 @@
 
 #include "core/ClipCoding.h"
 #include "core/HistoryFile.h"
+#include "core/HistoryLaunchRead.h"
 #include "core/HistoryWriter.h"
 
 #include <QFile>
@@ -169,8 +170,8 @@ TEST_F(HistoryWriterTest, AdoptsOnlyLoadedRecordsItWouldWriteItself)
     const QByteArray id = clips[1].id.toByteArray(QUuid::WithoutBraces).toUpper();
     json.replace(id, id.toLower());  // read alike, written otherwise
     ASSERT_TRUE(HistoryFile::save(path, json));
-    const HistoryFile::LoadResult loaded = HistoryFile::load(path);
-    ASSERT_EQ(loaded.status, HistoryFile::LoadStatus::Loaded);
+    const HistoryLaunchRead::Result loaded = HistoryLaunchRead(path).read();
+    ASSERT_EQ(loaded.status, HistoryLaunchRead::Status::Loaded);
     ASSERT_EQ(loaded.records.size(), clips.size());
 
     ASSERT_TRUE(writer.adopt(path, loaded.identity, loaded.records, {clips[2].id}));
@@ -225,8 +226,8 @@ TEST_F(HistoryWriterTest, ALoadedHistorySpelledOtherwiseIsSavedCanonicalWithoutH
         for (const auto& encoding : encodings) {
             SCOPED_TRACE(name + ", " + encoding.name);
             ASSERT_TRUE(HistoryFile::save(path, json));
-            HistoryFile::LoadResult loaded = HistoryFile::load(path);
-            ASSERT_EQ(loaded.status, HistoryFile::LoadStatus::Loaded);
+            HistoryLaunchRead::Result loaded = HistoryLaunchRead(path).read();
+            ASSERT_EQ(loaded.status, HistoryLaunchRead::Status::Loaded);
             ASSERT_EQ(loaded.records.size(), clips.size());
 
             // A final newline leaves every record as the encoder writes it.
@@ -263,8 +264,8 @@ TEST_F(HistoryWriterTest, ALoadedHistoryRewrittenBeforeTheFirstSaveIsAskedForAne
     QByteArray json = ClipCoding::encodeClips(clips);
     json.replace("\"date\":1,", "\"date\":1.0,");
     ASSERT_TRUE(HistoryFile::save(path, json));
-    const HistoryFile::LoadResult loaded = HistoryFile::load(path);
-    ASSERT_EQ(loaded.status, HistoryFile::LoadStatus::Loaded);
+    const HistoryLaunchRead::Result loaded = HistoryLaunchRead(path).read();
+    ASSERT_EQ(loaded.status, HistoryLaunchRead::Status::Loaded);
     ASSERT_TRUE(writer.adopt(path, loaded.identity, loaded.records, {}));
 
     QFile other(path);
@@ -285,8 +286,8 @@ TEST_F(HistoryWriterTest, AFileChangedBeforeItsAdoptionIsNeverSavedInPart)
 {
     const std::vector<Clip> clips = TestClips::textClips(5);
     ASSERT_TRUE(HistoryFile::save(path, ClipCoding::encodeClips(clips)));
-    const HistoryFile::LoadResult loaded = HistoryFile::load(path);
-    ASSERT_EQ(loaded.status, HistoryFile::LoadStatus::Loaded);
+    const HistoryLaunchRead::Result loaded = HistoryLaunchRead(path).read();
+    ASSERT_EQ(loaded.status, HistoryLaunchRead::Status::Loaded);
     const QByteArray other = ClipCoding::encodeClips(clips) + "\n";
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
