@@ -289,4 +289,18 @@ std::vector<size_t> matching(const std::deque<Clip>& clips, const QString& query
     return all;
 }
 
+std::vector<size_t> matchingIn(const std::deque<Clip>& clips, size_t from, size_t to, const QString& query)
+{
+    to = std::min(to, clips.size());
+    if (from >= to)
+        return {};
+    if (query.isEmpty()) {
+        std::vector<size_t> all(to - from);
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i] = from + i;
+        return all;
+    }
+    return searchPart(clips, from, to, query, QueryFilter(query), nullptr);
+}
+
 }  // namespace tz::ClipSearch

@@ -21,6 +21,9 @@ namespace ClipSearch {
 // stops early with an incomplete result. `clips` must not change meanwhile.
 std::vector<size_t> matching(const std::deque<Clip>& clips, const QString& query,
                              const std::atomic<bool>* cancelled = nullptr);
+// The same among the clips at positions `from` to `to` (excluded), searched on the
+// calling thread alone: for a few clips, such as those just added.
+std::vector<size_t> matchingIn(const std::deque<Clip>& clips, size_t from, size_t to, const QString& query);
 
 }  // namespace ClipSearch
 }  // namespace tz

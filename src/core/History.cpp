@@ -44,8 +44,8 @@ History::Change History::prepend(std::vector<Clip> older)
 History::Change History::remove(const QSet<QUuid>& ids)
 {
     m_readers.beforeChange();
-    removeClips(ids);
-    return Removed{ids};
+    const bool oldest = removeClips(ids);
+    return Removed{ids, oldest};
 }
 
 std::optional<History::Change> History::trimOldest(qsizetype limit)
@@ -104,7 +104,7 @@ void History::rebuildIndex()
         m_index.insert(m_clips[size_t(i)].id, i);
 }
 
-void History::removeClips(const QSet<QUuid>& ids)
+bool History::removeClips(const QSet<QUuid>& ids)
 {
     // The oldest, as trimming removes them, leave from the front: the others stay
     // where they are and keep their places in the index.
@@ -116,11 +116,11 @@ void History::removeClips(const QSet<QUuid>& ids)
         ++popped;
     }
     if (popped == ids.size())
-        return;
+        return true;
     const auto removed = [&](const Clip& clip) { return ids.contains(clip.id); };
     const auto first = std::find_if(m_clips.begin(), m_clips.end(), removed);
     if (first == m_clips.end())
-        return;
+        return true;
     const size_t from = size_t(first - m_clips.begin());
     m_clips.erase(std::remove_if(first, m_clips.end(), removed), m_clips.end());
     for (const QUuid& id : ids)
@@ -130,6 +130,7 @@ void History::removeClips(const QSet<QUuid>& ids)
             m_index[m_clips[i].id] = qsizetype(i) + m_indexBase;
     else
         rebuildIndex();
+    return false;
 }
 
 }  // namespace tz

@@ -32,9 +32,11 @@ public:
         qsizetype count = 0;
     };
     // The clips with these ids left the history. The ids asked for: some may not
-    // have been in it.
+    // have been in it. `oldest`: those that were all went from the oldest end, as
+    // trimming takes them.
     struct Removed {
         QSet<QUuid> ids;
+        bool oldest = false;
     };
     // The whole history was replaced.
     struct Replaced {};
@@ -85,8 +87,9 @@ public:
 
 private:
     void rebuildIndex();
-    // The clips with these ids leave the clips and the index.
-    void removeClips(const QSet<QUuid>& ids);
+    // The clips with these ids leave the clips and the index; true when those
+    // that were all went from the oldest end.
+    bool removeClips(const QSet<QUuid>& ids);
 
     std::deque<Clip> m_clips;
     // Id to place in `m_clips` plus `m_indexBase`, which trimming the oldest clips

@@ -183,6 +183,7 @@ void Store::changed(const History::Change& change)
 
 void Store::announce(const History::Change& change)
 {
+    emit historyChanged(change);
     emit clipsChanged();
     if (const auto* removed = std::get_if<History::Removed>(&change))
         forgetRemoved(removed->ids);

@@ -149,6 +149,9 @@ public:
     void waitForBackgroundWork();
 
 signals:
+    // Each change of the history as it is made, before clipsChanged: for views that
+    // follow the history change by change. Direct connections only.
+    void historyChanged(const tz::History::Change& change);
     void clipsChanged();
     void selectionChanged();
     void focusChanged();

@@ -21,7 +21,7 @@
 namespace tz {
 
 HistoryListView::HistoryListView(Store* store, QWidget* parent)
-    : QListView(parent)
+    : UniformListView(parent)
     , m_store(store)
     , m_model(new HistoryModel(store, this))
     , m_delegate(new HistoryRowDelegate(store, this))
@@ -45,9 +45,9 @@ QString HistoryListView::emptyText() const
                                                   : QStringLiteral("No clips yet");
 }
 
-void HistoryListView::scrollToClip(const QUuid& id, bool toTop)
+void HistoryListView::scrollToNewest(bool toTop)
 {
-    const int row = m_model->rowOf(id);
+    const int row = m_model->newestRow();
     if (row < 0)
         return;
     scrollTo(m_model->index(row), toTop ? QAbstractItemView::PositionAtTop : QAbstractItemView::PositionAtBottom);
@@ -55,7 +55,7 @@ void HistoryListView::scrollToClip(const QUuid& id, bool toTop)
 
 void HistoryListView::updateGeometries()
 {
-    QListView::updateGeometries();
+    UniformListView::updateGeometries();
     // The last row's spacing is part of its item; the rest of the bottom padding is added here.
     const int content = m_model->rowCount() * sizeHintForRow(0);
     const int extra = bottomPadding - HistoryRowDelegate::rowSpacing;
@@ -65,7 +65,7 @@ void HistoryListView::updateGeometries()
 
 void HistoryListView::paintEvent(QPaintEvent* event)
 {
-    QListView::paintEvent(event);
+    UniformListView::paintEvent(event);
     const QString empty = emptyText();
     if (!empty.isEmpty()) {
         QPainter painter(viewport());

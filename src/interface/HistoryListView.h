@@ -2,8 +2,8 @@
 
 #include "core/Clip.h"
 #include "OnScreenThumbnails.h"
+#include "UniformListView.h"
 
-#include <QListView>
 #include <QPointer>
 #include <QSet>
 #include <QUuid>
@@ -21,7 +21,7 @@ class Store;
 // move the focus through the rows; Space asks for the viewer on the focused
 // clip. Tab goes from the focused row to its check box, where Space checks it.
 // Export, purge-all and the viewer go out as requests for the shell to answer.
-class HistoryListView : public QListView {
+class HistoryListView : public UniformListView {
     Q_OBJECT
 public:
     static constexpr int bottomPadding = 8;
@@ -35,9 +35,9 @@ public:
 
     // "No clips yet" or "No matching clips" while nothing is shown; empty otherwise.
     QString emptyText() const;
-    // Puts the row of `id` at the top (or bottom) of the list at once; nothing
-    // when the row is not shown.
-    void scrollToClip(const QUuid& id, bool toTop);
+    // Puts the row of the history's newest clip at the top (or bottom) of the list
+    // at once; nothing when the row is not shown.
+    void scrollToNewest(bool toTop);
     // The context menu of the row at `index`, or of the list when it is invalid.
     void fillContextMenu(QMenu& menu, const QModelIndex& index);
     // While a shortcut is being recorded the list's keys pass on.

@@ -318,7 +318,7 @@ void MainView::scrollToNewest(bool countChanged)
     // New clips are brought into view; the first snapshot is not a change.
     if (!countChanged || !m_store || m_store->clips().empty())
         return;
-    m_list->scrollToClip(m_store->clips().back().id, m_store->prefs().newest);
+    m_list->scrollToNewest(m_store->prefs().newest);
 }
 
 QString MainView::countText() const

@@ -160,18 +160,17 @@ protected:
     std::unique_ptr<HistoryListView> m_list;
 };
 
-TEST_F(HistoryListTest, ModelFollowsTheStoreInOneSnapshotPerTurn)
+TEST_F(HistoryListTest, ModelFollowsEachCaptureAtOnceAndTakesASnapshotForQueryAndOrder)
 {
     HistoryModel* model = m_list->historyModel();
     QSignalSpy resets(model, &QAbstractItemModel::modelReset);
     m_store->append(textClip(QStringLiteral("one")));
     m_store->append(textClip(QStringLiteral("two")));
     m_store->append(textClip(QStringLiteral("three")));
-    EXPECT_EQ(model->rowCount(), 0) << "the snapshot waits for the event loop";
-    settle();
-    EXPECT_EQ(resets.count(), 1);
-    ASSERT_EQ(model->rowCount(), 3);
+    ASSERT_EQ(model->rowCount(), 3) << "each capture inserts its row at once";
     EXPECT_EQ(model->clipAt(0)->title(), QStringLiteral("three"));
+    settle();
+    EXPECT_EQ(resets.count(), 0) << "no snapshot for captures";
 
     Preferences prefs = m_store->prefs();
     prefs.newest = false;
@@ -194,16 +193,14 @@ TEST_F(HistoryListTest, ModelFollowsTheStoreInOneSnapshotPerTurn)
     EXPECT_EQ(changed.count(), 1);
 }
 
-TEST_F(HistoryListTest, PurgedClipLeavesNoDanglingRowBeforeTheSnapshot)
+TEST_F(HistoryListTest, PurgedClipLeavesItsRowAtOnce)
 {
     setClips({textClip(QStringLiteral("keep")), textClip(QStringLiteral("purge"))});
     const QUuid purged = m_list->historyModel()->idAt(0);
     m_store->purge(purged);
-    // The old snapshot still lists the id; drawing it must find nothing, not freed memory.
-    EXPECT_EQ(m_list->historyModel()->clipAt(0), nullptr);
+    ASSERT_EQ(m_list->historyModel()->rowCount(), 1);
+    EXPECT_EQ(m_list->historyModel()->clipAt(0)->title(), QStringLiteral("keep"));
     render();
-    settle();
-    EXPECT_EQ(m_list->historyModel()->rowCount(), 1);
 }
 
 TEST_F(HistoryListTest, LongRightToLeftAndEmojiTitlesStayInTheirColumn)

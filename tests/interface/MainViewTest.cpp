@@ -267,6 +267,43 @@ TEST_F(MainViewTest, NewClipsScrollIntoViewAtTheEndOfTheOrder)
     EXPECT_EQ(bar->value(), 0);
 }
 
+// At the limit a capture adds a row at one end and trims one at the other while
+// the count stays: the rows the user looks at stay where they are on screen, in
+// either order, and the focus stays on its clip. Below the limit the list goes
+// to the new clip.
+TEST_F(MainViewTest, ACaptureAtTheLimitLeavesTheRowsInViewWhereTheyAre)
+{
+    addClips(40);
+    m_store->setHistoryLimit(40);
+    build();
+    HistoryListView* list = m_view->list();
+    QScrollBar* bar = list->verticalScrollBar();
+    const QPoint probe(HistoryRowDelegate::sidePadding + 1, MainView::listHeight / 2);
+    for (const bool newest : {true, false}) {
+        Preferences prefs = m_store->prefs();
+        prefs.newest = newest;
+        m_store->setPrefs(prefs);
+        settle();
+        bar->setValue(bar->maximum() / 2);
+        const QModelIndex looked = list->indexAt(probe);
+        ASSERT_TRUE(looked.isValid());
+        const QUuid id = list->historyModel()->idAt(looked.row());
+        const int top = list->visualRect(looked).top();
+        m_store->setFocus(id);
+        m_store->append(textClip(QStringLiteral("new")));
+        settle();
+        const QModelIndex now = list->indexAt(probe);
+        EXPECT_EQ(list->historyModel()->idAt(now.row()), id) << (newest ? "newest first" : "oldest first");
+        EXPECT_EQ(list->visualRect(now).top(), top) << (newest ? "newest first" : "oldest first");
+        EXPECT_EQ(m_store->focus(), id);
+    }
+    m_store->setHistoryLimit(50);
+    bar->setValue(0);
+    m_store->append(textClip(QStringLiteral("below the limit")));
+    settle();
+    EXPECT_GE(bar->value(), bar->maximum() - HistoryListView::bottomPadding) << "oldest first: the new clip is at the bottom";
+}
+
 TEST_F(MainViewTest, CtrlFFocusesTheSearchAndARowClickEndsIt)
 {
     addClips(2);
