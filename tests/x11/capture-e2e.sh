@@ -9,14 +9,17 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/scratch-env.sh"
 
 start_openbox
+# Up to 30 s: a loaded CI machine runs many tests at once.
 wait_for_records() {
-  for _ in $(seq 100); do [ "$(records)" = "$1" ] && return 0; sleep 0.1; done
+  for _ in $(seq 300); do [ "$(records)" = "$1" ] && return 0; sleep 0.1; done
   fail "expected $1 records in the history, found $(records)"
 }
 
 python3 "$here/make-png.py" "$scratch/red.png" 7 5
 
-start_app; sleep 1.5
+# The store watches the clipboard before the main window shows: a copy made
+# earlier is what the clipboard held at the start, not a change.
+start_app; wait_for "the main window did not open" main_shown
 printf 'Hello from xclip\nsecond line' | xclip -selection clipboard -i
 wait_for_records 1
 printf '<p>Some <b>bold</b> words</p>' | xclip -selection clipboard -t text/html -i
@@ -29,7 +32,9 @@ stop_app
 
 python3 "$here/check-history.py" "$history" first || exit 1
 
-start_app; sleep 1.5
+# The store watches the clipboard before the main window shows: a copy made
+# earlier is what the clipboard held at the start, not a change.
+start_app; wait_for "the main window did not open" main_shown
 # In the foreground (-quiet) xclip keeps the window it owns the clipboard with.
 printf 'After restart' | xclip -quiet -selection clipboard -i >/dev/null 2>&1 & pids+=($!)
 wait_for_records 5
