@@ -30,22 +30,23 @@ public:
                                                const QHash<QUuid, QByteArrayView>& encoded,
                                                const std::vector<QByteArrayView>& respelled);
 
+    // The marks of the compact layout around and between records (CompactLayout)
+    // are one byte each: the offsets count them as such.
+    static constexpr qint64 markBytes = 1;
+
     const std::vector<HistoryFile::Piece>& pieces() const { return m_pieces; }
-    // The size of the file the pieces make.
-    qint64 size() const;
-    // Where record `i` lies in that file.
+    // The size of the file the pieces make: the closing bracket follows the last record.
+    qint64 size() const { return m_end + markBytes; }
+    // Where record `i` lies in that file: up to the separator before the next
+    // record, or the last record's end.
     qint64 offsetOf(size_t i) const { return m_offsets[i]; }
-    qint64 lengthOf(size_t i) const;
+    qint64 lengthOf(size_t i) const
+    {
+        return (i + 1 < m_offsets.size() ? m_offsets[i + 1] - markBytes : m_end) - m_offsets[i];
+    }
 
 private:
     HistorySavePlan() = default;
-
-    void write(QByteArrayView bytes);
-    // The same, joined to the piece before when they lie right after it.
-    void writeJoined(QByteArrayView bytes);
-    // The record at [offset, offset + length) of the previous file, `first` or
-    // after a separator.
-    void copy(int previous, qint64 offset, qint64 length, bool first);
 
     std::vector<HistoryFile::Piece> m_pieces;
     std::vector<qint64> m_offsets;

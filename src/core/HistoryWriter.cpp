@@ -421,7 +421,9 @@ tl::expected<void, Failure> HistoryWriter::commit(const QString& path, const His
         return saved;  // the records stay as they are for the next save
     size_t i = 0;
     for (HistoryRecord& record : m_records) {
-        record = HistoryRecord::inFile(record.id, plan.offsetOf(i), plan.lengthOf(i));
+        record.offset = plan.offsetOf(i);
+        record.length = plan.lengthOf(i);
+        record.state = HistoryRecord::State::Saved;
         ++i;
     }
     m_fresh.clear();
