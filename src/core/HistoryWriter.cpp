@@ -6,7 +6,6 @@
 #include "ParallelParts.h"
 
 #include <QFile>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <atomic>
@@ -301,9 +300,11 @@ void HistoryWriter::forgetFile()
 {
     if (m_previous < 0)
         return;
-    // The file was replaced: its last close frees its blocks, which takes long
-    // for a large history. Nothing waits for that.
-    QThreadPool::globalInstance()->start([descriptor = m_previous] { ::close(descriptor); });
+    // When the file was replaced, this last close frees its pages and its blocks:
+    // for a 110 MB history about 10 ms of processor time, and some 30 ms more
+    // where the file system discards freed blocks at once. It follows the rename,
+    // so only a save queued behind waits for it.
+    ::close(m_previous);
     m_previous = -1;
 }
 
@@ -394,7 +395,8 @@ tl::expected<void, Failure> HistoryWriter::save(const QString& path)
         forgetFile();
         return failed(Failure{Failure::Kind::source, QStringLiteral("the history file was changed by another program.")});
     };
-    // Loaded records spelled otherwise are encoded for this save only.
+    // Loaded records spelled otherwise are encoded for this save only, on the pool
+    // as the launch reader's parts: the rest of that reader's work.
     std::vector<std::unique_ptr<Pages>> scratch;
     std::vector<QByteArrayView> anew;
     if (std::any_of(m_records.begin(), m_records.end(),

@@ -26,7 +26,8 @@ namespace tz {
 // lies) or, for a clip not saved yet, its encoding: the history costs no more
 // memory for it, and a save encodes only the new clips. The bytes are those of a
 // full encoding. A save is planned (HistorySavePlan), then committed.
-// Runs on the persistence queue only.
+// Runs on "tezmorin.persistence" only; the first save after a launch may take
+// hands from the pool for the launch reader's last parts (encodedAnew).
 class HistoryWriter {
 public:
     HistoryWriter();
@@ -76,9 +77,11 @@ private:
     // The encoding the load made of the record at `offset` of the previous file,
     // after its comma.
     std::optional<QByteArrayView> respelledAt(qint64 offset) const;
-    // The records spelled otherwise, encoded anew from `file` (the previous file) on
-    // several threads into `pages`, each after its comma; by record, empty for the
-    // others. None when one of them does not read.
+    // The launch reader's work, finished by the first save after a launch: the
+    // encodings of the launch file's records spelled otherwise, each the load's or,
+    // where those were let go, read again from `file` (mapped) and encoded into
+    // `pages`; each after its comma. Run in the launch reader's parts, on the pool.
+    // By record, empty for the others; none when one of them does not read.
     std::optional<std::vector<QByteArrayView>> encodedAnew(QByteArrayView file,
                                                            std::vector<std::unique_ptr<Pages>>& pages) const;
     // Writes `plan` over `path` in one rename, then moves the records to where
