@@ -10,6 +10,8 @@
 #include <atomic>
 #include <deque>
 #include <functional>
+#include <limits>
+#include <map>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -90,14 +92,25 @@ private:
     // The clips with these ids leave the clips and the index; true when those
     // that were all went from the oldest end.
     bool removeClips(const QSet<QUuid>& ids);
+    // The late clips among `ids` are late no longer; before they leave.
+    void forgetLate(const QSet<QUuid>& ids);
+    // The `count` oldest by date, earlier in history first among equal dates.
+    QSet<QUuid> oldest(size_t count) const;
 
     std::deque<Clip> m_clips;
     // Id to place in `m_clips` plus `m_indexBase`, which trimming the oldest clips
     // raises and adding older clips lowers.
     QHash<QUuid, qsizetype> m_index;
     qsizetype m_indexBase = 0;
-    // The clips are in date order, as nearly always: trimming then takes the first.
+    // The clips are in date order, but for the late ones, as nearly always: trimming
+    // then takes the first, or a late one, without sorting.
     bool m_datesInOrder = true;
+    // Clips appended with a date before that of a clip already there (a clock set
+    // back, a history dated ahead), by date and, among equal dates, in history order.
+    std::multimap<ReferenceTime, QUuid> m_late;
+    QSet<QUuid> m_lateIds;
+    // The newest date of the clips in date order.
+    ReferenceTime m_lastDate = std::numeric_limits<ReferenceTime>::lowest();
     // Last: it ends first, and its end waits until no search reads the clips.
     HistoryReaders m_readers;
 };

@@ -7,6 +7,7 @@
 
 #include <QThreadPool>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -139,6 +140,55 @@ TEST(HistoryTest, TrimmingTakesTheOldestByDate)
     history.prepend({textClip("5", 5)});
     history.trimOldest(1);
     EXPECT_EQ(textsFoundById(history), texts({"5"}));
+}
+
+// Captures at the limit with clips dated before those already there (a clock set
+// back, a history dated ahead) trim what a sort by date would, without one: after
+// each step the history is the reference's, which keeps every clip and drops the
+// oldest by date, earlier in history first among equal dates.
+TEST(HistoryTest, TrimmingAtTheLimitFollowsLateClips)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> dates;  // appended in this order; a negative one purges the clip of that date instead
+        qsizetype limit;
+    };
+    const std::vector<Case> cases = {
+        {"in date order", {1, 2, 3, 4, 5}, 3},
+        {"captures dated before the newest clips", {1, 2, 10, 11, 3, 4, 5, 6, 7, 12, 8}, 4},
+        {"late clips older than every other", {5, 6, 7, 1, 8, 2, 9}, 3},
+        {"equal dates: history order", {3, 3, 1, 3, 1, 2, 2, 3, 1}, 3},
+        {"a late clip purged", {1, 2, 10, 11, 3, 4, -3, 5, 12, 6}, 4},
+        {"an in-order clip purged", {1, 2, 10, 11, 3, -10, 4, 5, 13, 6}, 4},
+    };
+    for (const Case& c : cases) {
+        History history;
+        std::vector<std::pair<int, QString>> reference;
+        for (size_t step = 0; step < c.dates.size(); ++step) {
+            const int date = c.dates[step];
+            if (date < 0) {
+                const auto gone = std::find_if(reference.begin(), reference.end(), [&](const auto& r) { return r.first == -date; });
+                ASSERT_NE(gone, reference.end()) << c.name;
+                const auto clip = std::find_if(history.clips().begin(), history.clips().end(),
+                                               [&](const Clip& c) { return c.searchableText() == gone->second; });
+                ASSERT_NE(clip, history.clips().end()) << c.name;
+                history.remove({clip->id});
+                reference.erase(gone);
+                continue;
+            }
+            const QString text = QStringLiteral("%1@%2").arg(step).arg(date);
+            history.append(textClip(text, date));
+            reference.emplace_back(date, text);
+            history.trimOldest(c.limit);
+            while (qsizetype(reference.size()) > c.limit)
+                reference.erase(std::min_element(reference.begin(), reference.end(),
+                                                 [](const auto& a, const auto& b) { return a.first < b.first; }));
+            std::vector<QString> expected;
+            for (const auto& r : reference)
+                expected.push_back(r.second);
+            EXPECT_EQ(textsFoundById(history), expected) << c.name << ", step " << step;
+        }
+    }
 }
 
 TEST(HistoryTest, EveryChangeWaitsUntilNoSearchReads)
