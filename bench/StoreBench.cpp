@@ -261,7 +261,9 @@ constexpr int captureRounds = 20;
 // longest slice of the GUI thread for a capture (append, asking for the save) while
 // the saves run on the persistence queue. The limit is `count`: at it, each capture
 // also trims the oldest clip; below it, the history grows to `count` - 1 clips.
-// `busy`: other threads keep every core busy meanwhile.
+// `busy`: other threads keep every core busy meanwhile. The store's own share
+// only: no view takes the change here (CaptureSlices in tz_shell_bench times
+// every slice the shown main window adds).
 void captureHold(benchmark::State& state, int count, Limit limit, bool busy)
 {
     const QString folder = scratchFolder + QStringLiteral("/capture-hold-%1-%2").arg(int(limit)).arg(busy);
